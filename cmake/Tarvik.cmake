@@ -1,0 +1,64 @@
+# Build settings and the helpers that add tests, benchmarks and fuzzers.
+
+set(TARVIK_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-unused-parameter)
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${TARVIK_WARNINGS}>")
+if(TARVIK_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(TARVIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TARVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TARVIK_FUZZ needs clang")
+  endif()
+  # Coverage for the code under test; the fuzzer's main comes with each harness.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Compiles the resource script into C++ data. Sets TARVIK_RC_STRINGS_CPP.
+function(tarvik_compile_resources script)
+  get_filename_component(dir ${script} DIRECTORY)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.rc)
+  set(out ${CMAKE_BINARY_DIR}/gen/rc_strings.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND tarvik-rc --strings ${out} ${script}
+    DEPENDS tarvik-rc ${inputs}
+    COMMENT "Compiling resources"
+    VERBATIM)
+  set(TARVIK_RC_STRINGS_CPP ${out} PARENT_SCOPE)
+endfunction()
+
+# tarvik_add_test(name [LIBS lib...] [SOURCES src...] [GUI])
+# Adds tests/<dir>/<name>.cpp as its own executable with the shared test main.
+function(tarvik_add_test name)
+  cmake_parse_arguments(T "GUI" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE tarvik_core GTest::gtest GTest::gmock ${T_LIBS})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE tarvik_ui)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tarvik_add_bench(name [LIBS lib...]): bench/<name>.cpp against its named peer.
+function(tarvik_add_bench name)
+  cmake_parse_arguments(B "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE tarvik_core benchmark::benchmark benchmark::benchmark_main ${B_LIBS})
+endfunction()
+
+# tarvik_add_fuzz(name [LIBS lib...]): fuzz/<name>.cpp as a libFuzzer harness.
+# Its seed inputs live in fuzz/corpus/<name>/.
+function(tarvik_add_fuzz name)
+  cmake_parse_arguments(F "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE tarvik_core ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY TARVIK_FUZZERS ${name})
+endfunction()

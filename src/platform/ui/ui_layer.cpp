@@ -1,0 +1,5 @@
+#include "platform/ui/ui_layer.h"
+
+#include <QtGlobal>
+
+const char* UiToolkitVersion() { return qVersion(); }

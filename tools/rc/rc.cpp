@@ -1,0 +1,63 @@
+// tarvik-rc: compiles the resource script into C++ data.
+//
+//   tarvik-rc --strings OUT.cpp SCRIPT.rc
+//
+// Errors name the file and line and fail the build.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rc_script.h"
+
+namespace {
+
+// script -> { section }
+bool Parse(RcParser* p, RcScript* script) {
+  while (p->Peek().kind != RcToken::kEnd) {
+    if (p->IsName("STRINGTABLE")) {
+      if (!RcParseStringTable(p, script)) return false;
+    } else {
+      return p->Fail(p->Peek(), "unknown resource statement '" + p->Peek().text + "'");
+    }
+  }
+  return true;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: tarvik-rc --strings OUT.cpp SCRIPT.rc\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string stringsOut, script;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--strings") == 0 && i + 1 < argc) {
+      stringsOut = argv[++i];
+    } else if (argv[i][0] != '-' && script.empty()) {
+      script = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (script.empty() || stringsOut.empty()) return Usage();
+
+  std::vector<RcToken> tokens;
+  std::string error;
+  if (!RcLex(script, &tokens, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  RcParser parser{&tokens};
+  RcScript result;
+  if (!Parse(&parser, &result)) {
+    std::fprintf(stderr, "%s\n", parser.error.c_str());
+    return 1;
+  }
+  if (!RcWriteStrings(result, stringsOut, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
