@@ -33,6 +33,15 @@ function(tarvik_compile_resources script)
   set(TARVIK_RC_STRINGS_CPP ${out} PARENT_SCOPE)
 endfunction()
 
+# tarvik_add_program(name source... [LIBS lib...]): a program of the product
+# (the window program or a companion); every program lands in build/bin.
+function(tarvik_add_program name)
+  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${P_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE tarvik_core ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
 # tarvik_add_test(name [LIBS lib...] [SOURCES src...] [GUI])
 # Adds tests/<dir>/<name>.cpp as its own executable with the shared test main.
 function(tarvik_add_test name)

@@ -1,5 +1,5 @@
 // The typed formatter against the C library's snprintf on the same messages.
-// Peer: snprintf. Run: build/bench/format_bench
+// Peer: snprintf. Run: build/bench/bench/platform/os/format_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,0 +1,194 @@
+// Units: the built-in unit table, the one-byte UnitCode that names an entry,
+// the six-byte UnitField that every record stores, the DigiMode that rides in
+// a UnitField, and the program-wide unit system.
+//
+// This header is pure data plus lookups and may be included from any layer
+// above the platform. Units know nothing of items: rescaling an estimate item
+// when its unit switches system lives with the estimate code and calls these
+// primitives.
+//
+// Every lookup takes a code as the 16-bit value it is stored in and bounds it:
+// a value above 255 names no table entry and behaves as an unused entry (empty
+// name, factor 1). No lookup reads outside the table, whatever a record holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Unit codes ---------------------------------------------------------------------------------------------------
+
+// UnitCode, one byte, kept in a 16-bit slot wherever it is stored:
+//   bit  7    system block (0-1); every built-in unit is in block 0, block 1 is
+//             empty and is only searched as a fallback for counterparts
+//   bits 4-6  unit class (0-7)
+//   bits 0-3  index within the class (0-15)
+// Code 0 is no unit: empty name, factor 1, dimension none.
+using UnitCode = uint8_t;
+
+inline constexpr int kUnitBlocks = 2;
+inline constexpr int kUnitClasses = 8;
+inline constexpr int kUnitsPerClass = 16;
+inline constexpr int kUnitTableSize = kUnitBlocks * kUnitClasses * kUnitsPerClass;  // 256
+
+inline constexpr UnitCode kNoUnit = 0;
+
+constexpr UnitCode UnitCodeMake(int block, int unitClass, int index) {
+  return static_cast<UnitCode>(block * 128 + unitClass * 16 + index);
+}
+constexpr int UnitCodeBlock(UnitCode code) { return code >> 7; }
+constexpr int UnitCodeClass(UnitCode code) { return (code >> 4) & 7; }
+constexpr int UnitCodeIndex(UnitCode code) { return code & 15; }
+
+// Unit classes: the middle three bits of a code.
+inline constexpr int kUnitClassCount = 0;  // counts and "fact"; never converted
+inline constexpr int kUnitClassLumpSum = 1;
+inline constexpr int kUnitClassTime = 2;
+inline constexpr int kUnitClassWeight = 3;
+inline constexpr int kUnitClassLength = 4;
+inline constexpr int kUnitClassArea = 5;
+inline constexpr int kUnitClassVolume = 6;
+inline constexpr int kUnitClassUnused = 7;
+
+// Dimensions. Two units convert into each other only when their dimensions are
+// equal. Base units: hour, kilo, m, m2, m3; count and lump sum have factor 1.
+inline constexpr uint8_t kDimNone = 0;
+inline constexpr uint8_t kDimCount = 1;
+inline constexpr uint8_t kDimLength = 2;
+inline constexpr uint8_t kDimArea = 3;
+inline constexpr uint8_t kDimVolume = 4;
+inline constexpr uint8_t kDimWeight = 5;
+inline constexpr uint8_t kDimTime = 6;
+inline constexpr uint8_t kDimLumpSum = 7;
+
+// Unit systems. Also the values of a coded UnitField's selector, where Both
+// means "follow the program-wide system".
+inline constexpr uint8_t kUnitEnglish = 0;
+inline constexpr uint8_t kUnitMetric = 1;
+inline constexpr uint8_t kUnitBoth = 2;
+
+// ---- DigiMode -----------------------------------------------------------------------------------------------------
+
+// How a digitizer measures a quantity in a unit. Three bits; 5-7 are invalid
+// and read as None.
+using DigiMode = uint8_t;
+
+inline constexpr DigiMode kDigiNone = 0;
+inline constexpr DigiMode kDigiCount = 1;
+inline constexpr DigiMode kDigiLength = 2;
+inline constexpr DigiMode kDigiPerim = 3;
+inline constexpr DigiMode kDigiArea = 4;
+inline constexpr int kDigiModeCount = 5;  // valid values, in chooser order
+
+// "None", "Count", "Length", "Perim", "Area"; any other value gives "None".
+const char* DigiModeName(unsigned mode);
+
+// ---- The unit table -----------------------------------------------------------------------------------------------
+
+// One entry of the unit table. Unused entries have an empty name, an empty
+// counterpart, factor 1, system Both, dimension none and DigiMode None.
+struct UnitEntry {
+  char name[6];         // up to 4 characters, NUL-terminated; case-sensitive
+  char counterpart[6];  // the unit of the other system; empty: the unit itself
+  double factor;        // size of one unit in the base unit of its dimension
+  uint8_t system;       // kUnitEnglish, kUnitMetric or kUnitBoth
+  uint8_t dimension;    // kDim...
+  DigiMode digiMode;    // default DigiMode of the unit
+};
+
+// The entry of a code; codes above 255 give an unused entry. Never null.
+const UnitEntry& UnitTableEntry(unsigned code);
+
+// The code of the table unit named exactly `name` (case-sensitive), searching
+// codes 0 to 255 in order. Null, empty or unknown names give kNoUnit.
+UnitCode UnitCodeFromName(const char* name);
+
+// The entry's name: "" for code 0, unused entries and codes above 255.
+const char* UnitCodeName(unsigned code);
+
+uint8_t UnitCodeSystem(unsigned code);
+uint8_t UnitCodeDimension(unsigned code);
+double UnitCodeFactor(unsigned code);
+DigiMode UnitCodeDigiMode(unsigned code);
+
+// The code of the unit's counterpart in the other system: the code itself when
+// the counterpart name is empty or names no unit of the same class (searched in
+// block 0, then block 1). Codes above 255 give kNoUnit.
+UnitCode UnitCodeCounterpart(unsigned code);
+
+// value * factor and value / factor. Codes of class 0 (counts, "fact", no unit)
+// and codes above 255 return the value unchanged.
+double UnitCodeToBase(unsigned code, double value);
+double UnitCodeFromBase(unsigned code, double value);
+
+// ---- Program-wide unit system -------------------------------------------------------------------------------------
+
+// 0 English or 1 Metric; resolves a selector of 2. English until set. The
+// setter stores 1 for 1 and 0 for any other value.
+uint16_t UnitSystemGet();
+void UnitSystemSet(uint16_t system);
+
+// ---- UnitField ----------------------------------------------------------------------------------------------------
+
+// The six bytes stored for every unit (item takeoff and material units,
+// formula and variable units, assembly and member units). Two forms, told
+// apart by byte 0:
+//
+//   Coded form, byte 0 = 0, 1 or 2:
+//     OFFSET SIZE MEANING
+//        0    1   selector: 0 English code current, 1 Metric code current,
+//                 2 the program-wide system decides
+//        1    1   bits 0-2 DigiMode; bits 3-7 kept unchanged by every operation
+//        2    2   English UnitCode (16-bit little-endian)
+//        4    2   Metric UnitCode (16-bit little-endian)
+//   Custom form, byte 0 > 2: the unit name as text, at most 4 characters,
+//     padded with zero bytes; its DigiMode is always None.
+//
+// Six zero bytes are no unit. The struct has alignment 1, so a UnitField
+// member of a packed record may be handed to these functions by address.
+struct UnitField {
+  uint8_t selector;  // 0
+  uint8_t flags;     // 1  bits 0-2 DigiMode
+  uint16_t english;  // 2
+  uint16_t metric;   // 4
+} __attribute__((packed));
+static_assert(sizeof(UnitField) == 6 && alignof(UnitField) == 1);
+static_assert(offsetof(UnitField, selector) == 0 && offsetof(UnitField, flags) == 1);
+static_assert(offsetof(UnitField, english) == 2 && offsetof(UnitField, metric) == 4);
+
+inline constexpr uint8_t kUnitDigiModeMask = 0x07;  // DigiMode bits of UnitField.flags
+
+// Room for any unit name a field can yield: six text bytes and a NUL.
+inline constexpr size_t kUnitNameSize = 7;
+
+// Which code of a coded field a name or code request refers to.
+inline constexpr int kUnitWhichEnglish = 0;
+inline constexpr int kUnitWhichMetric = 1;
+inline constexpr int kUnitWhichProgram = 2;  // the program-wide system's code
+inline constexpr int kUnitWhichOwn = 3;      // the field's selector (2: program-wide)
+
+// True when byte 0 is greater than 2.
+bool UnitFieldIsCustom(const UnitField& field);
+
+// 1 when the selector is 1, else 0 (custom fields give 0).
+int UnitFieldIsMetric(const UnitField& field);
+
+// The field's DigiMode: None for a custom field and for the invalid values 5-7.
+DigiMode UnitFieldDigiMode(const UnitField& field);
+
+// The stored code `which` refers to, as stored (it may be above 255). 0 for a
+// custom field.
+uint16_t UnitFieldCurrentCode(const UnitField& field, int which);
+
+// The current name into `out`: for a custom field its text (up to the first
+// zero byte, at most six bytes), otherwise the table name of the code `which`
+// refers to ("" when that code names no unit).
+void UnitFieldCurrentName(const UnitField& field, int which, char (&out)[kUnitNameSize]);
+
+// ---- Changing and comparing fields --------------------------------------------------------------------------------
+//
+// Setting a field from a name, copying, completing the missing code, setting
+// the selector and the DigiMode, equivalence and convertibility, the ratio of
+// two fields and the factor of a switch between systems go here, over the same
+// table. The remembered conversions of custom units and the dialog that asks
+// for one get files of their own beside this one; rescaling an estimate item
+// belongs to the estimate code.
