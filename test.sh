@@ -27,6 +27,8 @@ mapfile -t fuzzers < <(grep -v '^$' "$build/fuzzers.txt" || true)
 [ ${#fuzzers[@]} -gt 0 ] || exit 0
 each=$(( budget / ${#fuzzers[@]} ))
 [ "$each" -ge 5 ] || each=5
+# The harnesses write their inputs to temporary files: memory is faster than disk.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/fuzz-artifacts"

@@ -62,12 +62,14 @@ function(tarvik_add_bench name)
   target_link_libraries(${name} PRIVATE tarvik_core benchmark::benchmark benchmark::benchmark_main ${B_LIBS})
 endfunction()
 
-# tarvik_add_fuzz(name [LIBS lib...]): fuzz/<name>.cpp as a libFuzzer harness.
+# tarvik_add_fuzz(name [LIBS lib...]): <name>.cpp of a folder under fuzz/ as a
+# libFuzzer harness, built into build/.../fuzz/.
 # Its seed inputs live in fuzz/corpus/<name>/.
 function(tarvik_add_fuzz name)
   cmake_parse_arguments(F "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${F_SOURCES})
   target_link_libraries(${name} PRIVATE tarvik_core ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY TARVIK_FUZZERS ${name})
 endfunction()

@@ -63,8 +63,8 @@ TEST(StringTable, LoadAndFormat) {
   MessageFormat(buf, sizeof buf, 9999);
   EXPECT_STREQ(buf, "Error 9999");
   MessageFormat(buf, sizeof buf, kOutOfMemory, "ignored");
-  EXPECT_STREQ(buf,
-               "There is not enough memory to complete the operation.\nPlease close another application and try again.");
+  EXPECT_STREQ(
+      buf, "There is not enough memory to complete the operation.\nPlease close another application and try again.");
   MessageFormat(buf, sizeof buf, 661);  // a missing argument prints nothing
   EXPECT_STREQ(buf, "Could not write the formula \"\" to the database");
 }

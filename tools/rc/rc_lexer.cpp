@@ -31,12 +31,24 @@ bool Unescape(const std::string& body, std::string* text, std::string* why) {
     }
     if (++i == body.size()) return *why = "a backslash ends the literal", false;
     switch (body[i]) {
-      case 'n': utf8 += '\n'; break;
-      case 't': utf8 += '\t'; break;
-      case 'r': utf8 += '\r'; break;
-      case '\\': utf8 += '\\'; break;
-      case '"': utf8 += '"'; break;
-      case '\'': utf8 += '\''; break;
+      case 'n':
+        utf8 += '\n';
+        break;
+      case 't':
+        utf8 += '\t';
+        break;
+      case 'r':
+        utf8 += '\r';
+        break;
+      case '\\':
+        utf8 += '\\';
+        break;
+      case '"':
+        utf8 += '"';
+        break;
+      case '\'':
+        utf8 += '\'';
+        break;
       case 'x': {
         // \xHH names one Windows-1252 byte; keep it apart from the UTF-8 text.
         if (i + 2 >= body.size() || !isxdigit(static_cast<unsigned char>(body[i + 1])) ||
@@ -49,7 +61,8 @@ bool Unescape(const std::string& body, std::string* text, std::string* why) {
         i += 2;
         break;
       }
-      default: return *why = std::string("unknown escape \\") + body[i], false;
+      default:
+        return *why = std::string("unknown escape \\") + body[i], false;
     }
   }
   std::string out(utf8.size() + 1, '\0');
@@ -107,7 +120,8 @@ bool LexText(const std::string& path, const std::string& src, int depth, std::ve
     RcToken t;
     t.file = path;
     t.line = line;
-    if (isdigit(static_cast<unsigned char>(c)) || (c == '-' && i + 1 < src.size() && isdigit(static_cast<unsigned char>(src[i + 1])))) {
+    if (isdigit(static_cast<unsigned char>(c)) ||
+        (c == '-' && i + 1 < src.size() && isdigit(static_cast<unsigned char>(src[i + 1])))) {
       size_t start = i++;
       while (i < src.size() && isalnum(static_cast<unsigned char>(src[i]))) ++i;
       t.kind = RcToken::kNumber;

@@ -3,6 +3,7 @@
 #include "platform/os/file.h"
 #include "platform/os/hook.h"
 #include "platform/os/mem.h"
+#include "platform/os/profile.h"
 #include "platform/os/settings_dir.h"
 
 void CoreInit() {
@@ -11,4 +12,5 @@ void CoreInit() {
   MemLimitBytes(0);
   FileOpsSet(nullptr);
   SettingsDirReset();
+  ProfileCacheDrop();
 }

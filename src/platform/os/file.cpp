@@ -134,8 +134,8 @@ FileStatus PosixRename(const char* from, const char* to) {
 
 FileStatus PosixRemove(const char* path) { return unlink(path) == 0 ? kFileOk : FileStatusFromErrno(errno); }
 
-constexpr FileOps kPosixOps = {PosixOpen,     PosixReadAt, PosixWriteAt, PosixSize,  PosixTruncate,
-                               PosixCommit,   PosixClose,  PosixRename,  PosixRemove};
+constexpr FileOps kPosixOps = {PosixOpen,   PosixReadAt, PosixWriteAt, PosixSize,  PosixTruncate,
+                               PosixCommit, PosixClose,  PosixRename,  PosixRemove};
 
 // A name beside `path` for the new copy while it is written.
 bool SideName(const char* path, char* out, size_t size) {
@@ -163,18 +163,25 @@ FileStatus ReplaceDurably(const char* to, Fill fill) {
 FileStatus FileStatusFromErrno(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return kFileNotFound;
+    case ENOTDIR:
+      return kFileNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return kFileDenied;
+    case EROFS:
+      return kFileDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kFileNoSpace;
-    case EWOULDBLOCK: return kFileLocked;
-    case ENOMEM: return kFileNoMemory;
+    case EFBIG:
+      return kFileNoSpace;
+    case EWOULDBLOCK:
+      return kFileLocked;
+    case ENOMEM:
+      return kFileNoMemory;
     case ENAMETOOLONG:
-    case EINVAL: return kFileBadArgument;
-    default: return kFileIoError;
+    case EINVAL:
+      return kFileBadArgument;
+    default:
+      return kFileIoError;
   }
 }
 

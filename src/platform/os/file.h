@@ -10,13 +10,13 @@
 #include <cstdint>
 
 // Open styles, with the values of the classic OpenFile call.
-inline constexpr unsigned OF_READ = 0x0000;       // read only: never writes, flushes or locks exclusively
+inline constexpr unsigned OF_READ = 0x0000;  // read only: never writes, flushes or locks exclusively
 inline constexpr unsigned OF_WRITE = 0x0001;
 inline constexpr unsigned OF_READWRITE = 0x0002;
 inline constexpr unsigned OF_SHARE_EXCLUSIVE = 0x0010;  // writable handles are always exclusive here
-inline constexpr unsigned OF_CREATE = 0x1000;     // create or truncate
-inline constexpr unsigned OF_EXIST = 0x4000;      // only test for existence; no handle is returned
-inline constexpr unsigned OF_REOPEN = 0x8000;     // accepted; a path is always opened afresh
+inline constexpr unsigned OF_CREATE = 0x1000;           // create or truncate
+inline constexpr unsigned OF_EXIST = 0x4000;            // only test for existence; no handle is returned
+inline constexpr unsigned OF_REOPEN = 0x8000;           // accepted; a path is always opened afresh
 
 enum FileStatus : int {
   kFileOk = 0,

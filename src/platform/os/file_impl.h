@@ -7,7 +7,7 @@ struct OsFile {
   const FileOps* ops;  // the table the handle was opened with
   int fd;
   unsigned style;
-  int64_t pos;         // position of FileRead, FileWrite and FileSeek
+  int64_t pos;  // position of FileRead, FileWrite and FileSeek
   bool writable;
   bool syncDirectory;  // created by this handle: the directory entry needs a sync on commit
   void* layer;         // state of a wrapping layer, or null

@@ -97,14 +97,14 @@ size_t FormatArgs(char* out, size_t size, const char* fmt, const FormatArg* args
           len = std::snprintf(piece, sizeof piece, spec, a.d);
         } else {
           spec[n++] = 'l', spec[n++] = 'l', spec[n++] = a.kind == FormatArg::kSigned ? 'd' : 'u', spec[n] = '\0';
-          len = a.kind == FormatArg::kSigned ? std::snprintf(piece, sizeof piece, spec, static_cast<long long>(a.i))
-                                             : std::snprintf(piece, sizeof piece, spec,
-                                                             static_cast<unsigned long long>(a.u));
+          len = a.kind == FormatArg::kSigned
+                    ? std::snprintf(piece, sizeof piece, spec, static_cast<long long>(a.i))
+                    : std::snprintf(piece, sizeof piece, spec, static_cast<unsigned long long>(a.u));
         }
         break;
       case 'c': {
         spec[n++] = 'c', spec[n] = '\0';
-        int c = a.kind == FormatArg::kText ? static_cast<unsigned char>(a.s[0])
+        int c = a.kind == FormatArg::kText   ? static_cast<unsigned char>(a.s[0])
                 : a.kind == FormatArg::kReal ? static_cast<int>(a.d)
                                              : static_cast<int>(a.i);
         len = std::snprintf(piece, sizeof piece, spec, c);
@@ -126,9 +126,7 @@ size_t FormatArgs(char* out, size_t size, const char* fmt, const FormatArg* args
       default: {  // d i u x X o p
         if (conv == 'p') conv = 'x';
         bool isSigned = conv == 'd' || conv == 'i';
-        int64_t v = a.kind == FormatArg::kReal   ? static_cast<int64_t>(a.d)
-                    : a.kind == FormatArg::kText ? 0
-                                                 : a.i;
+        int64_t v = a.kind == FormatArg::kReal ? static_cast<int64_t>(a.d) : a.kind == FormatArg::kText ? 0 : a.i;
         if (half) v = isSigned ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
         spec[n++] = 'l', spec[n++] = 'l', spec[n++] = conv, spec[n] = '\0';
         // A negative value under %u or %x shows its 32-bit form, as 32-bit code expects.

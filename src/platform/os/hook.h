@@ -34,8 +34,11 @@ class Hook<R(A...)> : public HookBase {
   using Fn = R (*)(void* ctx, A... args);
 
   Hook(const char* hookName, Fn quietDefault, void* defaultCtx = nullptr)
-      : HookBase{hookName, nullptr, &Hook::ResetThunk}, fn_(quietDefault), ctx_(defaultCtx),
-        defaultFn_(quietDefault), defaultCtx_(defaultCtx) {
+      : HookBase{hookName, nullptr, &Hook::ResetThunk},
+        fn_(quietDefault),
+        ctx_(defaultCtx),
+        defaultFn_(quietDefault),
+        defaultCtx_(defaultCtx) {
     HookRegister(this);
   }
   Hook(const Hook&) = delete;

@@ -31,8 +31,10 @@ BlockHead* HeadOf(void* p) { return static_cast<BlockHead*>(p) - 1; }
 }  // namespace
 
 void* MemAlloc(size_t size) {
-  if (size > SIZE_MAX - sizeof(BlockHead) || !BudgetTake(size)) return nullptr;
-  auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size));
+  if (size > SIZE_MAX - sizeof(BlockHead) - 1 || !BudgetTake(size)) return nullptr;
+  // One spare byte keeps a zero-size block's pointer inside its allocation,
+  // where leak checkers see it.
+  auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size + 1));
   if (!head) return nullptr;
   head->size = size;
   ++g_liveBlocks;
@@ -50,8 +52,8 @@ void* MemRealloc(void* p, size_t size) {
   if (!p) return MemAlloc(size);
   BlockHead* old = HeadOf(p);
   size_t oldSize = old->size;
-  if (size > SIZE_MAX - sizeof(BlockHead) || !BudgetTake(size > oldSize ? size - oldSize : 0)) return nullptr;
-  auto* head = static_cast<BlockHead*>(std::realloc(old, sizeof(BlockHead) + size));
+  if (size > SIZE_MAX - sizeof(BlockHead) - 1 || !BudgetTake(size > oldSize ? size - oldSize : 0)) return nullptr;
+  auto* head = static_cast<BlockHead*>(std::realloc(old, sizeof(BlockHead) + size + 1));
   if (!head) return nullptr;
   head->size = size;
   g_liveBytes = g_liveBytes - oldSize + size;

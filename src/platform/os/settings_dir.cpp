@@ -52,9 +52,7 @@ const char* SettingsDir() {
 
 void SettingsDirReset() { g_known = false; }
 
-bool SettingsDirPath(const char* name, char* out, size_t size) {
-  return PathFromOld(name, nullptr, out, size);
-}
+bool SettingsDirPath(const char* name, char* out, size_t size) { return PathFromOld(name, nullptr, out, size); }
 
 bool PathFromOld(const char* name, const char* base, char* out, size_t size) {
   if (size == 0) return false;

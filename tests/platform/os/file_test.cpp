@@ -27,9 +27,7 @@ class File : public testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  static void Put(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-  }
+  static void Put(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
   // Opens, writes `data` at `offset` and optionally commits; returns the open handle.
   OsFile* OpenWrite(const std::string& path, unsigned style) {
     OsFile* f = nullptr;
@@ -204,14 +202,14 @@ TEST_F(File, PowerLossKeepsOnlyCommittedWrites) {
   ASSERT_TRUE(f && g && h);
   EXPECT_EQ(FileWriteAt(f, 2, "ab", 2), kFileOk);
   EXPECT_EQ(FileCommit(f), kFileOk);
-  EXPECT_EQ(FileWriteAt(f, 0, "ZZ", 2), kFileOk);       // lost
-  EXPECT_EQ(FileWriteAt(f, 10, "grow", 4), kFileOk);    // lost
-  EXPECT_EQ(FileWriteAt(g, 0, "never", 5), kFileOk);    // the whole file is lost
+  EXPECT_EQ(FileWriteAt(f, 0, "ZZ", 2), kFileOk);     // lost
+  EXPECT_EQ(FileWriteAt(f, 10, "grow", 4), kFileOk);  // lost
+  EXPECT_EQ(FileWriteAt(g, 0, "never", 5), kFileOk);  // the whole file is lost
   EXPECT_EQ(FileWriteAt(h, 0, "kept", 4), kFileOk);
   EXPECT_EQ(FileCommit(h), kFileOk);
-  EXPECT_EQ(FileTruncate(h, 1), kFileOk);                // lost
+  EXPECT_EQ(FileTruncate(h, 1), kFileOk);  // lost
   FileFaultPowerLoss();
-  EXPECT_EQ(FileWriteAt(f, 0, "x", 1), kFileIoError);   // the handles died with the machine
+  EXPECT_EQ(FileWriteAt(f, 0, "x", 1), kFileIoError);  // the handles died with the machine
   EXPECT_EQ(FileCommit(f), kFileIoError);
   FileClose(f);
   FileClose(g);

@@ -48,11 +48,8 @@ TEST_F(SettingsDirEnv, OldNames) {
     const char* name;
     const char* expected;  // with "@" for the base directory
   } cases[] = {
-      {"DB\\DBASE", "@/DB/DBASE"},
-      {"DB/DBASE", "@/DB/DBASE"},
-      {"C:\\EST\\JOB.EST", "/EST/JOB.EST"},
-      {"/abs/x.dbd", "/abs/x.dbd"},
-      {"Tarvik.ini", "@/Tarvik.ini"},
+      {"DB\\DBASE", "@/DB/DBASE"},  {"DB/DBASE", "@/DB/DBASE"},     {"C:\\EST\\JOB.EST", "/EST/JOB.EST"},
+      {"/abs/x.dbd", "/abs/x.dbd"}, {"Tarvik.ini", "@/Tarvik.ini"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(PathFromOld(c.name, "/base", out, sizeof out)) << c.name;

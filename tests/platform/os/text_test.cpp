@@ -41,13 +41,12 @@ TEST(Text, Utf8Conversions) {
     TextStatus status;
     const char* cp1252;
   } cases[] = {
-      {"caf\xC3\xA9", kTextOk, "caf\xE9"},
-      {"\xE2\x82\xAC 5", kTextOk, "\x80 5"},    // euro sign
-      {"\xE2\x80\x93", kTextOk, "\x96"},        // en dash
-      {"\xE4\xB8\xAD", kTextUnmapped, ""},      // a CJK character
-      {"ab\xC3", kTextBadUtf8, "ab"},           // cut sequence
-      {"\xC0\xAF", kTextBadUtf8, ""},           // overlong
-      {"\xED\xA0\x80", kTextBadUtf8, ""},       // surrogate
+      {"caf\xC3\xA9", kTextOk, "caf\xE9"}, {"\xE2\x82\xAC 5", kTextOk, "\x80 5"},  // euro sign
+      {"\xE2\x80\x93", kTextOk, "\x96"},                                           // en dash
+      {"\xE4\xB8\xAD", kTextUnmapped, ""},                                         // a CJK character
+      {"ab\xC3", kTextBadUtf8, "ab"},                                              // cut sequence
+      {"\xC0\xAF", kTextBadUtf8, ""},                                              // overlong
+      {"\xED\xA0\x80", kTextBadUtf8, ""},                                          // surrogate
   };
   for (const Case& c : cases) {
     char out[16];
