@@ -43,10 +43,16 @@ function(tarvik_add_program name)
 endfunction()
 
 # tarvik_add_test(name [LIBS lib...] [SOURCES src...] [GUI])
-# Adds tests/<dir>/<name>.cpp as its own executable with the shared test main.
+# Adds tests/<dir>/<name>.cpp as its own executable with the shared test main;
+# GUI tests link the window layer and run offscreen unless told otherwise.
 function(tarvik_add_test name)
   cmake_parse_arguments(T "GUI" "" "LIBS;SOURCES" ${ARGN})
-  add_executable(${name} ${name}.cpp ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  if(T_GUI)
+    set(main ${CMAKE_SOURCE_DIR}/tests/support/gui_test_main.cpp)
+  else()
+    set(main ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  endif()
+  add_executable(${name} ${name}.cpp ${T_SOURCES} ${main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE tarvik_core GTest::gtest GTest::gmock ${T_LIBS})
   if(T_GUI)

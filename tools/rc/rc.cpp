@@ -11,18 +11,6 @@
 
 namespace {
 
-// script -> { section }
-bool Parse(RcParser* p, RcScript* script) {
-  while (p->Peek().kind != RcToken::kEnd) {
-    if (p->IsName("STRINGTABLE")) {
-      if (!RcParseStringTable(p, script)) return false;
-    } else {
-      return p->Fail(p->Peek(), "unknown resource statement '" + p->Peek().text + "'");
-    }
-  }
-  return true;
-}
-
 int Usage() {
   std::fprintf(stderr, "usage: tarvik-rc --strings OUT.cpp SCRIPT.rc\n");
   return 2;
@@ -49,10 +37,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  RcParser parser{&tokens};
   RcScript result;
-  if (!Parse(&parser, &result)) {
-    std::fprintf(stderr, "%s\n", parser.error.c_str());
+  if (!RcParse(tokens, &result, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   if (!RcWriteStrings(result, stringsOut, &error)) {

@@ -112,7 +112,9 @@ bool LexText(const std::string& path, const std::string& src, int depth, std::ve
       if (name.size() < 2 || name.front() != '"' || name.back() != '"')
         return *error = Where(path, line) + "#include needs a quoted file name", false;
       if (depth >= kMaxIncludeDepth) return *error = Where(path, line) + "includes nested too deeply", false;
-      if (!LexFile(DirOf(path) + name.substr(1, name.size() - 2), depth + 1, out, error)) return false;
+      std::string included = DirOf(path) + name.substr(1, name.size() - 2);
+      if (!std::ifstream(included)) return *error = Where(path, line) + "cannot open " + included, false;
+      if (!LexFile(included, depth + 1, out, error)) return false;
       i = eol == std::string::npos ? src.size() : eol;
       continue;
     }

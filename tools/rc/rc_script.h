@@ -33,6 +33,10 @@ struct RcParser {
   bool AtClose() const { return IsName("END") || IsPunct('}'); }
 };
 
+// script -> { stringtable }
+// Parses the whole token stream; on failure *error is "file:line: reason".
+bool RcParse(const std::vector<RcToken>& tokens, RcScript* script, std::string* error);
+
 // stringtable -> STRINGTABLE BEGIN { number [,] literal {literal} } END
 bool RcParseStringTable(RcParser* p, RcScript* script);
 // Writes the string table as C++ data for the core library.

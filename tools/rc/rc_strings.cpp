@@ -14,6 +14,7 @@ bool RcParseStringTable(RcParser* p, RcScript* script) {
   p->Take();  // STRINGTABLE
   if (!p->TakeOpen()) return false;
   while (!p->AtClose()) {
+    if (p->Peek().kind == RcToken::kEnd) return p->Fail(p->Peek(), "STRINGTABLE without END");
     const RcToken& id = p->Take();
     if (id.kind != RcToken::kNumber) return p->Fail(id, "expected a string number, found '" + id.text + "'");
     if (id.value < 0 || id.value > 65535) return p->Fail(id, "string number out of range");

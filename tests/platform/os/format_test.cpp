@@ -19,7 +19,11 @@ TEST(Format, Conversions) {
   EXPECT_EQ(F("%ld|%u|%x|%X|%o", 70000L, 65280u, 255, 255, 8), "70000|65280|ff|FF|10");
   EXPECT_EQ(F("%d, %g, %g", 1, 0.5, 0.5), "1, 0.5, 0.5");
   EXPECT_EQ(F("%.12g", 0.0040468564224), "0.0040468564224");
-  EXPECT_EQ(F("%5d|%-5d|%05d", 42, 42, 42), "   42|42   |00042");
+  EXPECT_EQ(F("%g|%g|%g|%g|%g", 1e6, 1e-5, 123456789.0, -0.0, 1.0 / 0.0), "1e+06|1e-05|1.23457e+08|-0|inf");
+  EXPECT_EQ(F("%f|%.2f|%8.3f|%e|%G", 0.5, 2.345, -1.5, 1234.5, 1e-10), "0.500000|2.35|  -1.500|1.234500e+03|1E-10");
+  EXPECT_EQ(F("%5d|%-5d|%05d|%05d|%-4x|%4X", 42, 42, 42, -42, 255, 255), "   42|42   |00042|-0042|ff  |  FF");
+  EXPECT_EQ(F("%+d|% d|%#x|%.3d", 5, 5, 255, 7), "+5| 5|0xff|007");  // flags left to the C library
+  EXPECT_EQ(F("%d|%u", INT64_MIN, UINT64_MAX), "-9223372036854775808|18446744073709551615");
   EXPECT_EQ(F("%6s|%-6s|%.2s", "ab", "ab", "abcdef"), "    ab|ab    |ab");
   EXPECT_EQ(F("%c%c", 'o', 'k'), "ok");
   EXPECT_EQ(F("100%% done"), "100% done");
@@ -41,6 +45,7 @@ TEST(Format, WrongArgumentsAreSafe) {
   EXPECT_EQ(F("%s", 12), "12");
   EXPECT_EQ(F("%s", 1.5), "1.5");
   EXPECT_EQ(F("%d", 2.9), "2");
+  EXPECT_EQ(F("%d|%d", 1e300, 0.0 / 0.0), "9223372036854775807|0");
   EXPECT_EQ(F("%q %"), "%q %");
   EXPECT_EQ(F("%s", static_cast<const char*>(nullptr)), "");
 }
