@@ -90,7 +90,7 @@ size_t FormatArgs(char* out, size_t size, const char* fmt, const FormatArg* args
     size_t n = 0;
     spec[n++] = '%';
     while (IsFlag(*p) && n < 8) spec[n++] = *p++;
-    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;  // excess flags
+    while (IsFlag(*p)) ++p;  // excess flags
     bool left = std::memchr(spec, '-', n) != nullptr;
     bool zero = std::memchr(spec, '0', n) != nullptr;
     // Only '-' and '0' are handled without the C library.
