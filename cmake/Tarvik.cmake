@@ -1,5 +1,8 @@
 # Build settings and the helpers that add tests, benchmarks and fuzzers.
 
+# The subsystem folders, in layer order; bench/ and fuzz/ mirror them.
+set(TARVIK_FOLDERS platform/os platform/dbengine store estimate formula itemdb takeoff sheet reports shell)
+
 set(TARVIK_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-unused-parameter)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${TARVIK_WARNINGS}>")
 if(TARVIK_WERROR)

@@ -158,6 +158,23 @@ FileStatus ReplaceDurably(const char* to, Fill fill) {
   return st;
 }
 
+// Copies the first `size` bytes of `src` into `dst` at the same offsets,
+// through a buffer of its own.
+FileStatus CopyContents(OsFile* src, OsFile* dst, int64_t size) {
+  char* chunk = static_cast<char*>(MemAlloc(kCopyChunk));
+  if (!chunk) return kFileNoMemory;
+  FileStatus st = kFileOk;
+  for (int64_t at = 0; st == kFileOk && at < size;) {
+    size_t n = static_cast<size_t>(size - at < static_cast<int64_t>(kCopyChunk) ? size - at : kCopyChunk);
+    st = FileReadAt(src, at, chunk, n);
+    if (st == kFileShortRead) st = kFileIoError;  // the source shrank under us
+    if (st == kFileOk) st = FileWriteAt(dst, at, chunk, n);
+    at += static_cast<int64_t>(n);
+  }
+  MemFree(chunk);
+  return st;
+}
+
 }  // namespace
 
 FileStatus FileStatusFromErrno(int err) {
@@ -267,19 +284,7 @@ FileStatus FileSyncDirectory(const char* path) {
 FileStatus FileCopyFrom(OsFile* src, const char* to) {
   int64_t size = 0;
   if (FileStatus st = FileSize(src, &size); st != kFileOk) return st;
-  char* chunk = static_cast<char*>(MemAlloc(kCopyChunk));
-  if (!chunk) return kFileNoMemory;
-  FileStatus st = ReplaceDurably(to, [&](OsFile* out) {
-    for (int64_t at = 0; at < size;) {
-      size_t n = static_cast<size_t>(size - at < static_cast<int64_t>(kCopyChunk) ? size - at : kCopyChunk);
-      if (FileStatus s = FileReadAt(src, at, chunk, n); s != kFileOk) return s == kFileShortRead ? kFileIoError : s;
-      if (FileStatus s = FileWriteAt(out, at, chunk, n); s != kFileOk) return s;
-      at += static_cast<int64_t>(n);
-    }
-    return kFileOk;
-  });
-  MemFree(chunk);
-  return st;
+  return ReplaceDurably(to, [&](OsFile* out) { return CopyContents(src, out, size); });
 }
 
 FileStatus FileCopy(const char* from, const char* to) {
@@ -295,18 +300,9 @@ FileStatus FileCopyInto(const char* from, OsFile* dst) {
   if (FileStatus st = FileOpen(from, OF_READ, &src); st != kFileOk) return st;
   int64_t size = 0;
   FileStatus st = FileSize(src, &size);
-  char* chunk = st == kFileOk ? static_cast<char*>(MemAlloc(kCopyChunk)) : nullptr;
-  if (st == kFileOk && !chunk) st = kFileNoMemory;
-  for (int64_t at = 0; st == kFileOk && at < size;) {
-    size_t n = static_cast<size_t>(size - at < static_cast<int64_t>(kCopyChunk) ? size - at : kCopyChunk);
-    st = FileReadAt(src, at, chunk, n);
-    if (st == kFileShortRead) st = kFileIoError;
-    if (st == kFileOk) st = FileWriteAt(dst, at, chunk, n);
-    at += static_cast<int64_t>(n);
-  }
+  if (st == kFileOk) st = CopyContents(src, dst, size);
   if (st == kFileOk) st = FileTruncate(dst, size);
   if (st == kFileOk) st = FileCommit(dst);
-  MemFree(chunk);
   FileClose(src);
   return st;
 }

@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "platform/os/text.h"
 
-size_t TextLength(const char* s, size_t limit) {
-  const void* nul = std::memchr(s, 0, limit);
-  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - s) : limit;
-}
+namespace {
 
 // Appends `text` (length n) to the output, cutting at the capacity.
 struct Out {
@@ -130,7 +127,7 @@ size_t FormatArgs(char* out, size_t size, const char* fmt, const FormatArg* args
       case 'S':
         if (a.kind == FormatArg::kText) {
           // Texts are placed directly: they may be longer than the piece buffer.
-          size_t tl = precision >= 0 ? TextLength(a.s, static_cast<size_t>(precision)) : std::strlen(a.s);
+          size_t tl = precision >= 0 ? TextFieldLength(a.s, static_cast<size_t>(precision)) : std::strlen(a.s);
           PutPadded(o, a.s, tl, width, left, false);
           continue;
         } else if (a.kind == FormatArg::kReal) {
