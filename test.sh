@@ -5,6 +5,7 @@
 #
 #   ./test.sh                 everything
 #   TARVIK_FUZZ_SECONDS=0     skip the fuzzing
+#   TARVIK_JOBS=4             build and test with 4 jobs (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup/deps.sh
@@ -13,12 +14,13 @@ tarvik_install_deps
 build=build/test
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVIK_SANITIZE=ON -DTARVIK_WERROR=ON -DTARVIK_FUZZ=ON >/dev/null
-ninja -C "$build"
+jobs=${TARVIK_JOBS:-$(nproc)}
+ninja -C "$build" -j "$jobs"
 
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
 # Fuzzing: the budget is shared among the harnesses, at least 5 seconds each.
 budget=${TARVIK_FUZZ_SECONDS:-120}
