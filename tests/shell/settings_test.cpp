@@ -11,6 +11,7 @@
 
 #include "formula/units.h"
 #include "platform/os/profile.h"
+#include "platform/os/program_ini.h"
 #include "platform/os/settings_dir.h"
 
 namespace {
@@ -359,6 +360,31 @@ TEST_F(SettingsTest, KeyboardSpeedFromWinIni) {
   for (const Case& c : cases) {
     PutIni(c.ini, "win.ini");
     EXPECT_EQ(SettingsKeyboardSpeed(), c.speed) << c.ini;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramIni, ComputerNameFromTarvikIniThenSystemIni) {
+  struct Case {
+    const char* tarvik;
+    const char* system;
+    bool found;
+    const char* name;
+  } cases[] = {
+      {"", "", false, "Local"},
+      {"[network]\nComputerName=desk7\n", "[network]\nComputerName=other\n", true, "desk7"},
+      {"[network]\nComputerName=Local\n", "[Network]\ncomputername=shared2\n", true, "shared2"},
+      {"", "[network]\nComputerName=Local\n", false, "Local"},
+  };
+  for (const Case& c : cases) {
+    PutIni(c.tarvik);
+    PutIni(c.system, "system.ini");
+    char buf[32];
+    EXPECT_EQ(ProgramComputerNameRead(buf, sizeof buf), c.found) << c.tarvik << c.system;
+    EXPECT_STREQ(buf, c.name);
   }
 }
 
