@@ -2,10 +2,11 @@
 // the six-byte UnitField that every record stores, the DigiMode that rides in
 // a UnitField, and the program-wide unit system.
 //
-// This header is pure data plus lookups and may be included from any layer
-// above the platform. Units know nothing of items: rescaling an estimate item
-// when its unit switches system lives with the estimate code and calls these
-// primitives.
+// These are plain data and functions over them, usable from any layer above
+// the platform. Units know nothing of items: rescaling an estimate item when
+// its unit switches system lives with the estimate code and calls these
+// primitives; the remembered conversions of custom units are unit_memory.h,
+// the switch of one field that may consult them unit_convert.h.
 //
 // Every lookup takes a code as the 16-bit value it is stored in and bounds it:
 // a value above 255 names no table entry and behaves as an unused entry (empty
