@@ -348,8 +348,12 @@ Code RecordsAppend(EstFileHandle* h, int16_t table, int16_t type, int32_t count,
   if (table != 0) {
     targets[nTargets++] = TableAddress{table, type};
   } else {
-    nTargets = TablesList(h, type, targets, static_cast<int>(sizeof targets / sizeof targets[0]));
-    if (nTargets == 0) targets[nTargets++] = TableAddress{kTableLists, type};
+    // The main list always takes them (created when missing), then every other table of the type.
+    targets[nTargets++] = TableAddress{kTableLists, type};
+    TableAddress found[kEstDirCapacity + kOpenSlotsMax];
+    int n = TablesList(h, type, found, static_cast<int>(sizeof found / sizeof found[0]));
+    for (int i = 0; i < n; ++i)
+      if (found[i].table != kTableLists && found[i].table != kTableDeleted) targets[nTargets++] = found[i];
   }
   for (int t = 0; t < nTargets; ++t)
     if (TableCount(h, targets[t].table, targets[t].type) > kTableMaxRecords - count) return kOutOfMemory;

@@ -187,8 +187,9 @@ Code SlotLoad(EstFileHandle* h, TableSlot* s) {
     if (ch.firstIndex < 0 || ch.firstIndex > capacity - used) return kEstCorrupt;
     std::memcpy(s->index + ch.firstIndex, chunk + kChunkHeaderSize, 4 * static_cast<size_t>(used));
     s->count = std::max(s->count, ch.firstIndex + used);
-    // A table left unpacked is rewritten packed by its next flush.
-    if (previousShort && !h->readOnly) SlotMarkChanged(s, kChunkSlots * k);
+    // A table left unpacked is rewritten packed by its next flush, from the
+    // short chunk on (its count changes too).
+    if (previousShort && !h->readOnly) SlotMarkChanged(s, kChunkSlots * (k - 1));
     previousShort = used < kChunkSlots;
   }
   return kDone;
