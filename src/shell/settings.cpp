@@ -16,6 +16,7 @@
 #include "platform/os/profile.h"
 #include "platform/os/program_ini.h"
 #include "platform/os/text.h"
+#include "store/est_file.h"
 
 namespace {
 
@@ -402,10 +403,9 @@ void SettingsFontsRelease(Settings* s) {
 void SettingsPreferencesApply(const Settings& s) {
   // Every load of the preferences starts the run in English units.
   UnitSystemSet(kUnitEnglish);
-  // The layers below that size themselves by these counts take them here:
-  // the store's extra open-table slots (s.extraSlots) and the sorting's extra
-  // sort table ids (s.extraSortIds).
-  (void)s;
+  // The layers below that size themselves by these counts take them here.
+  StoreOpenSlotsSet(s.extraSlots);
+  // The sorting's extra sort table ids (s.extraSortIds) go here too.
 }
 
 Settings* SettingsCurrent() { return &g_settings; }

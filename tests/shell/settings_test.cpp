@@ -13,6 +13,7 @@
 #include "platform/os/profile.h"
 #include "platform/os/program_ini.h"
 #include "platform/os/settings_dir.h"
+#include "store/est_file.h"
 
 namespace {
 
@@ -286,10 +287,12 @@ TEST_F(SettingsTest, OnlyTheNamedGroupsAreLoadedAndSaved) {
   EXPECT_EQ(s.marginLeft, 2);
   EXPECT_EQ(s.quiet, 0);
   EXPECT_STREQ(s.file, "");
-  // Loading the preferences puts the margins back to their defaults first.
+  // Loading the preferences puts the margins back to their defaults first,
+  // and hands the counts down.
   SettingsLoad(&s, nullptr, kSettingsPreferences);
   EXPECT_EQ(s.quiet, 1);
   EXPECT_EQ(s.marginLeft, 0.5);
+  EXPECT_EQ(StoreOpenSlotsExtra(), 3);
 
   std::remove(IniPath().c_str());
   ProfileCacheDrop();
