@@ -64,6 +64,7 @@ class SettingsTest : public testing::Test {
     g_hookFontCreate.Reset();
     g_hookFontDelete.Reset();
     UnitSystemSet(kUnitEnglish);
+    StoreOpenSlotsSet(-1);
   }
 
   // Loads every group from a fresh record.
