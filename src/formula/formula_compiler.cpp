@@ -228,9 +228,7 @@ bool Primary(Compiler* c) {
   }
 }
 
-bool IsBinary(const FormulaLexToken& t) {
-  return t.kind == kLexOperator && t.op != kTokBang && t.op != kTokNot;
-}
+bool IsBinary(const FormulaLexToken& t) { return t.kind == kLexOperator && t.op != kTokBang && t.op != kTokNot; }
 bool IsPrefix(const FormulaLexToken& t) {
   return t.kind == kLexOperator && (t.op == kTokSub || t.op == kTokBang || t.op == kTokNot);
 }

@@ -68,29 +68,52 @@ const char* OperatorText(uint8_t t) {
   switch (t) {
     case kTokParen:
     case kTokFuncParen:
-    case kTokCallParen: return "(";
-    case kTokClose: return ")";
-    case kTokComma: return ", ";
-    case kTokPower: return "^";
-    case kTokMul: return " * ";
-    case kTokDiv: return " / ";
-    case kTokAdd: return " + ";
-    case kTokSub: return " - ";
-    case kTokNeg: return "-";
-    case kTokEq: return " = ";
-    case kTokNe: return " <> ";
-    case kTokLt: return " < ";
-    case kTokGt: return " > ";
-    case kTokLe: return " <= ";
-    case kTokGe: return " >= ";
-    case kTokAndAnd: return " && ";
-    case kTokOrOr: return " || ";
-    case kTokBang: return " ! ";
-    case kTokBangEq: return " != ";
-    case kTokAnd: return " And ";
-    case kTokOr: return " Or ";
-    case kTokNot: return "Not ";
-    default: return nullptr;
+    case kTokCallParen:
+      return "(";
+    case kTokClose:
+      return ")";
+    case kTokComma:
+      return ", ";
+    case kTokPower:
+      return "^";
+    case kTokMul:
+      return " * ";
+    case kTokDiv:
+      return " / ";
+    case kTokAdd:
+      return " + ";
+    case kTokSub:
+      return " - ";
+    case kTokNeg:
+      return "-";
+    case kTokEq:
+      return " = ";
+    case kTokNe:
+      return " <> ";
+    case kTokLt:
+      return " < ";
+    case kTokGt:
+      return " > ";
+    case kTokLe:
+      return " <= ";
+    case kTokGe:
+      return " >= ";
+    case kTokAndAnd:
+      return " && ";
+    case kTokOrOr:
+      return " || ";
+    case kTokBang:
+      return " ! ";
+    case kTokBangEq:
+      return " != ";
+    case kTokAnd:
+      return " And ";
+    case kTokOr:
+      return " Or ";
+    case kTokNot:
+      return "Not ";
+    default:
+      return nullptr;
   }
 }
 

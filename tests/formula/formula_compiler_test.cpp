@@ -99,7 +99,9 @@ TEST(FormulaCompile, FixedVariables) {
 TEST(FormulaCompile, ErrorForm) {
   TestFormula f;
   ASSERT_EQ(FormulaCompile(f.view, "Length * (2", nullptr), kMsgMissingParen);
-  const char expected[] = "\x01\x01" "ERROR: Length * (2";
+  const char expected[] =
+      "\x01\x01"
+      "ERROR: Length * (2";
   ASSERT_EQ(f.record.streamLength, sizeof expected);  // with its NUL
   EXPECT_EQ(std::memcmp(f.record.stream, expected, sizeof expected), 0);
   EXPECT_EQ(FormulaValidate(f.view), kMsgFormulaHasError);
