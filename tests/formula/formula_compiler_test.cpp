@@ -167,3 +167,17 @@ TEST(FormulaCompile, CalledListCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters of the code page start and continue names, and match without
+// regard to case like the ASCII ones.
+TEST(FormulaCompile, CodePageLetters) {
+  TestFormula f;
+  ASSERT_EQ(FormulaCompile(f.view, "L\xE4nge * \xC4rea + \xE4REA", nullptr), kDone);
+  EXPECT_EQ(f.Listing(), "ver start $1 * $2 + $2 end");
+  EXPECT_EQ(f.Vars(), "L\xE4nge,\xC4rea");
+  EXPECT_EQ(FormulaCompile(f.view, "\xB0 + 1", nullptr), kMsgFormulaGarbage);  // the degree sign is no letter
+}
+
+}  // namespace
