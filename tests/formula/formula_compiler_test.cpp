@@ -130,6 +130,13 @@ TEST(FormulaCompile, LineBreaksAreBlanks) {
   TestFormula f;
   ASSERT_EQ(FormulaCompile(f.view, "Wall\r\n * ROUND\r\n\t(2)", nullptr), kDone);
   EXPECT_EQ(f.Listing(), "ver start $1 * ROUND (f int8 2 ) end");
+  // Line ends and tabs are blanks inside names too: no keyword ends at them.
+  TestFormula g;
+  ASSERT_EQ(FormulaCompile(g.view, "Wall\r\nLength + {\tx\r\n}", nullptr), kDone);
+  EXPECT_EQ(g.Vars(), "Wall\r\nLength,x");
+  FormulaErrorRange r;
+  EXPECT_EQ(FormulaCompile(g.view, "(x) And\t2", &r), kMsgFormulaInvalid);
+  EXPECT_EQ(r.start, 4);
 }
 
 TEST(FormulaCompile, StreamCapacity) {
