@@ -46,6 +46,7 @@ const char* const kFixedSql[kStFixedCount] = {
     "SELECT v FROM dbmeta WHERE k=?1",
     "UPDATE dbmeta SET v=?2 WHERE k=?1",
     "SELECT dictionary FROM dbschema WHERE id=1",
+    "PRAGMA synchronous=FULL",
 };
 
 int64_t NowMs() {
@@ -218,10 +219,20 @@ void LockDrop(DbState* d) {
   d->lock = kLockNone;
 }
 
+// Every commit durable: journal and database synced. Set outside any
+// transaction, before the first lock; it reads the file, so it may meet BUSY.
+int SynchronousSet(DbState* d) {
+  if (d->synchronousSet) return SQLITE_OK;
+  int rc = DbStepFixed(d, kStSynchronous);
+  if (rc == SQLITE_OK) d->synchronousSet = 1;
+  return rc;
+}
+
 DbStatus LockShared(DbState* d) {
   int64_t deadline = NowMs() + static_cast<int64_t>(d->lockWait) * 1000;
   for (;;) {
-    int rc = DbStepFixed(d, kStBegin);
+    int rc = SynchronousSet(d);
+    if (rc == SQLITE_OK) rc = DbStepFixed(d, kStBegin);
     if (rc == SQLITE_OK) rc = DbStepFixed(d, kStTouch);
     if (rc == SQLITE_OK) {
       d->lock = kLockShared;
@@ -240,7 +251,8 @@ DbStatus LockShared(DbState* d) {
 DbStatus LockExclusive(DbState* d) {
   int64_t deadline = NowMs() + static_cast<int64_t>(d->lockWait) * 1000;
   for (;;) {
-    int rc = DbStepFixed(d, kStBeginExclusive);
+    int rc = SynchronousSet(d);
+    if (rc == SQLITE_OK) rc = DbStepFixed(d, kStBeginExclusive);
     if (rc == SQLITE_OK) {
       rc = DbStepFixed(d, kStLockingExclusive);
       if (rc == SQLITE_OK) rc = DbStepFixed(d, kStCommit);
@@ -346,8 +358,8 @@ DbStatus OpenAs(int slot, const char* name, const char* type) {
   int rc = sqlite3_open_v2(path, &d->h, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(d->h, 1);
+    // Nothing here may read the file: that would need a lock.
     sqlite3_busy_timeout(d->h, 0);
-    rc = Exec(d->h, "PRAGMA synchronous=FULL");
   }
   if (rc != SQLITE_OK) {
     sqlite3_close(d->h);

@@ -39,6 +39,7 @@ enum : int {
   kStMetaGet,
   kStMetaSet,
   kStSchemaGet,
+  kStSynchronous,
   kStFixedCount
 };
 enum : int { kTGet, kTInsert, kTUpdate, kTDelete, kTFirst, kTNext, kTOpCount };
@@ -88,6 +89,7 @@ struct DbState {
   uint8_t lock;   // kLock...
   uint8_t batch;
   uint8_t schemaLoaded;
+  uint8_t synchronousSet;
   int64_t seq;                                 // last connect sequence used (valid under the exclusive lock)
   char entry[kDbMaxRecordTypes + kDbMaxSets];  // 'f', 'r', 'x' per type, then per set
   DbSchema schema;
