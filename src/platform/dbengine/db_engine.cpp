@@ -91,17 +91,20 @@ void Cat(char* buf, size_t size, const char* fmt, int a, int b = 0) {
 
 // The schema's tables and indexes, then the system record.
 int SchemaCreate(sqlite3* h, const DbSchema& s, const char* dictionary, size_t size) {
-  int rc = Exec(h, "CREATE TABLE dbmeta(k TEXT PRIMARY KEY, v INTEGER)");
+  char pragma[64];
+  std::snprintf(pragma, sizeof pragma, "PRAGMA application_id=%ld", static_cast<long>(kDbApplicationId));
+  int rc = Exec(h, pragma);
+  std::snprintf(pragma, sizeof pragma, "PRAGMA user_version=%ld", static_cast<long>(kDbFormat));
+  if (rc == SQLITE_OK) rc = Exec(h, pragma);
+  if (rc == SQLITE_OK) rc = Exec(h, "CREATE TABLE dbmeta(k TEXT PRIMARY KEY, v INTEGER)");
   if (rc == SQLITE_OK) rc = Exec(h, "CREATE TABLE dbschema(id INTEGER PRIMARY KEY, dictionary BLOB NOT NULL)");
   if (rc != SQLITE_OK) return rc;
   sqlite3_stmt* st = nullptr;
   rc = sqlite3_prepare_v2(h, "INSERT INTO dbmeta(k, v) VALUES(?1, ?2)", -1, &st, nullptr);
-  for (const char* k : {"format", "seq"}) {
-    if (rc != SQLITE_OK) break;
-    sqlite3_bind_text(st, 1, k, -1, SQLITE_STATIC);
-    sqlite3_bind_int64(st, 2, k[0] == 'f' ? kDbFormat : 0);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, "seq", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, 0);
     rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
-    sqlite3_reset(st);
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_OK) return rc;
@@ -197,10 +200,10 @@ bool EntriesAnyLocked(const DbState* d) {
 }
 
 void StatementsFinalize(DbState* d) {
-  for (sqlite3_stmt*& st : d->stmt) {
-    sqlite3_finalize(st);
-    st = nullptr;
-  }
+  for (sqlite3_stmt*& st : d->fixed)
+    if (st) sqlite3_finalize(st), st = nullptr;
+  for (int i = 0; d->stmt && i < d->slotCount; ++i)
+    if (d->stmt[i]) sqlite3_finalize(d->stmt[i]), d->stmt[i] = nullptr;
 }
 
 // Gives up the file lock (ends the read transaction or leaves exclusive mode).
@@ -220,7 +223,8 @@ void LockDrop(DbState* d) {
 }
 
 // Every commit durable: journal and database synced. Set outside any
-// transaction, before the first lock; it reads the file, so it may meet BUSY.
+// transaction, before the first exclusive lock (readers write nothing); it
+// reads the file, so it may meet BUSY.
 int SynchronousSet(DbState* d) {
   if (d->synchronousSet) return SQLITE_OK;
   int rc = DbStepFixed(d, kStSynchronous);
@@ -231,8 +235,7 @@ int SynchronousSet(DbState* d) {
 DbStatus LockShared(DbState* d) {
   int64_t deadline = NowMs() + static_cast<int64_t>(d->lockWait) * 1000;
   for (;;) {
-    int rc = SynchronousSet(d);
-    if (rc == SQLITE_OK) rc = DbStepFixed(d, kStBegin);
+    int rc = DbStepFixed(d, kStBegin);
     if (rc == SQLITE_OK) rc = DbStepFixed(d, kStTouch);
     if (rc == SQLITE_OK) {
       d->lock = kLockShared;
@@ -286,10 +289,7 @@ int64_t MetaGet(DbState* d, const char* key, DbStatus* status) {
 
 // Reads the schema stored in the file and derives the column layout.
 DbStatus SchemaLoad(DbState* d) {
-  DbStatus s;
-  int64_t format = MetaGet(d, "format", &s);
-  if (s != kDbOkay) return s;
-  if (format != kDbFormat) return kDbInvalidDatabase;
+  DbStatus s = kDbOkay;
   sqlite3_stmt* st = DbStatement(d, kStSchemaGet, kFixedSql[kStSchemaGet], &s);
   if (!st) return s;
   int rc = sqlite3_step(st);
@@ -315,6 +315,21 @@ DbStatus SchemaLoad(DbState* d) {
       else if (f.key != kDbKeyNone)
         d->needsColumn[t][k] = 1;
     }
+  }
+  int keys = 0;
+  for (int t = 0; t < sc.typeCount; ++t)
+    for (int k = 0; k < sc.types[t].fieldCount; ++k)
+      if (sc.types[t].fields[k].key != kDbKeyNone) d->keySlot[t][k] = static_cast<uint16_t>(keys++);
+  d->keyCount = keys;
+  d->slotKey = kStFixedCount + sc.typeCount * kTOpCount;
+  d->slotSet = d->slotKey + keys * kKOpCount;
+  d->slotCount = d->slotSet + sc.setCount * kSOpCount - kStFixedCount;
+  d->keys = static_cast<DbKeyCursor*>(MemAllocZero(sizeof(DbKeyCursor) * (keys ? keys : 1)));
+  d->stmt = static_cast<sqlite3_stmt**>(MemAllocZero(sizeof(sqlite3_stmt*) * d->slotCount));
+  if (!d->keys || !d->stmt) {
+    MemFree(d->keys), MemFree(d->stmt);
+    d->keys = nullptr, d->stmt = nullptr;
+    return kDbNoMemory;
   }
   for (int i = 0; i < sc.setCount; ++i) {
     const DbSet& set = sc.sets[i];
@@ -343,19 +358,26 @@ DbStatus OpenAs(int slot, const char* name, const char* type) {
   char path[kMaxPath + 8];
   if (!PathMake(path, sizeof path, name, ".db")) return name && *name ? kDbPathTooLong : kDbOpenError;
 
-  // A look at the header, without any lock: an SQLite file in rollback mode.
+  // A look at the header, without any lock: an SQLite file in rollback mode
+  // (bytes 18, 19), made by this engine in this format (user version at 60,
+  // application id at 68, big-endian). None of these change after creation.
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kDbOpenError;
   unsigned char header[100];
   ssize_t got = pread(fd, header, sizeof header, 0);
   close(fd);
+  auto be32 = [&](int at) {
+    return static_cast<int64_t>(static_cast<uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
+                                header[at + 3]);
+  };
   if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0 ||
-      header[18] != 1 || header[19] != 1)
+      header[18] != 1 || header[19] != 1 || be32(60) != kDbFormat || be32(68) != kDbApplicationId)
     return kDbInvalidDatabase;
 
   auto* d = static_cast<DbState*>(MemAllocZero(sizeof(DbState)));
   if (!d) return kDbNoMemory;
-  int rc = sqlite3_open_v2(path, &d->h, SQLITE_OPEN_READWRITE, nullptr);
+  // One thread uses a connection: no mutex around each call.
+  int rc = sqlite3_open_v2(path, &d->h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(d->h, 1);
     // Nothing here may read the file: that would need a lock.
@@ -380,6 +402,8 @@ DbStatus CloseSlot(int slot) {
   StatementsFinalize(d);
   int rc = sqlite3_close(d->h);
   g_engine.db[slot] = nullptr;
+  MemFree(d->keys);
+  MemFree(d->stmt);
   MemFree(d);
   return rc == SQLITE_OK ? kDbOkay : kDbCloseError;
 }
@@ -438,16 +462,21 @@ DbStatus DbStatusFromSqlite(int rc, bool writing) {
   }
 }
 
+sqlite3_stmt** DbSlot(DbState* d, int slot) {
+  return slot < kStFixedCount ? &d->fixed[slot] : &d->stmt[slot - kStFixedCount];
+}
+
 sqlite3_stmt* DbStatement(DbState* d, int slot, const char* sql, DbStatus* status) {
-  if (d->stmt[slot]) return d->stmt[slot];
-  int rc = sqlite3_prepare_v3(d->h, sql, -1, SQLITE_PREPARE_PERSISTENT, &d->stmt[slot], nullptr);
+  sqlite3_stmt** st = DbSlot(d, slot);
+  if (*st) return *st;
+  int rc = sqlite3_prepare_v3(d->h, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
   if (rc != SQLITE_OK) {
-    sqlite3_finalize(d->stmt[slot]);
-    d->stmt[slot] = nullptr;
+    sqlite3_finalize(*st);
+    *st = nullptr;
     *status = DbStatusFromSqlite(rc, false);
     return nullptr;
   }
-  return d->stmt[slot];
+  return *st;
 }
 
 int DbStepFixed(DbState* d, int slot) {

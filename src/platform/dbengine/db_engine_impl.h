@@ -3,7 +3,8 @@
 // records, sets).
 //
 // Tables generated from the schema (names from numbers only):
-//   dbmeta(k, v)           'format' = kDbFormat, 'seq' = last connect sequence
+//   header: user version kDbFormat, application id kDbApplicationId
+//   dbmeta(k, v)           'seq' = last connect sequence
 //   dbschema(id, dictionary)   row 1: the dictionary text
 //   r<t>(id INTEGER PRIMARY KEY, buf BLOB, f<k>..., o<s>, q<s>...)
 //     one per record type t; id is the row of the record's address; buf the
@@ -22,6 +23,7 @@
 #include "platform/dbengine/db_engine.h"
 
 inline constexpr int64_t kDbFormat = 1;
+inline constexpr int64_t kDbApplicationId = 0x54766462;  // "Tvdb"
 inline constexpr int64_t kDbMaxRow = (1 << 24) - 1;
 
 // Statements prepared once per database, by slot.
@@ -46,10 +48,9 @@ enum : int { kTGet, kTInsert, kTUpdate, kTDelete, kTFirst, kTNext, kTOpCount };
 enum : int { kKFind, kKFirst, kKLast, kKNext, kKPrev, kKOpCount };
 enum : int { kSFirst, kSNext, kSAny, kSConnect, kSDisconnect, kSOpCount };
 
+// Slots past the fixed ones: per type, then per key field, then per set
+// (bases in DbState, sized by the schema).
 inline constexpr int kSlotType = kStFixedCount;
-inline constexpr int kSlotKey = kSlotType + kDbMaxRecordTypes * kTOpCount;
-inline constexpr int kSlotSet = kSlotKey + kDbMaxRecordTypes * kDbMaxFields * kKOpCount;
-inline constexpr int kSlotCount = kSlotSet + kDbMaxSets * kSOpCount;
 
 inline constexpr uint8_t kLockNone = 0;
 inline constexpr uint8_t kLockShared = 1;
@@ -99,11 +100,15 @@ struct DbState {
   uint8_t needsColumn[kDbMaxRecordTypes][kDbMaxFields];
   uint8_t setColumn[kDbMaxSets];  // place of the set in its member type's memberSets
   int systemType;                 // -1: none
-  sqlite3_stmt* stmt[kSlotCount];
+  sqlite3_stmt* fixed[kStFixedCount];
+  sqlite3_stmt** stmt;  // slots from kStFixedCount on; slotCount of them
+  int slotKey, slotSet, slotCount;
   sqlite3_stmt* liveType[kDbMaxRecordTypes];
   int64_t typeCursor[kDbMaxRecordTypes];
   DbSetCurrency sets[kDbMaxSets];
-  DbKeyCursor keys[kDbMaxRecordTypes][kDbMaxFields];
+  uint16_t keySlot[kDbMaxRecordTypes][kDbMaxFields];  // index into keys, per key field
+  int keyCount;
+  DbKeyCursor* keys;  // one per key field of the schema
   DbCurrentRecord cur;
 };
 
@@ -120,6 +125,8 @@ DbStatus DbReport(DbStatus status);
 
 // SQLite result -> engine status; `writing` picks the error for I/O failures.
 DbStatus DbStatusFromSqlite(int rc, bool writing);
+// The place of a statement slot.
+sqlite3_stmt** DbSlot(DbState* d, int slot);
 // Prepares statement `slot` from `sql` on first use.
 sqlite3_stmt* DbStatement(DbState* d, int slot, const char* sql, DbStatus* status);
 // Runs a fixed statement to its end and resets it; SQLite's result.

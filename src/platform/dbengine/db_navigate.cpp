@@ -14,8 +14,10 @@ namespace {
 constexpr size_t kSqlBytes = 4096;
 
 int SlotType(int t, int op) { return kSlotType + t * kTOpCount + op; }
-int SlotKey(int t, int f, int op) { return kSlotKey + (t * kDbMaxFields + f) * kKOpCount + op; }
-int SlotSet(int s, int op) { return kSlotSet + s * kSOpCount + op; }
+int SlotKey(const DbState* d, int t, int f, int op) { return d->slotKey + d->keySlot[t][f] * kKOpCount + op; }
+int SlotSet(const DbState* d, int s, int op) { return d->slotSet + s * kSOpCount + op; }
+
+DbKeyCursor& Key(DbState* d, int t, int k) { return d->keys[d->keySlot[t][k]]; }
 
 void Cat(char* buf, const char* fmt, int a = 0, int b = 0) {
   size_t n = std::strlen(buf);
@@ -143,7 +145,7 @@ int ColumnsBind(const DbState* d, sqlite3_stmt* st, int idx, int t, const uint8_
 
 sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
   int slot = SlotType(t, op);
-  if (d->stmt[slot]) return d->stmt[slot];
+  if (sqlite3_stmt* st = *DbSlot(d, slot)) return st;
   static char sql[kSqlBytes];
   sql[0] = '\0';
   const DbRecordType& type = d->schema.types[t];
@@ -182,8 +184,8 @@ sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
 }
 
 sqlite3_stmt* KeyStatement(DbState* d, int t, int k, int op, DbStatus* s) {
-  int slot = SlotKey(t, k, op);
-  if (d->stmt[slot]) return d->stmt[slot];
+  int slot = SlotKey(d, t, k, op);
+  if (sqlite3_stmt* st = *DbSlot(d, slot)) return st;
   static char sql[kSqlBytes];
   sql[0] = '\0';
   const DbField& f = d->schema.types[t].fields[k];
@@ -211,8 +213,8 @@ sqlite3_stmt* KeyStatement(DbState* d, int t, int k, int op, DbStatus* s) {
 }
 
 sqlite3_stmt* SetStatement(DbState* d, int s, int op, DbStatus* status) {
-  int slot = SlotSet(s, op);
-  if (d->stmt[slot]) return d->stmt[slot];
+  int slot = SlotSet(d, s, op);
+  if (sqlite3_stmt* st = *DbSlot(d, slot)) return st;
   static char sql[kSqlBytes];
   sql[0] = '\0';
   const DbSet& set = d->schema.sets[s];
@@ -286,7 +288,7 @@ DbStatus StepWrite(DbState* d, sqlite3_stmt* st) {
 }
 
 void KeyPlace(DbState* d, int t, int k) {
-  DbKeyCursor& c = d->keys[t][k];
+  DbKeyCursor& c = Key(d, t, k);
   c.placed = 1;
   c.row = d->cur.row;
   KeyFromBuffer(d->schema.types[t], k, d->cur.buf, c.value);
@@ -362,7 +364,7 @@ DbStatus KeyMove(int db, int32_t field, int op) {
   DbState* d = DbStateOf(db);
   int t, k;
   if (DbStatus s = KeyField(d, field, &t, &k); s != kDbOkay) return DbReport(s);
-  DbKeyCursor& c = d->keys[t][k];
+  DbKeyCursor& c = Key(d, t, k);
   if (op == kKNext && !c.placed) op = kKFirst;
   if (op == kKPrev && !c.placed) op = kKLast;
   int dir = op == kKFirst || op == kKNext ? 1 : -1;
@@ -457,8 +459,7 @@ void DbLiveReset(DbState* d) {
     st = nullptr;
   }
   for (DbSetCurrency& sc : d->sets) SetLiveReset(sc);
-  for (int t = 0; t < d->schema.typeCount; ++t)
-    for (int k = 0; k < d->schema.types[t].fieldCount; ++k) KeyLiveReset(d->keys[t][k]);
+  for (int i = 0; i < d->keyCount; ++i) KeyLiveReset(d->keys[i]);
 }
 
 void DbCurrentRefresh(DbState* d) {
@@ -478,7 +479,7 @@ DbStatus DbKeyFind(int db, int32_t field, const void* value) {
   int t, k;
   if (DbStatus s = KeyField(d, field, &t, &k); s != kDbOkay) return DbReport(s);
   if (!value) return DbReport(kDbInvalidPointer);
-  DbKeyCursor& c = d->keys[t][k];
+  DbKeyCursor& c = Key(d, t, k);
   KeyLiveReset(c);
   const DbRecordType& type = d->schema.types[t];
   uint8_t packed[kDbMaxKeyBytes];
@@ -538,7 +539,7 @@ DbStatus DbRecordWrite(int db, const void* buf, size_t size) {
   std::memcpy(d->cur.buf, buf, type.size);
   // Cursors standing on the record follow its new values.
   for (int k = 0; k < type.fieldCount; ++k)
-    if (type.fields[k].key != kDbKeyNone && d->keys[t][k].placed && d->keys[t][k].row == d->cur.row) KeyPlace(d, t, k);
+    if (type.fields[k].key != kDbKeyNone && Key(d, t, k).placed && Key(d, t, k).row == d->cur.row) KeyPlace(d, t, k);
   for (int i = 0; i < d->memberSetCount[t]; ++i) {
     int set = d->memberSets[t][i];
     if (d->sets[set].member == d->cur.row) SetPlace(d, set);

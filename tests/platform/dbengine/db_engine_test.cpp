@@ -131,6 +131,10 @@ TEST_F(DbEngineTest, OpenRefusesWhatItCannotUse) {
   std::FILE* f = std::fopen(dir_.File("junk.db").c_str(), "wb");
   std::fputs("this is not a database, just text long enough to fill a header of one hundred bytes or so..........", f);
   std::fclose(f);
+  sqlite3* foreign = nullptr;  // an SQLite file of some other program
+  ASSERT_EQ(sqlite3_open(dir_.File("foreign.db").c_str(), &foreign), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(foreign, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(foreign);
   struct Case {
     std::string name;
     const char* type;
