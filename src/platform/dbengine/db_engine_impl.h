@@ -44,7 +44,7 @@ enum : int {
   kStSynchronous,
   kStFixedCount
 };
-enum : int { kTGet, kTInsert, kTUpdate, kTDelete, kTFirst, kTNext, kTOpCount };
+enum : int { kTGet, kTInsert, kTUpdate, kTUpdateBuffer, kTDelete, kTFirst, kTNext, kTMembership, kTOpCount };
 enum : int { kKFind, kKFirst, kKLast, kKNext, kKPrev, kKOpCount };
 enum : int { kSFirst, kSNext, kSAny, kSConnect, kSDisconnect, kSOpCount };
 
@@ -75,10 +75,12 @@ struct DbSetCurrency {
   uint8_t value[kDbMaxKeyBytes];  // order value of the place (ascending sets)
 };
 
+// The memberships are read when first needed: walks read only id and buffer.
 struct DbCurrentRecord {
   int type;  // -1: none
   int64_t row;
-  DbAddress owner[kDbMaxSets];  // by set index; 0 for sets the type is not member of
+  uint32_t known;               // bit s: owner[s] and seq[s] hold the stored values
+  DbAddress owner[kDbMaxSets];  // by set index; 0 when not connected
   int64_t seq[kDbMaxSets];
   uint8_t buf[kDbMaxRecordBytes];
 };

@@ -24,11 +24,8 @@ void Cat(char* buf, const char* fmt, int a = 0, int b = 0) {
   if (n < kSqlBytes) std::snprintf(buf + n, kSqlBytes - n, fmt, a, b);
 }
 
-// "id, buf, o<s>, q<s>..." of a type: the columns every row read takes.
-void ColumnsCat(const DbState* d, int t, char* sql) {
-  Cat(sql, "id, buf");
-  for (int i = 0; i < d->memberSetCount[t]; ++i) Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]);
-}
+// The columns every row read takes.
+void ColumnsCat(const DbState*, int, char* sql) { Cat(sql, "id, buf"); }
 
 // The key's columns: "fa, fb" (with DESC after each when asked).
 void KeyColumnsCat(const DbField& f, int k, char* sql, const char* suffix) {
@@ -176,6 +173,14 @@ sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
       Cat(sql, " WHERE id=?%d", n + 1);
       break;
     }
+    case kTUpdateBuffer:
+      Cat(sql, "UPDATE r%d SET buf=?1 WHERE id=?2", t);
+      break;
+    case kTMembership:
+      Cat(sql, "SELECT id");
+      for (int i = 0; i < d->memberSetCount[t]; ++i) Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]);
+      Cat(sql, " FROM r%d WHERE id=?1", t);
+      break;
     default:
       Cat(sql, "DELETE FROM r%d WHERE id=?1", t);
       break;
@@ -224,7 +229,8 @@ sqlite3_stmt* SetStatement(DbState* d, int s, int op, DbStatus* status) {
     case kSNext:
       Cat(sql, "SELECT ");
       ColumnsCat(d, m, sql);
-      Cat(sql, " FROM r%d WHERE o%d=?1", m, s);
+      Cat(sql, ", q%d FROM r%d", s, m);
+      Cat(sql, " WHERE o%d=?1", s);
       if (op == kSNext) {
         if (set.order == kDbOrderAscending)
           Cat(sql, " AND (f%d, q%d) > (?2, ?3)", set.orderField, s);
@@ -260,13 +266,30 @@ DbStatus RowTake(DbState* d, int t, sqlite3_stmt* st) {
   DbCurrentRecord& c = d->cur;
   c.type = t;
   c.row = sqlite3_column_int64(st, 0);
+  c.known = 0;
   if (n) std::memcpy(c.buf, blob, static_cast<size_t>(n));
-  for (int i = 0; i < d->memberSetCount[t]; ++i) {
-    int s = d->memberSets[t][i];
-    c.owner[s] = static_cast<DbAddress>(sqlite3_column_int64(st, 2 + 2 * i));
-    c.seq[s] = sqlite3_column_int64(st, 3 + 2 * i);
-  }
   return kDbOkay;
+}
+
+// Makes the current record's membership in set s known.
+DbStatus MembershipLoad(DbState* d, int s) {
+  DbCurrentRecord& c = d->cur;
+  if (c.known & (1u << s)) return kDbOkay;
+  DbStatus status = kDbOkay;
+  sqlite3_stmt* st = TypeStatement(d, c.type, kTMembership, &status);
+  if (!st) return status;
+  sqlite3_bind_int64(st, 1, c.row);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    for (int i = 0; i < d->memberSetCount[c.type]; ++i) {
+      int set = d->memberSets[c.type][i];
+      c.owner[set] = static_cast<DbAddress>(sqlite3_column_int64(st, 1 + 2 * i));
+      c.seq[set] = sqlite3_column_int64(st, 2 + 2 * i);
+    }
+    c.known = ~0u;
+  }
+  sqlite3_reset(st);
+  return rc == SQLITE_ROW ? kDbOkay : rc == SQLITE_DONE ? kDbReadError : DbStatusFromSqlite(rc, false);
 }
 
 // Steps a statement and takes its row: kDbOkay, `none` when it has no row,
@@ -294,6 +317,8 @@ void KeyPlace(DbState* d, int t, int k) {
   KeyFromBuffer(d->schema.types[t], k, d->cur.buf, c.value);
 }
 
+// The set's current member and place become the current record, whose
+// membership in the set is known.
 void SetPlace(DbState* d, int s) {
   DbSetCurrency& sc = d->sets[s];
   const DbSet& set = d->schema.sets[s];
@@ -421,6 +446,9 @@ DbStatus MemberMove(int db, int16_t set, bool first) {
     return DbReport(status);
   }
   sc.live = st;
+  d->cur.owner[s] = sc.owner;
+  d->cur.seq[s] = sqlite3_column_int64(st, 2);
+  d->cur.known = 1u << s;
   SetPlace(d, s);
   return kDbOkay;
 }
@@ -526,11 +554,19 @@ DbStatus DbRecordWrite(int db, const void* buf, size_t size) {
   if (type.system) return DbReport(kDbInvalidRecord);
   if (!buf || size < type.size) return DbReport(kDbInvalidPointer);
   if (DbStatus s = DbWriteBegin(d); s != kDbOkay) return DbReport(s);
+  // Key and order columns are rewritten only when one changed: each rewrite
+  // costs every index on them.
+  bool columns = false;
+  for (int k = 0; k < type.fieldCount && !columns; ++k) {
+    const DbField& f = type.fields[k];
+    columns = d->needsColumn[t][k] &&
+              std::memcmp(d->cur.buf + f.offset, static_cast<const uint8_t*>(buf) + f.offset, f.size) != 0;
+  }
   DbStatus s = kDbOkay;
-  sqlite3_stmt* st = TypeStatement(d, t, kTUpdate, &s);
+  sqlite3_stmt* st = TypeStatement(d, t, columns ? kTUpdate : kTUpdateBuffer, &s);
   if (st) {
     sqlite3_bind_blob(st, 1, buf, type.size, SQLITE_STATIC);
-    int idx = ColumnsBind(d, st, 2, t, static_cast<const uint8_t*>(buf));
+    int idx = columns ? ColumnsBind(d, st, 2, t, static_cast<const uint8_t*>(buf)) : 2;
     sqlite3_bind_int64(st, idx, d->cur.row);
     s = StepWrite(d, st);
   }
@@ -542,7 +578,11 @@ DbStatus DbRecordWrite(int db, const void* buf, size_t size) {
     if (type.fields[k].key != kDbKeyNone && Key(d, t, k).placed && Key(d, t, k).row == d->cur.row) KeyPlace(d, t, k);
   for (int i = 0; i < d->memberSetCount[t]; ++i) {
     int set = d->memberSets[t][i];
-    if (d->sets[set].member == d->cur.row) SetPlace(d, set);
+    const DbSet& def = d->schema.sets[set];
+    if (d->sets[set].member == d->cur.row && def.order == kDbOrderAscending) {
+      const DbField& f = type.fields[def.orderField];
+      ValueCopy(f, d->cur.buf + f.offset, d->sets[set].value);
+    }
   }
   return kDbOkay;
 }
@@ -570,6 +610,7 @@ DbStatus DbRecordCreate(int db, int16_t type, const void* buf, size_t size) {
   DbCurrentRecord& c = d->cur;
   c.type = t;
   c.row = row;
+  c.known = ~0u;
   std::memcpy(c.buf, buf, rt.size);
   for (int i = 0; i < d->memberSetCount[t]; ++i) {
     c.owner[d->memberSets[t][i]] = 0;
@@ -656,6 +697,7 @@ DbStatus DbOwnerFind(int db, int16_t set) {
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
   if (d->cur.type < 0) return DbReport(kDbNoCurrentRecord);
   if (d->cur.type != d->schema.sets[s].member) return DbReport(kDbNotLegalMember);
+  if (DbStatus st = MembershipLoad(d, s); st != kDbOkay) return DbReport(st);
   DbAddress owner = d->cur.owner[s];
   if (!owner) return DbReport(kDbNotConnected);
   DbSetCurrency& sc = d->sets[s];
@@ -704,7 +746,9 @@ DbStatus DbMemberCheck(int db, int16_t set) {
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
   if (d->cur.type < 0) return DbReport(kDbNoCurrentRecord);
-  bool connected = d->cur.type == d->schema.sets[s].member && d->cur.owner[s] != 0;
+  if (d->cur.type != d->schema.sets[s].member) return kDbNotMember;
+  if (DbStatus st = MembershipLoad(d, s); st != kDbOkay) return DbReport(st);
+  bool connected = d->cur.owner[s] != 0;
   return connected ? kDbOkay : kDbNotMember;
 }
 
@@ -714,6 +758,7 @@ DbStatus DbMemberTake(int db, int16_t set) {
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
   if (d->cur.type < 0) return DbReport(kDbNoCurrentRecord);
   if (d->cur.type != d->schema.sets[s].member) return DbReport(kDbNotLegalMember);
+  if (DbStatus st = MembershipLoad(d, s); st != kDbOkay) return DbReport(st);
   if (!d->cur.owner[s]) return DbReport(kDbNotConnected);
   DbSetCurrency& sc = d->sets[s];
   SetLiveReset(sc);
@@ -730,6 +775,7 @@ DbStatus DbMemberConnect(int db, int16_t set) {
   if (d->cur.type != d->schema.sets[s].member) return DbReport(kDbNotLegalMember);
   DbSetCurrency& sc = d->sets[s];
   if (!sc.owner) return DbReport(kDbNoCurrentOwner);
+  if (DbStatus st = MembershipLoad(d, s); st != kDbOkay) return DbReport(st);
   if (d->cur.owner[s]) return DbReport(kDbAlreadyOwned);
   if (DbStatus st = DbWriteBegin(d); st != kDbOkay) return DbReport(st);
   int64_t seq = d->seq + 1;
@@ -770,7 +816,10 @@ DbStatus DbMemberDisconnect(int db, int16_t set) {
   }
   st = DbWriteEnd(d, st);
   if (st != kDbOkay) return DbReport(st);
-  if (d->cur.type == d->schema.sets[s].member && d->cur.row == sc.member) d->cur.owner[s] = 0;
+  if (d->cur.type == d->schema.sets[s].member && d->cur.row == sc.member) {
+    d->cur.owner[s] = 0;
+    d->cur.known |= 1u << s;
+  }
   sc.member = 0;  // the place stays for Next
   return kDbOkay;
 }

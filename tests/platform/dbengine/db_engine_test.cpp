@@ -454,6 +454,17 @@ TEST_F(DbEngineTest, OwnerAndMemberCurrency) {
   EXPECT_EQ(DbMemberNext(0, S_GROUP_NOTE), kDbEnd) << "the note stood as current member";
   DbAddress system;
   ASSERT_EQ(DbOwnerGet(0, S_SYSTEM_GROUP, &system), kDbOkay) << "the system record owns its sets from the start";
+
+  // A record reached through one set knows its memberships in the others.
+  ASSERT_EQ(Part(1, "P"), kDbOkay);
+  ASSERT_EQ(DbOwnerMake(0, S_PART_NOTE), kDbOkay);
+  ASSERT_EQ(FindNote("a"), kDbOkay);
+  ASSERT_EQ(DbMemberConnect(0, S_PART_NOTE), kDbOkay);
+  ASSERT_EQ(DbOwnerPut(0, S_GROUP_NOTE, one), kDbOkay);
+  ASSERT_EQ(DbMemberFirst(0, S_GROUP_NOTE), kDbOkay);
+  EXPECT_EQ(DbMemberCheck(0, S_PART_NOTE), kDbOkay);
+  ASSERT_EQ(DbOwnerFind(0, S_PART_NOTE), kDbOkay);
+  EXPECT_EQ(Current(), "P1/P");
 }
 
 TEST_F(DbEngineTest, NextMemberAfterTheMemberWasDeletedOrDisconnected) {
