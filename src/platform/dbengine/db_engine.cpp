@@ -303,7 +303,10 @@ DbStatus SchemaLoad(DbState* d) {
   sqlite3_reset(st);
   if (s != kDbOkay) return s;
 
+  // Derived afresh: a failed load may have been retried.
   const DbSchema& sc = d->schema;
+  std::memset(d->memberSetCount, 0, sizeof d->memberSetCount);
+  std::memset(d->needsColumn, 0, sizeof d->needsColumn);
   d->systemType = -1;
   for (int t = 0; t < sc.typeCount; ++t) {
     const DbRecordType& type = sc.types[t];
@@ -320,7 +323,6 @@ DbStatus SchemaLoad(DbState* d) {
   for (int t = 0; t < sc.typeCount; ++t)
     for (int k = 0; k < sc.types[t].fieldCount; ++k)
       if (sc.types[t].fields[k].key != kDbKeyNone) d->keySlot[t][k] = static_cast<uint16_t>(keys++);
-  d->keyCount = keys;
   d->slotKey = kStFixedCount + sc.typeCount * kTOpCount;
   d->slotSet = d->slotKey + keys * kKOpCount;
   d->slotCount = d->slotSet + sc.setCount * kSOpCount - kStFixedCount;
@@ -331,6 +333,7 @@ DbStatus SchemaLoad(DbState* d) {
     d->keys = nullptr, d->stmt = nullptr;
     return kDbNoMemory;
   }
+  d->keyCount = keys;
   for (int i = 0; i < sc.setCount; ++i) {
     const DbSet& set = sc.sets[i];
     d->setColumn[i] = d->memberSetCount[set.member];

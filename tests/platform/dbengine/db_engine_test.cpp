@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbengine/db_test_schema.h"
+#include "platform/os/mem.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -149,6 +150,18 @@ TEST_F(DbEngineTest, OpenRefusesWhatItCannotUse) {
     EXPECT_EQ(DbOpen(c.name.c_str(), c.type), c.expected) << c.name.substr(0, 40);
     EXPECT_EQ(DbKeyFirst(0, G_CODE), kDbNotOpen) << "after a failed open nothing is open";
   }
+  long blocks = MemLiveBlocks();
+  MemFailAfter(0);
+  EXPECT_EQ(DbOpen(name_.c_str(), "s"), kDbNoMemory);
+  MemFailOff();
+  ASSERT_EQ(DbOpen(name_.c_str(), "s"), kDbOkay);
+  MemFailAfter(0);
+  EXPECT_EQ(LockAll(0, 'r'), kDbNoMemory) << "the schema's cursors cannot be had";
+  MemFailOff();
+  EXPECT_EQ(DbKeyFirst(0, G_CODE), kDbUnlocked) << "the failed lock group left no lock";
+  ASSERT_EQ(LockAll(0, 'r'), kDbOkay);
+  ASSERT_EQ(DbClose(), kDbOkay);
+  EXPECT_EQ(MemLiveBlocks(), blocks) << "nothing leaked";
   ASSERT_EQ(DbOpen(name_.c_str(), "s"), kDbOkay);
   EXPECT_EQ(DbOpen(name_.c_str(), "s"), kDbNotClosed);
   EXPECT_EQ(DbCreate(name_.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOpenError) << "exists";
