@@ -149,11 +149,11 @@ TEST_F(DbFaultTest, FailedWritesChangeNothingAndTheEngineGoesOn) {
   ASSERT_EQ(DbMemberFirst(0, S_SYSTEM_GROUP), kDbOkay);
   EXPECT_EQ(DbMemberDisconnect(0, S_SYSTEM_GROUP), kDbNoSpace);
   g_writesLeft = -1;
-  std::string before = Codes();
+  EXPECT_EQ(Codes(), "1 2 3 4 5 ");
   ASSERT_EQ(DbClose(), kDbOkay);
   ASSERT_EQ(DbOpen(name_.c_str(), "s"), kDbOkay);
   ASSERT_EQ(LockAll(0, 'r'), kDbOkay);
-  EXPECT_EQ(Codes(), before) << "every answered write and nothing else";
+  EXPECT_EQ(Codes(), "1 2 3 4 5 ") << "every answered write and nothing else";
   ASSERT_EQ(DbKeyFirst(0, G_CODE), kDbOkay);
   TGroup back;
   ASSERT_EQ(DbRecordRead(0, &back, sizeof back), kDbOkay);
