@@ -88,7 +88,7 @@ DbStatus DbCreate(const char* name, const char* dictionary, size_t size);
 // kDbOpenError when the file is missing or cannot be opened, kDbInvalidDatabase
 // when it is no SQLite file of this engine.
 DbStatus DbOpen(const char* name, const char* type);
-// The same as database 1.
+// The same as database 1 (the merge destination, opened "x" to be written).
 DbStatus DbOpenSecond(const char* name, const char* type);
 // Closes database 1 (the number must be 1).
 DbStatus DbCloseSecond(int db);
@@ -101,11 +101,13 @@ const DbSchema* DbSchemaOf(int db);
 
 // ---- Locks --------------------------------------------------------------------------------------------------------
 
-// Seconds a conflicting lock request is retried (0: once).
+// Seconds a conflicting lock request is retried (0, the default: once).
 DbStatus DbSetLockWait(int db, int seconds);
-// Locks `count` entries in one step; all or none. kDbBadNumber for a number
-// that names no type or set, kDbInvalidLock for a mode not 'r' or 'x',
-// kDbLocked after the lock wait. A database's schema is read at its first lock.
+// Locks `count` (1..64) entries in one step; all or none. kDbBadNumber for a
+// number that names no type or set, kDbInvalidLock for a mode not 'r' or 'x'
+// or a bad count, kDbLocked after the lock wait (a failed request that had to
+// give up the read lock to ask for the exclusive one takes the read lock
+// back). A database's schema is read at its first lock.
 DbStatus DbLockGroup(int db, int count, const DbLockRequest* requests);
 // Free one entry; the database's lock goes when no entry holds one.
 DbStatus DbFreeSetLock(int db, int16_t set);
