@@ -397,6 +397,11 @@ TEST_F(DbEngineTest, SetOrders) {
     ASSERT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
   }
   EXPECT_EQ(Members(S_GROUP_PART), "P2/A P1/A P1/B P1/C P3/C");
+  ASSERT_EQ(FindPart(2, "A"), kDbOkay);
+  ASSERT_EQ(DbMemberTake(0, S_GROUP_PART), kDbOkay);
+  ASSERT_EQ(DbMemberDisconnect(0, S_GROUP_PART), kDbOkay);
+  ASSERT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
+  EXPECT_EQ(Members(S_GROUP_PART), "P1/A P2/A P1/B P1/C P3/C") << "a tie goes by connect order, not creation";
   // Each new member last, also after a disconnect and reconnect.
   for (const char* t : {"n1", "n2", "n3"}) ASSERT_EQ(ConnectedNote(t, S_GROUP_NOTE), kDbOkay);
   ASSERT_EQ(FindNote("n1"), kDbOkay);
