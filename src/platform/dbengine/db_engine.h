@@ -178,6 +178,14 @@ DbStatus DbMemberConnect(int db, int16_t set);
 // place kept for Next.
 DbStatus DbMemberDisconnect(int db, int16_t set);
 
+// ---- Checking ---------------------------------------------------------------------------------------------------
+
+// Checks a locked database: SQLite's integrity check, every record's key and
+// order columns against its buffer, every buffer's size, and every member's
+// owner (an existing record of the set's owner type). kDbOkay, or
+// kDbInconsistent with *problems (when given) counting what is wrong.
+DbStatus DbCheck(int db, long* problems);
+
 // ---- Batches ------------------------------------------------------------------------------------------------------
 
 // Runs the writes that follow as one transaction (imports, test setup) until
