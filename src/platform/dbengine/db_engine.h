@@ -29,13 +29,20 @@
 // Currency, per database:
 //   - the current record, which Read, Write, Delete and Connect work on;
 //   - per key field a cursor in key order (value, then creation order for
-//     equal values). Only the key calls on that field move it, so it survives
-//     set walks; a failed find leaves it before the next greater value;
+//     equal values). Only the key calls on that field move it (and a write of
+//     the record it stands on, which it follows), so it survives set walks; a
+//     failed find leaves it before the next greater value;
 //   - per set a current owner and a current member. Next member continues
 //     from the member's place even after it was deleted or disconnected.
 //   - per record type a cursor of the record-type walk.
 // The system record (the schema's "system" type) is the current owner of the
 // sets it owns from the first lock on.
+//
+// A walk over the members of the owner whose key is 5:
+//   int32_t code = 5;
+//   if (DbKeyFind(0, OWNER_CODE, &code) == kDbOkay && DbOwnerMake(0, OWNER_TO_MEMBER) == kDbOkay)
+//     for (DbStatus s = DbMemberFirst(0, OWNER_TO_MEMBER); s == kDbOkay; s = DbMemberNext(0, OWNER_TO_MEMBER))
+//       DbRecordRead(0, &member, sizeof member);
 #pragma once
 
 #include <cstddef>
