@@ -44,73 +44,73 @@ struct OpRow {
   uint8_t right;  // while it waits on the operator stack
 };
 
-constexpr int kOpFirst = kTokStart;  // 20
+constexpr int kOpFirst = kTokStart;                            // 20
 constexpr int kOpRows = kTokLastReservedFunc - kTokStart + 1;  // 62
 
 constexpr OpRow kOps[kOpRows] = {
     //  kind        left right   token
-    {kKindStack, 0, 0},    // 20  start
-    {kKindStack, 0, 0},    // 21  end
-    {kKindStack, 15, 2},   // 22  "(" grouping: no action when applied
-    {kKindStack, 3, 14},   // 23  ")": applies the opening token below it
-    {kKindStack, 15, 2},   // 24  "(" of a function: applies the function below it
-    {kKindStack, 15, 2},   // 25  "(" of a call: applies the call below it
-    {kKindStack, 4, 3},    // 26  ",": counts one more argument
-    {kKindCall, 15, 2},    // 27  formula call
-    {2, 12, 12},           // 28  ^
-    {2, 11, 11},           // 29  *
-    {2, 11, 11},           // 30  /   (a zero divisor gives kFormulaHuge)
-    {2, 10, 10},           // 31  +
-    {2, 10, 10},           // 32  -
-    {1, 13, 12},           // 33  negation
-    {2, 9, 9},             // 34  =
-    {2, 9, 9},             // 35  <>
-    {2, 9, 9},             // 36  <
-    {2, 9, 9},             // 37  >
-    {2, 9, 9},             // 38  <=
-    {2, 9, 9},             // 39  >=
-    {2, 6, 6},             // 40  &&
-    {2, 5, 5},             // 41  ||
-    {1, 8, 7},             // 42  !
-    {2, 9, 9},             // 43  !=
-    {2, 6, 6},             // 44  And
-    {2, 5, 5},             // 45  Or
-    {1, 8, 7},             // 46  Not
-    {2, 13, 13},           // 47  unit of the number before it: to its base unit
-    {1, 15, 15},           // 48  reserved: 605
-    {1, 15, 15},           // 49  reserved: 605
-    {1, 15, 15},           // 50  reserved: 605
-    {1, 15, 2},            // 51  QUANTITY
-    {kKindList, 15, 2},    // 52  SELECT
-    {kKindList, 15, 2},    // 53  MAXIMUM
-    {kKindList, 15, 2},    // 54  MINIMUM
-    {kKindList, 15, 2},    // 55  SUM
-    {kKindList, 15, 2},    // 56  AVERAGE
-    {1, 15, 2},            // 57  ROUND
-    {1, 15, 2},            // 58  ROUNDUP
-    {1, 15, 2},            // 59  ROUNDDOWN
-    {1, 15, 2},            // 60  SIN
-    {1, 15, 2},            // 61  COS
-    {1, 15, 2},            // 62  TAN
-    {1, 15, 2},            // 63  ARCSIN
-    {1, 15, 2},            // 64  ARCCOS
-    {1, 15, 2},            // 65  ARCTAN
-    {1, 15, 2},            // 66  ABS
-    {1, 15, 2},            // 67  SQRT
-    {1, 15, 2},            // 68  LOG
-    {1, 15, 2},            // 69  LOG10
-    {1, 15, 2},            // 70  EXP
-    {2, 15, 2},            // 71  REMAINDER
-    {1, 15, 2},            // 72  UNITSYSTEM (the argument is ignored)
-    {kKindList, 15, 2},    // 73  SELECTIF
-    {2, 15, 2},            // 74  UNITSELECT
-    {1, 15, 15},           // 75  reserved: 605
-    {1, 15, 15},           // 76
-    {1, 15, 15},           // 77
-    {1, 15, 15},           // 78
-    {1, 15, 15},           // 79
-    {1, 15, 15},           // 80
-    {1, 15, 15},           // 81
+    {kKindStack, 0, 0},   // 20  start
+    {kKindStack, 0, 0},   // 21  end
+    {kKindStack, 15, 2},  // 22  "(" grouping: no action when applied
+    {kKindStack, 3, 14},  // 23  ")": applies the opening token below it
+    {kKindStack, 15, 2},  // 24  "(" of a function: applies the function below it
+    {kKindStack, 15, 2},  // 25  "(" of a call: applies the call below it
+    {kKindStack, 4, 3},   // 26  ",": counts one more argument
+    {kKindCall, 15, 2},   // 27  formula call
+    {2, 12, 12},          // 28  ^
+    {2, 11, 11},          // 29  *
+    {2, 11, 11},          // 30  /   (a zero divisor gives kFormulaHuge)
+    {2, 10, 10},          // 31  +
+    {2, 10, 10},          // 32  -
+    {1, 13, 12},          // 33  negation
+    {2, 9, 9},            // 34  =
+    {2, 9, 9},            // 35  <>
+    {2, 9, 9},            // 36  <
+    {2, 9, 9},            // 37  >
+    {2, 9, 9},            // 38  <=
+    {2, 9, 9},            // 39  >=
+    {2, 6, 6},            // 40  &&
+    {2, 5, 5},            // 41  ||
+    {1, 8, 7},            // 42  !
+    {2, 9, 9},            // 43  !=
+    {2, 6, 6},            // 44  And
+    {2, 5, 5},            // 45  Or
+    {1, 8, 7},            // 46  Not
+    {2, 13, 13},          // 47  unit of the number before it: to its base unit
+    {1, 15, 15},          // 48  reserved: 605
+    {1, 15, 15},          // 49  reserved: 605
+    {1, 15, 15},          // 50  reserved: 605
+    {1, 15, 2},           // 51  QUANTITY
+    {kKindList, 15, 2},   // 52  SELECT
+    {kKindList, 15, 2},   // 53  MAXIMUM
+    {kKindList, 15, 2},   // 54  MINIMUM
+    {kKindList, 15, 2},   // 55  SUM
+    {kKindList, 15, 2},   // 56  AVERAGE
+    {1, 15, 2},           // 57  ROUND
+    {1, 15, 2},           // 58  ROUNDUP
+    {1, 15, 2},           // 59  ROUNDDOWN
+    {1, 15, 2},           // 60  SIN
+    {1, 15, 2},           // 61  COS
+    {1, 15, 2},           // 62  TAN
+    {1, 15, 2},           // 63  ARCSIN
+    {1, 15, 2},           // 64  ARCCOS
+    {1, 15, 2},           // 65  ARCTAN
+    {1, 15, 2},           // 66  ABS
+    {1, 15, 2},           // 67  SQRT
+    {1, 15, 2},           // 68  LOG
+    {1, 15, 2},           // 69  LOG10
+    {1, 15, 2},           // 70  EXP
+    {2, 15, 2},           // 71  REMAINDER
+    {1, 15, 2},           // 72  UNITSYSTEM (the argument is ignored)
+    {kKindList, 15, 2},   // 73  SELECTIF
+    {2, 15, 2},           // 74  UNITSELECT
+    {1, 15, 15},          // 75  reserved: 605
+    {1, 15, 15},          // 76
+    {1, 15, 15},          // 77
+    {1, 15, 15},          // 78
+    {1, 15, 15},          // 79
+    {1, 15, 15},          // 80
+    {1, 15, 15},          // 81
 };
 static_assert(sizeof kOps / sizeof kOps[0] == kOpRows);
 static_assert(kOps[kTokEnd - kOpFirst].left == 0 && kOps[kTokClose - kOpFirst].right == 14);
@@ -246,9 +246,14 @@ Code ApplyCall(const Loop& f) {
   }
 
   m.slots[frame] = frame - f.frame;  // the link back to the caller's frame
-  UnitField unit = FormulaViewUnit(callee);
-  Loop inner = {&callee, FormulaViewStream(callee), callee.streamSize, frame, k, frame + k + 1, m.op,
-                UnitFieldIsMetric(unit) != 0};
+  Loop inner = {&callee,
+                FormulaViewStream(callee),
+                callee.streamSize,
+                frame,
+                k,
+                frame + k + 1,
+                m.op,
+                UnitFieldIsMetric(FormulaViewUnit(callee)) != 0};
   double r;
   Code c = Run(inner, &r);
   FormulaCacheRelease(slot);
@@ -260,7 +265,8 @@ Code ApplyCall(const Loop& f) {
     }
     return c;
   }
-  if (FormulaViewFlags(callee) & kFormulaSmartUnits) r /= SmartFactor(unit);
+  // The arguments arrived in the caller's units, so the result stays in them:
+  // the callee's own Smart Units convert nothing in a call.
   m.sp = frame;
   m.slots[m.sp++] = r;
   return kDone;
@@ -294,7 +300,8 @@ Code Apply(const Loop& f, uint8_t t) {
   if (function) {
     count = m.comma + 1;
     m.comma = 0;
-    if (row.kind > 0 && count != row.kind) return WrongCount(*f.view, kFormulaFunctionNames[t - kTokFirstFunction], row.kind);
+    if (row.kind > 0 && count != row.kind)
+      return WrongCount(*f.view, kFormulaFunctionNames[t - kTokFirstFunction], row.kind);
   }
 
   if (row.kind == kKindList) {
@@ -302,13 +309,26 @@ Code Apply(const Loop& f, uint8_t t) {
     const double* a = m.slots + m.sp - count;
     double r;
     switch (t) {
-      case kTokSelect: r = FormulaSelect(a, count); break;
-      case kTokMaximum: r = FormulaMaximum(a, count); break;
-      case kTokMinimum: r = FormulaMinimum(a, count); break;
-      case kTokSum: r = FormulaSum(a, count); break;
-      case kTokAverage: r = FormulaAverage(a, count); break;
-      case kTokSelectIf: r = FormulaSelectIf(a, count); break;
-      default: return kFaultKind;
+      case kTokSelect:
+        r = FormulaSelect(a, count);
+        break;
+      case kTokMaximum:
+        r = FormulaMaximum(a, count);
+        break;
+      case kTokMinimum:
+        r = FormulaMinimum(a, count);
+        break;
+      case kTokSum:
+        r = FormulaSum(a, count);
+        break;
+      case kTokAverage:
+        r = FormulaAverage(a, count);
+        break;
+      case kTokSelectIf:
+        r = FormulaSelectIf(a, count);
+        break;
+      default:
+        return kFaultKind;
     }
     m.sp -= count;
     m.slots[m.sp++] = r;
@@ -319,26 +339,63 @@ Code Apply(const Loop& f, uint8_t t) {
     if (m.sp <= f.floor) return kFaultOperandsEmpty;
     double& x = m.slots[m.sp - 1];
     switch (t) {
-      case kTokNeg: x = -x; break;
+      case kTokNeg:
+        x = -x;
+        break;
       case kTokBang:
-      case kTokNot: x = x == 0 ? 1 : 0; break;
-      case kTokQuantity: x = FormulaQuantity(x); break;
-      case kTokRound: x = FormulaRound(x); break;
-      case kTokRoundUp: x = FormulaRoundUp(x); break;
-      case kTokRoundDown: x = FormulaRoundDown(x); break;
-      case kTokSin: x = FormulaSin(x); break;
-      case kTokCos: x = FormulaCos(x); break;
-      case kTokTan: x = FormulaTan(x); break;
-      case kTokArcSin: x = FormulaArcSin(x); break;
-      case kTokArcCos: x = FormulaArcCos(x); break;
-      case kTokArcTan: x = FormulaArcTan(x); break;
-      case kTokAbs: x = std::fabs(x); break;
-      case kTokSqrt: x = std::sqrt(x); break;
-      case kTokLog: x = FormulaLog(x); break;
-      case kTokLog10: x = FormulaLog10(x); break;
-      case kTokExp: x = std::exp(x); break;
-      case kTokUnitSystem: x = f.metric ? 1 : 0; break;
-      default: return kFaultKind;
+      case kTokNot:
+        x = x == 0 ? 1 : 0;
+        break;
+      case kTokQuantity:
+        x = FormulaQuantity(x);
+        break;
+      case kTokRound:
+        x = FormulaRound(x);
+        break;
+      case kTokRoundUp:
+        x = FormulaRoundUp(x);
+        break;
+      case kTokRoundDown:
+        x = FormulaRoundDown(x);
+        break;
+      case kTokSin:
+        x = FormulaSin(x);
+        break;
+      case kTokCos:
+        x = FormulaCos(x);
+        break;
+      case kTokTan:
+        x = FormulaTan(x);
+        break;
+      case kTokArcSin:
+        x = FormulaArcSin(x);
+        break;
+      case kTokArcCos:
+        x = FormulaArcCos(x);
+        break;
+      case kTokArcTan:
+        x = FormulaArcTan(x);
+        break;
+      case kTokAbs:
+        x = std::fabs(x);
+        break;
+      case kTokSqrt:
+        x = std::sqrt(x);
+        break;
+      case kTokLog:
+        x = FormulaLog(x);
+        break;
+      case kTokLog10:
+        x = FormulaLog10(x);
+        break;
+      case kTokExp:
+        x = std::exp(x);
+        break;
+      case kTokUnitSystem:
+        x = f.metric ? 1 : 0;
+        break;
+      default:
+        return kFaultKind;
     }
     return kDone;
   }
@@ -349,22 +406,48 @@ Code Apply(const Loop& f, uint8_t t) {
     double& x = m.slots[m.sp - 1];
     double left = x;
     switch (t) {
-      case kTokPower: x = std::pow(left, right); break;
-      case kTokMul: x = left * right; break;
-      case kTokDiv: x = FormulaDivide(left, right); break;
-      case kTokAdd: x = left + right; break;
-      case kTokSub: x = left - right; break;
-      case kTokEq: x = left == right ? 1 : 0; break;
+      case kTokPower:
+        x = std::pow(left, right);
+        break;
+      case kTokMul:
+        x = left * right;
+        break;
+      case kTokDiv:
+        x = FormulaDivide(left, right);
+        break;
+      case kTokAdd:
+        x = left + right;
+        break;
+      case kTokSub:
+        x = left - right;
+        break;
+      case kTokEq:
+        x = left == right ? 1 : 0;
+        break;
       case kTokNe:
-      case kTokBangEq: x = left != right ? 1 : 0; break;
-      case kTokLt: x = left < right ? 1 : 0; break;
-      case kTokGt: x = left > right ? 1 : 0; break;
-      case kTokLe: x = left <= right ? 1 : 0; break;
-      case kTokGe: x = left >= right ? 1 : 0; break;
+      case kTokBangEq:
+        x = left != right ? 1 : 0;
+        break;
+      case kTokLt:
+        x = left < right ? 1 : 0;
+        break;
+      case kTokGt:
+        x = left > right ? 1 : 0;
+        break;
+      case kTokLe:
+        x = left <= right ? 1 : 0;
+        break;
+      case kTokGe:
+        x = left >= right ? 1 : 0;
+        break;
       case kTokAndAnd:
-      case kTokAnd: x = left != 0 && right != 0 ? 1 : 0; break;
+      case kTokAnd:
+        x = left != 0 && right != 0 ? 1 : 0;
+        break;
       case kTokOrOr:
-      case kTokOr: x = left != 0 || right != 0 ? 1 : 0; break;
+      case kTokOr:
+        x = left != 0 || right != 0 ? 1 : 0;
+        break;
       case kTokUnit: {
         // The code was pushed as a number; anything that names no table
         // entry leaves the value unchanged.
@@ -372,9 +455,14 @@ Code Apply(const Loop& f, uint8_t t) {
         x = UnitCodeToBase(code, left);
         break;
       }
-      case kTokRemainder: x = FormulaRemainder(left, right); break;
-      case kTokUnitSelect: x = f.metric ? right : left; break;
-      default: return kFaultKind;
+      case kTokRemainder:
+        x = FormulaRemainder(left, right);
+        break;
+      case kTokUnitSelect:
+        x = f.metric ? right : left;
+        break;
+      default:
+        return kFaultKind;
     }
     return kDone;
   }
@@ -394,9 +482,11 @@ Code Run(const Loop& f, double* result) {
   const uint8_t* s = f.stream;
   const int capacity = f.capacity;
 
-  if (FormulaViewStreamLength(*f.view) == 0) return kMsgFormulaNoExpression;
-  if (capacity < 2 || s[0] != kTokVersion) return kMsgFormulaIncompatible;
-  if (s[1] == kTokVersion) return kMsgFormulaExpressionError;
+  if (Code c = FormulaValidate(*f.view); c != kDone) {
+    if (c == kMsgFormulaEmpty) return kMsgFormulaNoExpression;
+    if (c == kMsgFormulaHasError) return kMsgFormulaExpressionError;
+    return c;
+  }
 
   // The loop's own start token; the stream's, right after the version byte,
   // is the one it stands for.
@@ -501,7 +591,8 @@ Code FormulaEvaluate(const FormulaView& v, double* block) {
   }
 
   const UnitField unit = FormulaViewUnit(v);
-  Loop top = {&v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, kFormulaEvalStackBytes, UnitFieldIsMetric(unit) != 0};
+  Loop top = {
+      &v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, kFormulaEvalStackBytes, UnitFieldIsMetric(unit) != 0};
   double r;
   Code c = Run(top, &r);
   m.sp = 0;
