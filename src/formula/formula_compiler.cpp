@@ -4,9 +4,10 @@
 // the recursion.
 #include "formula/formula_compiler.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -56,39 +57,18 @@ bool Emit(Compiler* c, const void* bytes, int n) {
 bool Emit(Compiler* c, uint8_t token) { return Emit(c, &token, 1); }
 
 // Integers take the shortest of the three forms.
-bool EmitUnsigned(Compiler* c, uint32_t value) {
-  uint8_t bytes[5];
-  int n;
-  if (value < 256) {
-    bytes[0] = kTokInt8;
-    n = 1;
-  } else if (value < 65536) {
-    bytes[0] = kTokInt16;
-    n = 2;
-  } else {
-    bytes[0] = kTokInt32;
-    n = 4;
-  }
-  std::memcpy(bytes + 1, &value, n);
-  return Emit(c, bytes, 1 + n);
+int EncodeUnsigned(uint32_t value, uint8_t (&out)[5]) {
+  int n = value < 256 ? 1 : value < 65536 ? 2 : 4;
+  out[0] = n == 1 ? kTokInt8 : n == 2 ? kTokInt16 : kTokInt32;
+  std::memcpy(out + 1, &value, n);
+  return 1 + n;
 }
 
-// number -> integer | real. A real keeps single precision; one whose single
-// value is whole (and fits a signed 32-bit integer) is stored as that integer.
-// An integer text beyond 32 bits is read as a real.
 bool EmitNumber(Compiler* c) {
-  const FormulaLexToken& t = c->tok;
-  if (t.isInteger) {
-    unsigned long long value = std::strtoull(t.text, nullptr, 10);
-    if (value <= 0xFFFFFFFFull) return EmitUnsigned(c, static_cast<uint32_t>(value));
-  }
-  double d = std::strtod(t.text, nullptr);
-  if (!(d <= FLT_MAX) || (d != 0 && d < FLT_MIN)) return Fail(c, kMsgNumberTooBig, t);
-  float f = static_cast<float>(d);
-  if (f < 2147483648.0f && f == std::trunc(f)) return EmitUnsigned(c, static_cast<uint32_t>(f));
-  uint8_t bytes[5] = {kTokReal};
-  std::memcpy(bytes + 1, &f, 4);
-  return Emit(c, bytes, 5);
+  uint8_t bytes[5];
+  int n = FormulaNumberEncode(c->tok.text, std::strlen(c->tok.text), bytes);
+  if (n == 0) return Fail(c, kMsgNumberTooBig, c->tok);
+  return Emit(c, bytes, n);
 }
 
 void RaiseVarCount(Compiler* c, int n) {
@@ -248,9 +228,7 @@ bool Primary(Compiler* c) {
   }
 }
 
-bool IsBinary(const FormulaLexToken& t) {
-  return t.kind == kLexOperator && t.op != kTokBang && t.op != kTokNot;
-}
+bool IsBinary(const FormulaLexToken& t) { return t.kind == kLexOperator && t.op != kTokBang && t.op != kTokNot; }
 bool IsPrefix(const FormulaLexToken& t) {
   return t.kind == kLexOperator && (t.op == kTokSub || t.op == kTokBang || t.op == kTokNot);
 }
@@ -305,6 +283,25 @@ bool EmitErrorForm(const FormulaView& v, const char* text) {
 
 }  // namespace
 
+int FormulaNumberEncode(const char* text, size_t length, uint8_t (&out)[5]) {
+  const char* end = text + length;
+  bool integer = std::find_if(text, end, [](char ch) { return ch == '.' || ch == 'e' || ch == 'E'; }) == end;
+  if (integer) {
+    uint64_t value = 0;
+    auto [p, ec] = std::from_chars(text, end, value);
+    if (ec == std::errc() && p == end && value <= 0xFFFFFFFFu) return EncodeUnsigned(static_cast<uint32_t>(value), out);
+  }
+  double d = 0;
+  auto [p, ec] = std::from_chars(text, end, d);
+  if (ec == std::errc::result_out_of_range) return 0;  // too big, or too small to be zero
+  if (ec != std::errc() || !(d <= FLT_MAX) || (d != 0 && d < FLT_MIN)) return 0;
+  float f = static_cast<float>(d);
+  if (f < 2147483648.0f && f == std::trunc(f)) return EncodeUnsigned(static_cast<uint32_t>(f), out);
+  out[0] = kTokReal;
+  std::memcpy(out + 1, &f, 4);
+  return 5;
+}
+
 Code FormulaCompile(const FormulaView& v, const char* text, FormulaErrorRange* range) {
   FormulaArgsClear();
   if (!text) text = "";
@@ -333,6 +330,8 @@ Code FormulaCompile(const FormulaView& v, const char* text, FormulaErrorRange* r
   if (FormulaArgIsEmpty(0)) FormulaArgSet(0, c.bad.text);
   if (range) *range = {c.bad.start, c.bad.end};
   std::memset(FormulaViewCalled(v), 0, v.calledSize);
-  if (!EmitErrorForm(v, text)) return kMsgFormulaTextFull;
+  // A text too long for the error form is cut; the result stays the message
+  // of the fault itself, which is what the user has to mend.
+  EmitErrorForm(v, text);
   return c.error;
 }

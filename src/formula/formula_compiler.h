@@ -2,6 +2,9 @@
 // called-formula list of a formula view out.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "formula/formula_view.h"
 #include "platform/os/code.h"
 
@@ -20,8 +23,17 @@ struct FormulaErrorRange {
 //      variable the text refers to (never lowered).
 //   600: the text is empty (or blank); the stream is left empty (length 0).
 //   any other message number: the stream holds the error form ("ERROR: " and
-//      the text, cut to the capacity; 617 when the text did not fit), the
+//      the text, cut to the capacity when it does not fit), the
 //      first message argument slot holds the offending token's text and
 //      *range its position. Variables created before the error stay.
 // The message argument slots are cleared first. `range` may be null.
 Code FormulaCompile(const FormulaView& v, const char* text, FormulaErrorRange* range);
+
+// The stored form of a number text as the compiler emits it: an integer in
+// the shortest of kTokInt8, kTokInt16 and kTokInt32, or kTokReal and the
+// single-precision bits. A text without "." or exponent is an integer; one
+// beyond 32 bits is read as a real; a real with a single value that is whole
+// (below 2^31) is stored as that integer. Writes the token and its operand
+// into `out` and returns their byte count, or 0 for a number out of the
+// single-precision range (message 613). Locale-independent.
+int FormulaNumberEncode(const char* text, size_t length, uint8_t (&out)[5]);

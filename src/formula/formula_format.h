@@ -22,52 +22,54 @@
 // The values are the stored bytes: the order of these constants is the order
 // of the stored tokens. DO NOT RENUMBER.
 //
-//   CODE  NAME              OPERAND BYTES THAT FOLLOW           SOURCE
-inline constexpr uint8_t kTokVersion = 1;       //                 first byte; second byte of the error form
-inline constexpr uint8_t kTokNothing = 2;       //                 skipped by every reader
-inline constexpr uint8_t kTokReal = 3;          // 4: IEEE single   1.5  .25  1e-3
-inline constexpr uint8_t kTokInt8 = 4;          // 1: unsigned      0..255
-inline constexpr uint8_t kTokInt16 = 5;         // 2: unsigned LE   256..65535
-inline constexpr uint8_t kTokInt32 = 6;         // 4: unsigned LE   65536..4294967295
-inline constexpr uint8_t kTokIndex8 = 7;        // 1: unsigned      position in the called-formula list
-inline constexpr uint8_t kTokIndex16 = 8;       // 2: unsigned LE   position 256 and above
-inline constexpr uint8_t kTokPi = 10;           //                 PI
-inline constexpr uint8_t kTokStart = 20;        //                 start of expression
-inline constexpr uint8_t kTokEnd = 21;          //                 end of expression
-inline constexpr uint8_t kTokParen = 22;        //                 "(" grouping
-inline constexpr uint8_t kTokClose = 23;        //                 ")" closing any parenthesis
-inline constexpr uint8_t kTokFuncParen = 24;    //                 "(" after a built-in function token
-inline constexpr uint8_t kTokCallParen = 25;    //                 "(" ending a formula call's operands
-inline constexpr uint8_t kTokComma = 26;        //                 ","
-inline constexpr uint8_t kTokCall = 27;         // tokens, below    Beam(...)
-inline constexpr uint8_t kTokPower = 28;        //                 ^
-inline constexpr uint8_t kTokMul = 29;          //                 *
-inline constexpr uint8_t kTokDiv = 30;          //                 /
-inline constexpr uint8_t kTokAdd = 31;          //                 +
-inline constexpr uint8_t kTokSub = 32;          //                 - binary
-inline constexpr uint8_t kTokNeg = 33;          //                 - prefix
-inline constexpr uint8_t kTokEq = 34;           //                 =
-inline constexpr uint8_t kTokNe = 35;           //                 <>
-inline constexpr uint8_t kTokLt = 36;           //                 <
-inline constexpr uint8_t kTokGt = 37;           //                 >
-inline constexpr uint8_t kTokLe = 38;           //                 <=
-inline constexpr uint8_t kTokGe = 39;           //                 >=
-inline constexpr uint8_t kTokAndAnd = 40;       //                 &&
-inline constexpr uint8_t kTokOrOr = 41;         //                 ||
-inline constexpr uint8_t kTokBang = 42;         //                 ! prefix
-inline constexpr uint8_t kTokBangEq = 43;       //                 !=
-inline constexpr uint8_t kTokAnd = 44;          //                 And
-inline constexpr uint8_t kTokOr = 45;           //                 Or
-inline constexpr uint8_t kTokNot = 46;          //                 Not prefix
-inline constexpr uint8_t kTokUnit = 47;         // tokens, below    12 [in]
-inline constexpr uint8_t kTokFirstReservedOp = 48;    // 48-50 reserved operators: rejected (605)
-inline constexpr uint8_t kTokLastReservedOp = 50;
-inline constexpr uint8_t kTokFirstFunction = 51;      // 51-74 built-in functions, kFormulaFunctionNames order;
-inline constexpr uint8_t kTokLastFunction = 74;       //       each always followed by kTokFuncParen
-inline constexpr uint8_t kTokFirstReservedFunc = 75;  // 75-81 reserved functions: rejected (605)
-inline constexpr uint8_t kTokLastReservedFunc = 81;
-inline constexpr uint8_t kTokFirstVariable = 82;  // 82-101 variable 1-20: token = 81 + number;
-inline constexpr uint8_t kTokLastVariable = 101;  //        only 1-6 are ever created
+// clang-format off
+//                       NAME                    CODE   OPERAND BYTES     SOURCE
+inline constexpr uint8_t kTokVersion           = 1;   //                  first byte; second byte of the error form
+inline constexpr uint8_t kTokNothing           = 2;   //                  skipped by every reader
+inline constexpr uint8_t kTokReal              = 3;   // 4: IEEE single   1.5  .25  1e-3
+inline constexpr uint8_t kTokInt8              = 4;   // 1: unsigned      0..255
+inline constexpr uint8_t kTokInt16             = 5;   // 2: unsigned LE   256..65535
+inline constexpr uint8_t kTokInt32             = 6;   // 4: unsigned LE   65536..4294967295
+inline constexpr uint8_t kTokIndex8            = 7;   // 1: unsigned      position in the called-formula list
+inline constexpr uint8_t kTokIndex16           = 8;   // 2: unsigned LE   position 256 and above
+inline constexpr uint8_t kTokPi                = 10;  //                  PI
+inline constexpr uint8_t kTokStart             = 20;  //                  start of expression
+inline constexpr uint8_t kTokEnd               = 21;  //                  end of expression
+inline constexpr uint8_t kTokParen             = 22;  //                  "(" grouping
+inline constexpr uint8_t kTokClose             = 23;  //                  ")" closing any parenthesis
+inline constexpr uint8_t kTokFuncParen         = 24;  //                  "(" after a built-in function token
+inline constexpr uint8_t kTokCallParen         = 25;  //                  "(" ending a formula call's operands
+inline constexpr uint8_t kTokComma             = 26;  //                  ","
+inline constexpr uint8_t kTokCall              = 27;  // tokens, below    Beam(...)
+inline constexpr uint8_t kTokPower             = 28;  //                  ^
+inline constexpr uint8_t kTokMul               = 29;  //                  *
+inline constexpr uint8_t kTokDiv               = 30;  //                  /
+inline constexpr uint8_t kTokAdd               = 31;  //                  +
+inline constexpr uint8_t kTokSub               = 32;  //                  - binary
+inline constexpr uint8_t kTokNeg               = 33;  //                  - prefix
+inline constexpr uint8_t kTokEq                = 34;  //                  =
+inline constexpr uint8_t kTokNe                = 35;  //                  <>
+inline constexpr uint8_t kTokLt                = 36;  //                  <
+inline constexpr uint8_t kTokGt                = 37;  //                  >
+inline constexpr uint8_t kTokLe                = 38;  //                  <=
+inline constexpr uint8_t kTokGe                = 39;  //                  >=
+inline constexpr uint8_t kTokAndAnd            = 40;  //                  &&
+inline constexpr uint8_t kTokOrOr              = 41;  //                  ||
+inline constexpr uint8_t kTokBang              = 42;  //                  ! prefix
+inline constexpr uint8_t kTokBangEq            = 43;  //                  !=
+inline constexpr uint8_t kTokAnd               = 44;  //                  And
+inline constexpr uint8_t kTokOr                = 45;  //                  Or
+inline constexpr uint8_t kTokNot               = 46;  //                  Not prefix
+inline constexpr uint8_t kTokUnit              = 47;  // tokens, below    12 [in]
+inline constexpr uint8_t kTokFirstReservedOp   = 48;  //                  48-50 reserved operators: rejected (605)
+inline constexpr uint8_t kTokLastReservedOp    = 50;  //
+inline constexpr uint8_t kTokFirstFunction     = 51;  //                  51-74 built-in functions (kFormulaFunctionNames)
+inline constexpr uint8_t kTokLastFunction      = 74;  //                        each always followed by kTokFuncParen
+inline constexpr uint8_t kTokFirstReservedFunc = 75;  //                  75-81 reserved functions: rejected (605)
+inline constexpr uint8_t kTokLastReservedFunc  = 81;  //
+inline constexpr uint8_t kTokFirstVariable     = 82;  //                  82-101 variable 1-20, token = 81 + number;
+inline constexpr uint8_t kTokLastVariable      = 101; //                         only 1-6 are ever created
+// clang-format on
 // Any other code is a corrupt token (606).
 //
 // Token groups that take operands:
@@ -107,9 +109,9 @@ inline constexpr uint8_t kTokUnitSelect = 74;
 
 inline constexpr int kFormulaFunctionCount = kTokLastFunction - kTokFirstFunction + 1;  // 24
 inline constexpr const char* kFormulaFunctionNames[kFormulaFunctionCount] = {
-    "QUANTITY", "SELECT", "MAXIMUM", "MINIMUM", "SUM",    "AVERAGE",   "ROUND",      "ROUNDUP",
-    "ROUNDDOWN", "SIN",   "COS",     "TAN",     "ARCSIN", "ARCCOS",    "ARCTAN",     "ABS",
-    "SQRT",     "LOG",    "LOG10",   "EXP",     "REMAINDER", "UNITSYSTEM", "SELECTIF", "UNITSELECT",
+    "QUANTITY",  "SELECT", "MAXIMUM", "MINIMUM", "SUM",       "AVERAGE",    "ROUND",    "ROUNDUP",
+    "ROUNDDOWN", "SIN",    "COS",     "TAN",     "ARCSIN",    "ARCCOS",     "ARCTAN",   "ABS",
+    "SQRT",      "LOG",    "LOG10",   "EXP",     "REMAINDER", "UNITSYSTEM", "SELECTIF", "UNITSELECT",
 };
 
 // Bytes of operand that follow a token in the stream: 4 for kTokReal and
@@ -131,12 +133,8 @@ constexpr int FormulaOperandSize(uint8_t token) {
   }
 }
 
-constexpr bool FormulaTokenIsVariable(uint8_t token) {
-  return token >= kTokFirstVariable && token <= kTokLastVariable;
-}
-constexpr bool FormulaTokenIsFunction(uint8_t token) {
-  return token >= kTokFirstFunction && token <= kTokLastFunction;
-}
+constexpr bool FormulaTokenIsVariable(uint8_t token) { return token >= kTokFirstVariable && token <= kTokLastVariable; }
+constexpr bool FormulaTokenIsFunction(uint8_t token) { return token >= kTokFirstFunction && token <= kTokLastFunction; }
 
 // The constant PI as the stream means it (not full precision).
 inline constexpr double kFormulaPi = 3.141592654;
@@ -146,19 +144,19 @@ inline constexpr char kFormulaErrorPrefix[] = "ERROR: ";
 
 // ---- Flags --------------------------------------------------------------------------------------------------------
 // A 32-bit word, little-endian in storage.
-inline constexpr uint32_t kFormulaSmartUnits = 1u << 0;       // convert variables to base units, result to the unit
-inline constexpr uint32_t kFormulaVarsFixed = 1u << 16;       // the compiler may not create variables
-inline constexpr uint32_t kFormulaHidden = 1u << 17;          // editor option
-inline constexpr uint32_t kFormulaShortNames = 1u << 18;      // the printer writes variables as $1..$6
-inline constexpr uint32_t kFormulaStoredCompact = 1u << 24;   // stored as R_TAKEFORM0; cleared after reading
-inline constexpr uint32_t kFormulaAssembly = 1u << 25;        // assembly layout
-inline constexpr uint32_t kFormulaAssemblyOwn = 1u << 26;     // the assembly's own formula (clear: a member)
-inline constexpr uint32_t kFormulaModified = 1u << 31;        // in memory only; cleared after reading and saving
+inline constexpr uint32_t kFormulaSmartUnits = 1u << 0;      // convert variables to base units, result to the unit
+inline constexpr uint32_t kFormulaVarsFixed = 1u << 16;      // the compiler may not create variables
+inline constexpr uint32_t kFormulaHidden = 1u << 17;         // editor option
+inline constexpr uint32_t kFormulaShortNames = 1u << 18;     // the printer writes variables as $1..$6
+inline constexpr uint32_t kFormulaStoredCompact = 1u << 24;  // stored as R_TAKEFORM0; cleared after reading
+inline constexpr uint32_t kFormulaAssembly = 1u << 25;       // assembly layout
+inline constexpr uint32_t kFormulaAssemblyOwn = 1u << 26;    // the assembly's own formula (clear: a member)
+inline constexpr uint32_t kFormulaModified = 1u << 31;       // in memory only; cleared after reading and saving
 
 // ---- Capacities ---------------------------------------------------------------------------------------------------
-inline constexpr int kFormulaNameSize = 36;       // names: at most 35 characters and a NUL
+inline constexpr int kFormulaNameSize = 36;  // names: at most 35 characters and a NUL
 inline constexpr int kFormulaMaxNameLength = 35;
-inline constexpr int kFormulaVariables = 6;       // variables a formula can have
+inline constexpr int kFormulaVariables = 6;           // variables a formula can have
 inline constexpr int kFormulaMaxSourceLength = 1023;  // source texts the editors handle
 
 // Full image (R_TAKEFORM): 9 variable entries (6 used), list 150, stream 182.

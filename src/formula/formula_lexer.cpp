@@ -42,15 +42,33 @@ bool LexOperator(const char* src, int* pos, FormulaLexToken* tok) {
   int width = 1;
   tok->kind = kLexOperator;
   switch (c) {
-    case '^': tok->op = kTokPower; break;
-    case '*': tok->op = kTokMul; break;
-    case '/': tok->op = kTokDiv; break;
-    case '+': tok->op = kTokAdd; break;
-    case '-': tok->op = kTokSub; break;
-    case '=': tok->op = kTokEq; break;
-    case ',': tok->kind = kLexComma; break;
-    case '(': tok->kind = kLexOpen; break;
-    case ')': tok->kind = kLexClose; break;
+    case '^':
+      tok->op = kTokPower;
+      break;
+    case '*':
+      tok->op = kTokMul;
+      break;
+    case '/':
+      tok->op = kTokDiv;
+      break;
+    case '+':
+      tok->op = kTokAdd;
+      break;
+    case '-':
+      tok->op = kTokSub;
+      break;
+    case '=':
+      tok->op = kTokEq;
+      break;
+    case ',':
+      tok->kind = kLexComma;
+      break;
+    case '(':
+      tok->kind = kLexOpen;
+      break;
+    case ')':
+      tok->kind = kLexClose;
+      break;
     case '!':
       tok->op = next == '=' ? kTokBangEq : kTokBang;
       width = next == '=' ? 2 : 1;

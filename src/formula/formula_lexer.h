@@ -14,22 +14,22 @@ enum FormulaLexKind : uint8_t {
   kLexBraced,      // a {braced} name: never a keyword, PI, positional name or built-in function
   kLexPositional,  // $1 .. $6
   kLexNumber,
-  kLexUnit,        // [name]
-  kLexOperator,    // op holds the token code; "-" is kTokSub, "!" kTokBang
-  kLexOpen,        // (
-  kLexClose,       // )
-  kLexComma,       // ,
+  kLexUnit,      // [name]
+  kLexOperator,  // op holds the token code; "-" is kTokSub, "!" kTokBang
+  kLexOpen,      // (
+  kLexClose,     // )
+  kLexComma,     // ,
 };
 
 struct FormulaLexToken {
   FormulaLexKind kind;
-  uint8_t op;           // kLexOperator: the token code
-  bool callFollows;     // names: the next character after blanks is "("
-  bool isInteger;       // numbers: no "." and no exponent
-  int position;         // kLexPositional: 1..6
-  int start;            // source range of the token (names: trailing blanks excluded)
+  uint8_t op;        // kLexOperator: the token code
+  bool callFollows;  // names: the next character after blanks is "("
+  bool isInteger;    // numbers: no "." and no exponent
+  int position;      // kLexPositional: 1..6
+  int start;         // source range of the token (names: trailing blanks excluded)
   int end;
-  int length;           // characters of the name, unit name or number text (may exceed 35)
+  int length;                   // characters of the name, unit name or number text (may exceed 35)
   char text[kFormulaNameSize];  // that text, cut to 35 characters
 };
 

@@ -11,36 +11,66 @@ namespace {
 // from its operand or is unknown.
 const char* TokenWord(uint8_t t) {
   switch (t) {
-    case kTokNothing: return "nop";
-    case kTokPi: return "pi";
-    case kTokStart: return "start";
-    case kTokEnd: return "end";
-    case kTokParen: return "(";
-    case kTokClose: return ")";
-    case kTokFuncParen: return "(f";
-    case kTokCallParen: return "(c";
-    case kTokComma: return ",";
-    case kTokCall: return "call";
-    case kTokPower: return "^";
-    case kTokMul: return "*";
-    case kTokDiv: return "/";
-    case kTokAdd: return "+";
-    case kTokSub: return "-";
-    case kTokNeg: return "neg";
-    case kTokEq: return "=";
-    case kTokNe: return "<>";
-    case kTokLt: return "<";
-    case kTokGt: return ">";
-    case kTokLe: return "<=";
-    case kTokGe: return ">=";
-    case kTokAndAnd: return "&&";
-    case kTokOrOr: return "||";
-    case kTokBang: return "!";
-    case kTokBangEq: return "!=";
-    case kTokAnd: return "and";
-    case kTokOr: return "or";
-    case kTokNot: return "not";
-    default: return nullptr;
+    case kTokNothing:
+      return "nop";
+    case kTokPi:
+      return "pi";
+    case kTokStart:
+      return "start";
+    case kTokEnd:
+      return "end";
+    case kTokParen:
+      return "(";
+    case kTokClose:
+      return ")";
+    case kTokFuncParen:
+      return "(f";
+    case kTokCallParen:
+      return "(c";
+    case kTokComma:
+      return ",";
+    case kTokCall:
+      return "call";
+    case kTokPower:
+      return "^";
+    case kTokMul:
+      return "*";
+    case kTokDiv:
+      return "/";
+    case kTokAdd:
+      return "+";
+    case kTokSub:
+      return "-";
+    case kTokNeg:
+      return "neg";
+    case kTokEq:
+      return "=";
+    case kTokNe:
+      return "<>";
+    case kTokLt:
+      return "<";
+    case kTokGt:
+      return ">";
+    case kTokLe:
+      return "<=";
+    case kTokGe:
+      return ">=";
+    case kTokAndAnd:
+      return "&&";
+    case kTokOrOr:
+      return "||";
+    case kTokBang:
+      return "!";
+    case kTokBangEq:
+      return "!=";
+    case kTokAnd:
+      return "and";
+    case kTokOr:
+      return "or";
+    case kTokNot:
+      return "not";
+    default:
+      return nullptr;
   }
 }
 

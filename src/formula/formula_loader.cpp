@@ -6,10 +6,14 @@ namespace {
 
 // The loader's two operations are hooks, so CoreInit returns to "no
 // database" between runs.
-Hook<Code(const char* name, int32_t* code)> g_hookFormulaFindByName(
-    "FormulaFindByName", [](void*, const char*, int32_t*) -> Code { return kNotFound; });
-Hook<Code(int32_t code, FormulaRecord* out)> g_hookFormulaReadByCode(
-    "FormulaReadByCode", [](void*, int32_t, FormulaRecord*) -> Code { return kNotFound; });
+Hook<Code(const char* name, int32_t* code)> g_hookFormulaFindByName("FormulaFindByName",
+                                                                    [](void*, const char*, int32_t*) -> Code {
+                                                                      return kNotFound;
+                                                                    });
+Hook<Code(int32_t code, FormulaRecord* out)> g_hookFormulaReadByCode("FormulaReadByCode",
+                                                                     [](void*, int32_t, FormulaRecord*) -> Code {
+                                                                       return kNotFound;
+                                                                     });
 
 FormulaLoader g_loader;
 
