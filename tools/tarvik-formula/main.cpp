@@ -271,8 +271,7 @@ int CommandPrint(int argc, char** argv) {
     list += std::strlen(entry) + 1;
   }
   char text[2048];
-  Code c = kMsgFormulaEmpty;
-  text[0] = 0;  // PRINTER-PENDING
+  Code c = FormulaPrint(f.view, text, sizeof text, 0);
   if (c != kDone) {
     std::printf("error %u: %s\n", c, MessageText(c).c_str());
     if (text[0]) std::printf("%s\n", Utf8(text).c_str());
