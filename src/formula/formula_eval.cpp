@@ -146,18 +146,19 @@ constexpr int kStackSlots = kFormulaEvalStackBytes / 8;
 static_assert(kStackSlots * 8 == kFormulaEvalStackBytes);
 
 struct Machine {
-  double* slots;   // the block as operands
-  uint8_t* bytes;  // the block as bytes
-  int sp;          // operand slots in use
-  int op;          // byte offset of the operator on top; kFormulaEvalStackBytes when none
-  int comma;       // argument separators applied since the last function application
+  double* slots;     // the block as operands
+  uint8_t* bytes;    // the block as bytes
+  double* sp;        // next free operand slot, while a slow path runs
+  uint8_t* op;       // the operator on top, while a slow path runs
+  int comma;         // argument separators applied since the last function application
+  bool argsFilled;   // this evaluation has set the message argument slots
 };
 
 Machine g_m;
 
 // One running token loop: the formula whose stream it reads and the part of
 // the stacks it owns. It pops no operand below `floor` (its frame and
-// variables) and no operator at or above `opFloor` (its caller's).
+// variables) and no operator below its own start token at `opStart`.
 struct Loop {
   const FormulaView* view;
   const uint8_t* stream;
@@ -165,9 +166,37 @@ struct Loop {
   int frame;    // slot of the frame
   int count;    // values above the frame: the variables
   int floor;    // frame + count + 1
-  int opFloor;  // operator offset when the loop started
-  bool metric;  // the formula's unit has selector Metric
+  int opStart;  // offset of the loop's start token
 };
+
+// 1 when the formula's unit has selector Metric (UNITSYSTEM, UNITSELECT).
+bool LoopMetric(const Loop& f) { return UnitFieldIsMetric(FormulaViewUnit(*f.view)) != 0; }
+
+// By token, for the loop: the precedences (only 20-81 are used) and how the
+// loop applies a waiting token itself.
+enum FastKind : uint8_t { kFastNone, kFastMul, kFastAdd, kFastSub, kFastDiv, kFastOtherBinary, kFastStart };
+struct Precedences {
+  uint8_t left[256];
+  uint8_t right[256];
+  uint8_t fast[256];
+};
+constexpr Precedences PrecedencesBuild() {
+  Precedences p{};
+  for (int t = kOpFirst; t < kOpFirst + kOpRows; ++t) {
+    p.left[t] = kOps[t - kOpFirst].left;
+    p.right[t] = kOps[t - kOpFirst].right;
+  }
+  for (int t = kTokPower; t <= kTokOr; ++t) {
+    if (t != kTokNeg && t != kTokBang) p.fast[t] = kFastOtherBinary;
+  }
+  p.fast[kTokMul] = kFastMul;
+  p.fast[kTokAdd] = kFastAdd;
+  p.fast[kTokSub] = kFastSub;
+  p.fast[kTokDiv] = kFastDiv;
+  p.fast[kTokStart] = kFastStart;
+  return p;
+}
+constexpr Precedences kPrec = PrecedencesBuild();
 
 // The factor that brings a value in the field's current unit to base units:
 // the Metric code's when the selector is Metric, else the English code's
@@ -176,45 +205,46 @@ double SmartFactor(const UnitField& u) {
   return UnitCodeFactor(UnitFieldCurrentCode(u, UnitFieldIsMetric(u) ? kUnitWhichMetric : kUnitWhichEnglish));
 }
 
-// The formula's name into the first argument slot when it is still empty; a
-// callee without a name is named by its code.
-void NameFailure(const FormulaView& v) {
-  if (!FormulaArgIsEmpty(0)) return;
-  char name[kFormulaNameSize];
-  FormulaViewName(v, name, sizeof name);
-  FormulaArgSet(0, name);
+// Argument slots are cleared only when a failure fills them, so a successful
+// evaluation never touches them.
+void ArgsBegin() {
+  FormulaArgsClear();
+  g_m.argsFilled = true;
 }
 
-void NameCallee(const FormulaView& v, char (&out)[kFormulaNameSize]) {
+void NameOf(const FormulaView& v, bool byCode, char (&out)[kFormulaNameSize]) {
   FormulaViewName(v, out, sizeof out);
-  if (out[0] == '\0') Format(out, sizeof out, "<Formula %ld>", static_cast<long>(FormulaViewCode(v)));
+  if (byCode && out[0] == '\0') Format(out, sizeof out, "<Formula %ld>", static_cast<long>(FormulaViewCode(v)));
+}
+
+// The failing formula's name as the first argument, unless the failure set
+// the arguments itself.
+void ArgsName(const FormulaView& v, bool byCode) {
+  if (g_m.argsFilled) return;
+  char name[kFormulaNameSize];
+  NameOf(v, byCode, name);
+  ArgsBegin();
+  FormulaArgSet(0, name);
 }
 
 // 650: `callee` called with the wrong number of arguments from `v`.
 Code WrongCount(const FormulaView& v, const char* callee, int expected) {
   char name[kFormulaNameSize];
   FormulaViewName(v, name, sizeof name);
+  ArgsBegin();
   FormulaArgSet(0, name);
   FormulaArgSet(1, callee);
   FormulaArgSetNumber(2, expected);
   return kMsgWrongArgumentCount;
 }
 
-inline Code Push(double x) {
-  Machine& m = g_m;
-  if ((m.sp + 1) * 8 > m.op) return kMsgCallsTooComplex;
-  m.slots[m.sp++] = x;
-  return kDone;
+Code NotFound(int32_t code) {
+  ArgsBegin();
+  FormulaArgSetNumber(0, code);
+  return kMsgFormulaCodeNotFound;
 }
 
-inline Code PushOp(uint8_t t) {
-  Machine& m = g_m;
-  if (m.op - 1 < m.sp * 8) return kMsgCallsTooComplex;
-  m.bytes[--m.op] = t;
-  return kDone;
-}
-
-Code Run(const Loop& f, double* result);
+Code Run(Loop& f, double* result);
 
 // Applies a formula call: the slot below the k arguments holds the callee's
 // code and becomes the callee's frame.
@@ -222,57 +252,44 @@ Code ApplyCall(const Loop& f) {
   Machine& m = g_m;
   int k = m.comma + 1;
   m.comma = 0;
-  int frame = m.sp - k - 1;
+  int frame = static_cast<int>(m.sp - m.slots) - k - 1;
   if (frame < f.floor) return kFaultSlot;
   double stored = m.slots[frame];
   int32_t code = stored >= INT32_MIN && stored <= INT32_MAX ? static_cast<int32_t>(stored) : 0;
-  if (code == 0) {
-    FormulaArgSetNumber(0, code);
-    return kMsgFormulaCodeNotFound;
-  }
+  if (code == 0) return NotFound(code);
   int slot;
   if (Code c = FormulaCacheLoad(code, &slot); c != kDone) {
     if (c == kMsgCallsTooComplex || c == kOutOfMemory) return c;
-    FormulaArgSetNumber(0, code);
-    return kMsgFormulaCodeNotFound;
+    return NotFound(code);
   }
   FormulaView callee = FormulaViewOfRecord(FormulaCacheRecord(slot));
   int n = FormulaViewVarCount(callee);
   if (k != n) {
     char name[kFormulaNameSize];
-    NameCallee(callee, name);
+    NameOf(callee, true, name);
     FormulaCacheRelease(slot);
     return WrongCount(*f.view, name, n);
   }
 
   m.slots[frame] = frame - f.frame;  // the link back to the caller's frame
-  Loop inner = {&callee,
-                FormulaViewStream(callee),
-                callee.streamSize,
-                frame,
-                k,
-                frame + k + 1,
-                m.op,
-                UnitFieldIsMetric(FormulaViewUnit(callee)) != 0};
+  Loop inner = {&callee, FormulaViewStream(callee), callee.streamSize, frame, k, frame + k + 1, 0};
   double r;
   Code c = Run(inner, &r);
   FormulaCacheRelease(slot);
   if (c != kDone) {
-    if (!CodeIsFault(c) && FormulaArgIsEmpty(0)) {
-      char name[kFormulaNameSize];
-      NameCallee(callee, name);
-      FormulaArgSet(0, name);
-    }
+    if (!CodeIsFault(c)) ArgsName(callee, true);
     return c;
   }
   // The arguments arrived in the caller's units, so the result stays in them:
   // the callee's own Smart Units convert nothing in a call.
-  m.sp = frame;
-  m.slots[m.sp++] = r;
+  m.sp = m.slots + frame;
+  *m.sp++ = r;
   return kDone;
 }
 
-// Applies the waiting token t, already popped from the operator stack.
+// Applies the waiting token t, already popped from the operator stack, on the
+// stacks as m.sp and m.op give them: every token the loop does not apply
+// itself.
 Code Apply(const Loop& f, uint8_t t) {
   Machine& m = g_m;
   const OpRow& row = Op(t);
@@ -283,15 +300,16 @@ Code Apply(const Loop& f, uint8_t t) {
       ++m.comma;
     } else if (t == kTokClose || t == kTokFuncParen || t == kTokCallParen) {
       // ")" applies the opening token below it, which applies the function
-      // or call below it: follow the chain, then apply what ends it.
+      // or call below it: follow the chain, then apply what ends it. Taking
+      // the loop's own start token leaves its operator stack empty.
       uint8_t below = t;
       do {
-        if (m.op >= f.opFloor) return kFaultOperatorsEmpty;
-        below = m.bytes[m.op++];
+        if (m.op >= m.bytes + f.opStart) return kFaultOperatorsEmpty;
+        below = *m.op++;
       } while (below == kTokClose || below == kTokFuncParen || below == kTokCallParen);
       return Apply(f, below);
     }
-    return kDone;  // start, end, "(": nothing to do
+    return kDone;  // end, "(": nothing to do
   }
   if (row.kind == kKindCall) return ApplyCall(f);
 
@@ -300,154 +318,79 @@ Code Apply(const Loop& f, uint8_t t) {
   if (function) {
     count = m.comma + 1;
     m.comma = 0;
-    if (row.kind > 0 && count != row.kind)
+    if (row.kind > 0 && count != row.kind) {
       return WrongCount(*f.view, kFormulaFunctionNames[t - kTokFirstFunction], row.kind);
+    }
   }
 
   if (row.kind == kKindList) {
-    if (m.sp - count < f.floor) return kFaultSlot;
-    const double* a = m.slots + m.sp - count;
+    if (m.sp - count < m.slots + f.floor) return kFaultSlot;
+    const double* a = m.sp - count;
     double r;
     switch (t) {
-      case kTokSelect:
-        r = FormulaSelect(a, count);
-        break;
-      case kTokMaximum:
-        r = FormulaMaximum(a, count);
-        break;
-      case kTokMinimum:
-        r = FormulaMinimum(a, count);
-        break;
-      case kTokSum:
-        r = FormulaSum(a, count);
-        break;
-      case kTokAverage:
-        r = FormulaAverage(a, count);
-        break;
-      case kTokSelectIf:
-        r = FormulaSelectIf(a, count);
-        break;
-      default:
-        return kFaultKind;
+      case kTokSelect: r = FormulaSelect(a, count); break;
+      case kTokMaximum: r = FormulaMaximum(a, count); break;
+      case kTokMinimum: r = FormulaMinimum(a, count); break;
+      case kTokSum: r = FormulaSum(a, count); break;
+      case kTokAverage: r = FormulaAverage(a, count); break;
+      case kTokSelectIf: r = FormulaSelectIf(a, count); break;
+      default: return kFaultKind;
     }
     m.sp -= count;
-    m.slots[m.sp++] = r;
+    *m.sp++ = r;
     return kDone;
   }
 
   if (row.kind == 1) {
-    if (m.sp <= f.floor) return kFaultOperandsEmpty;
-    double& x = m.slots[m.sp - 1];
+    if (m.sp <= m.slots + f.floor) return kFaultOperandsEmpty;
+    double& x = m.sp[-1];
     switch (t) {
-      case kTokNeg:
-        x = -x;
-        break;
+      case kTokNeg: x = -x; break;
       case kTokBang:
-      case kTokNot:
-        x = x == 0 ? 1 : 0;
-        break;
-      case kTokQuantity:
-        x = FormulaQuantity(x);
-        break;
-      case kTokRound:
-        x = FormulaRound(x);
-        break;
-      case kTokRoundUp:
-        x = FormulaRoundUp(x);
-        break;
-      case kTokRoundDown:
-        x = FormulaRoundDown(x);
-        break;
-      case kTokSin:
-        x = FormulaSin(x);
-        break;
-      case kTokCos:
-        x = FormulaCos(x);
-        break;
-      case kTokTan:
-        x = FormulaTan(x);
-        break;
-      case kTokArcSin:
-        x = FormulaArcSin(x);
-        break;
-      case kTokArcCos:
-        x = FormulaArcCos(x);
-        break;
-      case kTokArcTan:
-        x = FormulaArcTan(x);
-        break;
-      case kTokAbs:
-        x = std::fabs(x);
-        break;
-      case kTokSqrt:
-        x = std::sqrt(x);
-        break;
-      case kTokLog:
-        x = FormulaLog(x);
-        break;
-      case kTokLog10:
-        x = FormulaLog10(x);
-        break;
-      case kTokExp:
-        x = std::exp(x);
-        break;
-      case kTokUnitSystem:
-        x = f.metric ? 1 : 0;
-        break;
-      default:
-        return kFaultKind;
+      case kTokNot: x = x == 0 ? 1 : 0; break;
+      case kTokQuantity: x = FormulaQuantity(x); break;
+      case kTokRound: x = FormulaRound(x); break;
+      case kTokRoundUp: x = FormulaRoundUp(x); break;
+      case kTokRoundDown: x = FormulaRoundDown(x); break;
+      case kTokSin: x = FormulaSin(x); break;
+      case kTokCos: x = FormulaCos(x); break;
+      case kTokTan: x = FormulaTan(x); break;
+      case kTokArcSin: x = FormulaArcSin(x); break;
+      case kTokArcCos: x = FormulaArcCos(x); break;
+      case kTokArcTan: x = FormulaArcTan(x); break;
+      case kTokAbs: x = std::fabs(x); break;
+      case kTokSqrt: x = std::sqrt(x); break;
+      case kTokLog: x = FormulaLog(x); break;
+      case kTokLog10: x = FormulaLog10(x); break;
+      case kTokExp: x = std::exp(x); break;
+      case kTokUnitSystem: x = LoopMetric(f) ? 1 : 0; break;
+      default: return kFaultKind;
     }
     return kDone;
   }
 
   if (row.kind == 2) {
-    if (m.sp - 2 < f.floor) return kFaultOperandsEmpty;
-    double right = m.slots[--m.sp];
-    double& x = m.slots[m.sp - 1];
+    if (m.sp - 2 < m.slots + f.floor) return kFaultOperandsEmpty;
+    double right = *--m.sp;
+    double& x = m.sp[-1];
     double left = x;
     switch (t) {
-      case kTokPower:
-        x = std::pow(left, right);
-        break;
-      case kTokMul:
-        x = left * right;
-        break;
-      case kTokDiv:
-        x = FormulaDivide(left, right);
-        break;
-      case kTokAdd:
-        x = left + right;
-        break;
-      case kTokSub:
-        x = left - right;
-        break;
-      case kTokEq:
-        x = left == right ? 1 : 0;
-        break;
+      case kTokPower: x = std::pow(left, right); break;
+      case kTokMul: x = left * right; break;
+      case kTokDiv: x = FormulaDivide(left, right); break;
+      case kTokAdd: x = left + right; break;
+      case kTokSub: x = left - right; break;
+      case kTokEq: x = left == right ? 1 : 0; break;
       case kTokNe:
-      case kTokBangEq:
-        x = left != right ? 1 : 0;
-        break;
-      case kTokLt:
-        x = left < right ? 1 : 0;
-        break;
-      case kTokGt:
-        x = left > right ? 1 : 0;
-        break;
-      case kTokLe:
-        x = left <= right ? 1 : 0;
-        break;
-      case kTokGe:
-        x = left >= right ? 1 : 0;
-        break;
+      case kTokBangEq: x = left != right ? 1 : 0; break;
+      case kTokLt: x = left < right ? 1 : 0; break;
+      case kTokGt: x = left > right ? 1 : 0; break;
+      case kTokLe: x = left <= right ? 1 : 0; break;
+      case kTokGe: x = left >= right ? 1 : 0; break;
       case kTokAndAnd:
-      case kTokAnd:
-        x = left != 0 && right != 0 ? 1 : 0;
-        break;
+      case kTokAnd: x = left != 0 && right != 0 ? 1 : 0; break;
       case kTokOrOr:
-      case kTokOr:
-        x = left != 0 || right != 0 ? 1 : 0;
-        break;
+      case kTokOr: x = left != 0 || right != 0 ? 1 : 0; break;
       case kTokUnit: {
         // The code was pushed as a number; anything that names no table
         // entry leaves the value unchanged.
@@ -455,85 +398,145 @@ Code Apply(const Loop& f, uint8_t t) {
         x = UnitCodeToBase(code, left);
         break;
       }
-      case kTokRemainder:
-        x = FormulaRemainder(left, right);
-        break;
-      case kTokUnitSelect:
-        x = f.metric ? right : left;
-        break;
-      default:
-        return kFaultKind;
+      case kTokRemainder: x = FormulaRemainder(left, right); break;
+      case kTokUnitSelect: x = LoopMetric(f) ? right : left; break;
+      default: return kFaultKind;
     }
     return kDone;
   }
   return kFaultKind;
 }
 
-uint32_t ReadLe(const uint8_t* p, int size) {
+inline uint32_t ReadLe(const uint8_t* p, int size) {
   uint32_t v = 0;
   for (int i = size - 1; i >= 0; --i) v = v << 8 | p[i];
   return v;
 }
 
 // The token loop over one formula's stream. On success *result is the value
-// left on top of the loop's operands.
-Code Run(const Loop& f, double* result) {
-  Machine& m = g_m;
-  const uint8_t* s = f.stream;
-  const int capacity = f.capacity;
-
-  if (Code c = FormulaValidate(*f.view); c != kDone) {
+// left on top of the loop's operands and the loop's start token is gone.
+//
+// The stack tops live in registers; the tokens the loop does not apply itself
+// go to Apply with the tops handed over through g_m.
+Code Run(Loop& f, double* result) {
+  const uint8_t* const s = f.stream;
+  // A valid header passes inline; anything else gets its code from the one
+  // validation every reader shares.
+  if (FormulaViewStreamLength(*f.view) == 0 || s[0] != kTokVersion || s[1] == kTokVersion) {
+    Code c = FormulaValidate(*f.view);
     if (c == kMsgFormulaEmpty) return kMsgFormulaNoExpression;
     if (c == kMsgFormulaHasError) return kMsgFormulaExpressionError;
-    return c;
+    if (c != kDone) return c;
   }
+  Machine& m = g_m;
+  const double* const vars = m.slots + f.frame;  // variable n is vars[n]
+  const unsigned count = static_cast<unsigned>(f.count);
+  const double* const floor = m.slots + f.floor;
+  const uint8_t* const end = s + f.capacity;
+  double* sp = m.sp;
+  uint8_t* op = m.op;
 
   // The loop's own start token; the stream's, right after the version byte,
   // is the one it stands for.
-  int pos = 1;
-  if (pos < capacity && s[pos] == kTokStart) ++pos;
-  if (Code c = PushOp(kTokStart); c != kDone) return c;
+  const uint8_t* p = s + (s[1] == kTokStart ? 2 : 1);
+  if (op - 1 < reinterpret_cast<uint8_t*>(sp)) return kMsgCallsTooComplex;
+  *--op = kTokStart;
+  f.opStart = static_cast<int>(op - m.bytes);
 
   for (;;) {
-    if (pos >= capacity) return kFaultPastEnd;
-    uint8_t t = s[pos++];
+    if (p >= end) return kFaultPastEnd;
+    const uint8_t t = *p++;
+    double x;
 
-    if (t >= kTokFirstVariable) {
-      if (t > kTokLastVariable) return kMsgFormulaCorruptToken;
-      int n = t - (kTokFirstVariable - 1);
-      if (n > f.count) return kFaultSlot;
-      if (Code c = Push(m.slots[f.frame + n]); c != kDone) return c;
-      continue;
-    }
-
-    if (t < kTokStart) {
-      double x;
+    if (t >= kTokStart) {
+      if (t >= kTokFirstVariable) {
+        const unsigned n = t - (kTokFirstVariable - 1);
+        if (n > count) return t > kTokLastVariable ? kMsgFormulaCorruptToken : kFaultSlot;
+        x = vars[n];
+      } else {
+        // An operator or function: apply what waits with a right precedence
+        // of at least t's left precedence, then wait. The start token below
+        // stops every token but the end (left precedence 0), which pops it
+        // and ends the loop.
+        const uint8_t left = kPrec.left[t];
+        uint8_t top;
+        while (kPrec.right[top = *op] >= left) {
+          ++op;
+          const uint8_t fast = kPrec.fast[top];
+          if (fast >= kFastMul && fast <= kFastOtherBinary) {
+            if (sp - 2 < floor) return kFaultOperandsEmpty;
+            const double r = *--sp;
+            double& l = sp[-1];
+            switch (fast) {
+              case kFastMul: l *= r; break;
+              case kFastAdd: l += r; break;
+              case kFastSub: l -= r; break;
+              case kFastDiv: l = FormulaDivide(l, r); break;
+              default:
+                switch (top) {
+                  case kTokPower: l = std::pow(l, r); break;
+                  case kTokEq: l = l == r ? 1 : 0; break;
+                  case kTokNe:
+                  case kTokBangEq: l = l != r ? 1 : 0; break;
+                  case kTokLt: l = l < r ? 1 : 0; break;
+                  case kTokGt: l = l > r ? 1 : 0; break;
+                  case kTokLe: l = l <= r ? 1 : 0; break;
+                  case kTokGe: l = l >= r ? 1 : 0; break;
+                  case kTokAndAnd:
+                  case kTokAnd: l = l != 0 && r != 0 ? 1 : 0; break;
+                  default: l = l != 0 || r != 0 ? 1 : 0; break;  // || Or
+                }
+            }
+            continue;
+          }
+          if (fast == kFastStart) {
+            if (sp <= floor) return kFaultOperandsEmpty;
+            *result = sp[-1];
+            m.sp = sp;
+            m.op = op;
+            return kDone;
+          }
+          m.sp = sp;
+          m.op = op;
+          if (Code c = Apply(f, top); c != kDone) [[unlikely]]
+            return c;
+          sp = m.sp;
+          op = m.op;
+        }
+        if (op - 1 < reinterpret_cast<uint8_t*>(sp)) return kMsgCallsTooComplex;
+        *--op = t;
+        continue;
+      }
+    } else {
       switch (t) {
+        case kTokInt8:
+          if (p >= end) return kFaultPastEnd;
+          x = *p++;
+          break;
         case kTokNothing:
           continue;
         case kTokReal: {
-          if (capacity - pos < 4) return kFaultPastEnd;
-          uint32_t bits = ReadLe(s + pos, 4);
+          if (end - p < 4) return kFaultPastEnd;
+          uint32_t bits = ReadLe(p, 4);
           float v;
           std::memcpy(&v, &bits, 4);
           x = v;
-          pos += 4;
+          p += 4;
           break;
         }
-        case kTokInt8:
         case kTokInt16:
         case kTokInt32: {
           int size = FormulaOperandSize(t);
-          if (capacity - pos < size) return kFaultPastEnd;
-          x = ReadLe(s + pos, size);
-          pos += size;
+          if (end - p < size) return kFaultPastEnd;
+          x = ReadLe(p, size);
+          p += size;
           break;
         }
         case kTokIndex8:
         case kTokIndex16: {
           int size = FormulaOperandSize(t);
-          if (capacity - pos < size) return kFaultPastEnd;
-          pos += size;
+          if (end - p < size) return kFaultPastEnd;
+          p += size;
           continue;
         }
         case kTokPi:
@@ -542,71 +545,50 @@ Code Run(const Loop& f, double* result) {
         default:
           return kMsgFormulaCorruptToken;
       }
-      if (Code c = Push(x); c != kDone) return c;
-      continue;
     }
-
-    // An operator or function: apply what waits with a right precedence of
-    // at least t's left precedence; popping the start token ends the loop.
-    const int left = Op(t).left;
-    for (;;) {
-      if (m.op >= f.opFloor) return kFaultOperatorsEmpty;
-      uint8_t top = m.bytes[m.op];
-      if (Op(top).right < left) break;
-      ++m.op;
-      if (top == kTokStart) {
-        if (m.sp <= f.floor) return kFaultOperandsEmpty;
-        *result = m.slots[m.sp - 1];
-        return kDone;
-      }
-      if (Code c = Apply(f, top); c != kDone) return c;
-    }
-    if (Code c = PushOp(t); c != kDone) return c;
+    if (reinterpret_cast<uint8_t*>(sp + 1) > op) return kMsgCallsTooComplex;
+    *sp++ = x;
   }
 }
 
 }  // namespace
 
 Code FormulaEvaluate(const FormulaView& v, double* block) {
-  FormulaArgsClear();
   Machine& m = g_m;
   if (!m.bytes) {
     m.bytes = static_cast<uint8_t*>(MemAlloc(kFormulaEvalStackBytes));
     if (!m.bytes) return kOutOfMemory;
     m.slots = reinterpret_cast<double*>(m.bytes);
   }
-  m.sp = 0;
-  m.op = kFormulaEvalStackBytes;
+  m.op = m.bytes + kFormulaEvalStackBytes;
   m.comma = 0;
+  m.argsFilled = false;
 
   // The frame slot (no previous frame), then the variables.
   const uint32_t flags = FormulaViewFlags(v);
   const bool smart = (flags & kFormulaSmartUnits) != 0;
   const int n = FormulaViewVarCount(v);
-  m.slots[m.sp++] = 0;
+  m.slots[0] = 0;
   for (int i = 1; i <= n; ++i) {
     double x = block[i];
     if (smart) x *= SmartFactor(FormulaViewVarUnit(v, i));
-    m.slots[m.sp++] = x;
+    m.slots[i] = x;
   }
+  m.sp = m.slots + n + 1;
 
-  const UnitField unit = FormulaViewUnit(v);
-  Loop top = {
-      &v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, kFormulaEvalStackBytes, UnitFieldIsMetric(unit) != 0};
+  Loop top = {&v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, 0};
   double r;
   Code c = Run(top, &r);
-  m.sp = 0;
-  m.op = kFormulaEvalStackBytes;
   if (c == kDone) {
-    block[0] = smart ? r / SmartFactor(unit) : r;
+    block[0] = smart ? r / SmartFactor(FormulaViewUnit(v)) : r;
     return kDone;
   }
   if (CodeIsFault(c)) {
-    FormulaArgsClear();
+    ArgsBegin();
     FormulaArgSetNumber(0, c);
     return kMsgEvaluatorInternal;
   }
-  NameFailure(v);
+  ArgsName(v, false);
   return c;
 }
 
