@@ -146,12 +146,12 @@ constexpr int kStackSlots = kFormulaEvalStackBytes / 8;
 static_assert(kStackSlots * 8 == kFormulaEvalStackBytes);
 
 struct Machine {
-  double* slots;     // the block as operands
-  uint8_t* bytes;    // the block as bytes
-  double* sp;        // next free operand slot, while a slow path runs
-  uint8_t* op;       // the operator on top, while a slow path runs
-  int comma;         // argument separators applied since the last function application
-  bool argsFilled;   // this evaluation has set the message argument slots
+  double* slots;    // the block as operands
+  uint8_t* bytes;   // the block as bytes
+  double* sp;       // next free operand slot, while a slow path runs
+  uint8_t* op;      // the operator on top, while a slow path runs
+  int comma;        // argument separators applied since the last function application
+  bool argsFilled;  // this evaluation has set the message argument slots
 };
 
 Machine g_m;
@@ -174,7 +174,18 @@ bool LoopMetric(const Loop& f) { return UnitFieldIsMetric(FormulaViewUnit(*f.vie
 
 // By token, for the loop: the precedences (only 20-81 are used) and how the
 // loop applies a waiting token itself.
-enum FastKind : uint8_t { kFastNone, kFastMul, kFastAdd, kFastSub, kFastDiv, kFastOtherBinary, kFastStart };
+enum FastKind : uint8_t {
+  kFastNone,
+  kFastMul,
+  kFastAdd,
+  kFastSub,
+  kFastDiv,
+  kFastOtherBinary,
+  kFastUnit,
+  kFastStart,
+  kFastNeg,
+  kFastClose,
+};
 struct Precedences {
   uint8_t left[256];
   uint8_t right[256];
@@ -187,13 +198,16 @@ constexpr Precedences PrecedencesBuild() {
     p.right[t] = kOps[t - kOpFirst].right;
   }
   for (int t = kTokPower; t <= kTokOr; ++t) {
-    if (t != kTokNeg && t != kTokBang) p.fast[t] = kFastOtherBinary;
+    if (t != kTokNeg && t != kTokBang && t != kTokNot) p.fast[t] = kFastOtherBinary;
   }
   p.fast[kTokMul] = kFastMul;
   p.fast[kTokAdd] = kFastAdd;
   p.fast[kTokSub] = kFastSub;
   p.fast[kTokDiv] = kFastDiv;
+  p.fast[kTokUnit] = kFastUnit;
   p.fast[kTokStart] = kFastStart;
+  p.fast[kTokNeg] = kFastNeg;
+  p.fast[kTokClose] = kFastClose;
   return p;
 }
 constexpr Precedences kPrec = PrecedencesBuild();
@@ -287,6 +301,50 @@ Code ApplyCall(const Loop& f) {
   return kDone;
 }
 
+// The value of one-argument function t (51-72) at x.
+inline double FunctionOne(const Loop& f, uint8_t t, double x) {
+  switch (t) {
+    case kTokQuantity:
+      return FormulaQuantity(x);
+    case kTokRound:
+      return FormulaRound(x);
+    case kTokRoundUp:
+      return FormulaRoundUp(x);
+    case kTokRoundDown:
+      return FormulaRoundDown(x);
+    case kTokSin:
+      return FormulaSin(x);
+    case kTokCos:
+      return FormulaCos(x);
+    case kTokTan:
+      return FormulaTan(x);
+    case kTokArcSin:
+      return FormulaArcSin(x);
+    case kTokArcCos:
+      return FormulaArcCos(x);
+    case kTokArcTan:
+      return FormulaArcTan(x);
+    case kTokAbs:
+      return std::fabs(x);
+    case kTokSqrt:
+      return std::sqrt(x);
+    case kTokLog:
+      return FormulaLog(x);
+    case kTokLog10:
+      return FormulaLog10(x);
+    case kTokExp:
+      return std::exp(x);
+    default:
+      return LoopMetric(f) ? 1 : 0;  // UNITSYSTEM: the argument is ignored
+  }
+}
+
+// The value of x in the unit whose code was pushed as the number `code`, in
+// base units; a number that names no table entry leaves x unchanged.
+inline double UnitOfNumber(double x, double code) {
+  return UnitCodeToBase(code >= 0 && code < kUnitTableSize ? static_cast<unsigned>(code) : kUnitTableSize, x);
+}
+
 // Applies the waiting token t, already popped from the operator stack, on the
 // stacks as m.sp and m.op give them: every token the loop does not apply
 // itself.
@@ -328,13 +386,26 @@ Code Apply(const Loop& f, uint8_t t) {
     const double* a = m.sp - count;
     double r;
     switch (t) {
-      case kTokSelect: r = FormulaSelect(a, count); break;
-      case kTokMaximum: r = FormulaMaximum(a, count); break;
-      case kTokMinimum: r = FormulaMinimum(a, count); break;
-      case kTokSum: r = FormulaSum(a, count); break;
-      case kTokAverage: r = FormulaAverage(a, count); break;
-      case kTokSelectIf: r = FormulaSelectIf(a, count); break;
-      default: return kFaultKind;
+      case kTokSelect:
+        r = FormulaSelect(a, count);
+        break;
+      case kTokMaximum:
+        r = FormulaMaximum(a, count);
+        break;
+      case kTokMinimum:
+        r = FormulaMinimum(a, count);
+        break;
+      case kTokSum:
+        r = FormulaSum(a, count);
+        break;
+      case kTokAverage:
+        r = FormulaAverage(a, count);
+        break;
+      case kTokSelectIf:
+        r = FormulaSelectIf(a, count);
+        break;
+      default:
+        return kFaultKind;
     }
     m.sp -= count;
     *m.sp++ = r;
@@ -344,27 +415,12 @@ Code Apply(const Loop& f, uint8_t t) {
   if (row.kind == 1) {
     if (m.sp <= m.slots + f.floor) return kFaultOperandsEmpty;
     double& x = m.sp[-1];
-    switch (t) {
-      case kTokNeg: x = -x; break;
-      case kTokBang:
-      case kTokNot: x = x == 0 ? 1 : 0; break;
-      case kTokQuantity: x = FormulaQuantity(x); break;
-      case kTokRound: x = FormulaRound(x); break;
-      case kTokRoundUp: x = FormulaRoundUp(x); break;
-      case kTokRoundDown: x = FormulaRoundDown(x); break;
-      case kTokSin: x = FormulaSin(x); break;
-      case kTokCos: x = FormulaCos(x); break;
-      case kTokTan: x = FormulaTan(x); break;
-      case kTokArcSin: x = FormulaArcSin(x); break;
-      case kTokArcCos: x = FormulaArcCos(x); break;
-      case kTokArcTan: x = FormulaArcTan(x); break;
-      case kTokAbs: x = std::fabs(x); break;
-      case kTokSqrt: x = std::sqrt(x); break;
-      case kTokLog: x = FormulaLog(x); break;
-      case kTokLog10: x = FormulaLog10(x); break;
-      case kTokExp: x = std::exp(x); break;
-      case kTokUnitSystem: x = LoopMetric(f) ? 1 : 0; break;
-      default: return kFaultKind;
+    if (t == kTokNeg) {
+      x = -x;
+    } else if (t == kTokBang || t == kTokNot) {
+      x = x == 0 ? 1 : 0;
+    } else {
+      x = FunctionOne(f, t, x);
     }
     return kDone;
   }
@@ -375,32 +431,59 @@ Code Apply(const Loop& f, uint8_t t) {
     double& x = m.sp[-1];
     double left = x;
     switch (t) {
-      case kTokPower: x = std::pow(left, right); break;
-      case kTokMul: x = left * right; break;
-      case kTokDiv: x = FormulaDivide(left, right); break;
-      case kTokAdd: x = left + right; break;
-      case kTokSub: x = left - right; break;
-      case kTokEq: x = left == right ? 1 : 0; break;
-      case kTokNe:
-      case kTokBangEq: x = left != right ? 1 : 0; break;
-      case kTokLt: x = left < right ? 1 : 0; break;
-      case kTokGt: x = left > right ? 1 : 0; break;
-      case kTokLe: x = left <= right ? 1 : 0; break;
-      case kTokGe: x = left >= right ? 1 : 0; break;
-      case kTokAndAnd:
-      case kTokAnd: x = left != 0 && right != 0 ? 1 : 0; break;
-      case kTokOrOr:
-      case kTokOr: x = left != 0 || right != 0 ? 1 : 0; break;
-      case kTokUnit: {
-        // The code was pushed as a number; anything that names no table
-        // entry leaves the value unchanged.
-        unsigned code = right >= 0 && right < kUnitTableSize ? static_cast<unsigned>(right) : kUnitTableSize;
-        x = UnitCodeToBase(code, left);
+      case kTokPower:
+        x = std::pow(left, right);
         break;
-      }
-      case kTokRemainder: x = FormulaRemainder(left, right); break;
-      case kTokUnitSelect: x = LoopMetric(f) ? right : left; break;
-      default: return kFaultKind;
+      case kTokMul:
+        x = left * right;
+        break;
+      case kTokDiv:
+        x = FormulaDivide(left, right);
+        break;
+      case kTokAdd:
+        x = left + right;
+        break;
+      case kTokSub:
+        x = left - right;
+        break;
+      case kTokEq:
+        x = left == right ? 1 : 0;
+        break;
+      case kTokNe:
+      case kTokBangEq:
+        x = left != right ? 1 : 0;
+        break;
+      case kTokLt:
+        x = left < right ? 1 : 0;
+        break;
+      case kTokGt:
+        x = left > right ? 1 : 0;
+        break;
+      case kTokLe:
+        x = left <= right ? 1 : 0;
+        break;
+      case kTokGe:
+        x = left >= right ? 1 : 0;
+        break;
+      case kTokAndAnd:
+      case kTokAnd:
+        x = left != 0 && right != 0 ? 1 : 0;
+        break;
+      case kTokOrOr:
+      case kTokOr:
+        x = left != 0 || right != 0 ? 1 : 0;
+        break;
+      case kTokUnit:
+        x = UnitOfNumber(left, right);
+        break;
+      case kTokRemainder:
+        x = FormulaRemainder(left, right);
+        break;
+      case kTokUnitSelect:
+        x = LoopMetric(f) ? right : left;
+        break;
+      default:
+        return kFaultKind;
     }
     return kDone;
   }
@@ -441,6 +524,7 @@ Code Run(Loop& f, double* result) {
   const uint8_t* p = s + (s[1] == kTokStart ? 2 : 1);
   if (op - 1 < reinterpret_cast<uint8_t*>(sp)) return kMsgCallsTooComplex;
   *--op = kTokStart;
+  const uint8_t* const opStart = op;
   f.opStart = static_cast<int>(op - m.bytes);
 
   for (;;) {
@@ -468,25 +552,79 @@ Code Run(Loop& f, double* result) {
             const double r = *--sp;
             double& l = sp[-1];
             switch (fast) {
-              case kFastMul: l *= r; break;
-              case kFastAdd: l += r; break;
-              case kFastSub: l -= r; break;
-              case kFastDiv: l = FormulaDivide(l, r); break;
+              case kFastMul:
+                l *= r;
+                break;
+              case kFastAdd:
+                l += r;
+                break;
+              case kFastSub:
+                l -= r;
+                break;
+              case kFastDiv:
+                l = FormulaDivide(l, r);
+                break;
               default:
                 switch (top) {
-                  case kTokPower: l = std::pow(l, r); break;
-                  case kTokEq: l = l == r ? 1 : 0; break;
+                  case kTokPower:
+                    l = std::pow(l, r);
+                    break;
+                  case kTokEq:
+                    l = l == r ? 1 : 0;
+                    break;
                   case kTokNe:
-                  case kTokBangEq: l = l != r ? 1 : 0; break;
-                  case kTokLt: l = l < r ? 1 : 0; break;
-                  case kTokGt: l = l > r ? 1 : 0; break;
-                  case kTokLe: l = l <= r ? 1 : 0; break;
-                  case kTokGe: l = l >= r ? 1 : 0; break;
+                  case kTokBangEq:
+                    l = l != r ? 1 : 0;
+                    break;
+                  case kTokLt:
+                    l = l < r ? 1 : 0;
+                    break;
+                  case kTokGt:
+                    l = l > r ? 1 : 0;
+                    break;
+                  case kTokLe:
+                    l = l <= r ? 1 : 0;
+                    break;
+                  case kTokGe:
+                    l = l >= r ? 1 : 0;
+                    break;
                   case kTokAndAnd:
-                  case kTokAnd: l = l != 0 && r != 0 ? 1 : 0; break;
-                  default: l = l != 0 || r != 0 ? 1 : 0; break;  // || Or
+                  case kTokAnd:
+                    l = l != 0 && r != 0 ? 1 : 0;
+                    break;
+                  default:
+                    l = l != 0 || r != 0 ? 1 : 0;
+                    break;  // || Or
                 }
             }
+            continue;
+          }
+          if (fast == kFastClose) {
+            // ")" applies the opening token below it, which applies the
+            // function below it: grouping and one-argument functions here,
+            // everything else in Apply.
+            if (op >= opStart) return kFaultOperatorsEmpty;
+            const uint8_t below = *op;
+            if (below == kTokParen) {
+              ++op;
+              continue;
+            }
+            if (below == kTokFuncParen && op + 1 < opStart && m.comma == 0 && sp > floor) {
+              const uint8_t fn = op[1];
+              if (fn >= kTokFirstFunction && fn <= kTokUnitSystem && Op(fn).kind == 1) {
+                op += 2;
+                sp[-1] = FunctionOne(f, fn, sp[-1]);
+                continue;
+              }
+            }
+          } else if (fast == kFastUnit) {
+            if (sp - 2 < floor) return kFaultOperandsEmpty;
+            --sp;
+            sp[-1] = UnitOfNumber(sp[-1], sp[0]);
+            continue;
+          } else if (fast == kFastNeg) {
+            if (sp <= floor) return kFaultOperandsEmpty;
+            sp[-1] = -sp[-1];
             continue;
           }
           if (fast == kFastStart) {
