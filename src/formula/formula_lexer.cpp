@@ -97,14 +97,14 @@ bool LexOperator(const char* src, int* pos, FormulaLexToken* tok) {
   return true;
 }
 
-// name -> letter {letter | digit | "_" | " " | "'" | '"'}, trailing blanks dropped;
+// name -> letter {letter | digit | "_" | blank | "'" | '"'}, trailing blanks dropped;
 // exactly And, Or or Not (any case) is that operator.
 void LexName(const char* src, int* pos, FormulaLexToken* tok) {
   int start = *pos;
   int end = start;
   while (FormulaIsNameChar(static_cast<unsigned char>(src[end]))) ++end;
   *pos = end;
-  while (end > start && src[end - 1] == ' ') --end;
+  while (end > start && FormulaIsBlank(src[end - 1])) --end;
   tok->start = start;
   tok->end = end;
   SetText(tok, src, start, end);
@@ -188,7 +188,7 @@ Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok) {
     case '$': {
       // $1 .. $6; anything else after the "$" is a bad name.
       int end = p + 1;
-      while (FormulaIsNameChar(static_cast<unsigned char>(src[end])) && src[end] != ' ') ++end;
+      while (FormulaIsNameChar(static_cast<unsigned char>(src[end])) && !FormulaIsBlank(src[end])) ++end;
       if (src[p + 1] >= '1' && src[p + 1] <= '6' && !FormulaIsDigit(src[p + 2])) {
         tok->kind = kLexPositional;
         tok->position = src[p + 1] - '0';
@@ -210,8 +210,8 @@ Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok) {
       int after = static_cast<int>(close - src) + 1;
       int start = p + 1;
       int end = after - 1;
-      while (start < end && src[start] == ' ') ++start;
-      while (end > start && src[end - 1] == ' ') --end;
+      while (start < end && FormulaIsBlank(src[start])) ++start;
+      while (end > start && FormulaIsBlank(src[end - 1])) --end;
       if (start == end) {
         Code code = Fail(tok, kMsgBadVariableName, src, p, after);
         TextCopyN(tok->text, sizeof tok->text, src + p, after - p);
@@ -228,11 +228,11 @@ Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok) {
     case '[': {
       // unit -> "[" {blank} letter-or-digit {letter-or-digit} {blank} "]"
       int q = p + 1;
-      while (src[q] == ' ') ++q;
+      while (FormulaIsBlank(src[q])) ++q;
       int start = q;
       while (FormulaIsLetter(static_cast<unsigned char>(src[q])) || FormulaIsDigit(src[q])) ++q;
       int end = q;
-      while (src[q] == ' ') ++q;
+      while (FormulaIsBlank(src[q])) ++q;
       if (src[q] != ']') return Fail(tok, kMsgMissingBracket, src, p, p + 1);
       tok->kind = kLexUnit;
       tok->start = start;

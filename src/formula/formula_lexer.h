@@ -39,11 +39,12 @@ struct FormulaLexToken {
 // offending text.
 Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok);
 
-// Character classes of names.
+// Character classes. Blanks (space, tab, line ends) separate tokens and
+// belong to names, which drop their trailing blanks: "Wall Length" is one
+// name, and so is "a And b".
 bool FormulaIsLetter(unsigned char c);
 inline bool FormulaIsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool FormulaIsNameChar(unsigned char c) {
-  return FormulaIsLetter(c) || FormulaIsDigit(c) || c == '_' || c == ' ' || c == '\'' || c == '"';
-}
-// Blanks between tokens: names take only the space.
 inline bool FormulaIsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool FormulaIsNameChar(unsigned char c) {
+  return FormulaIsLetter(c) || FormulaIsDigit(c) || FormulaIsBlank(c) || c == '_' || c == '\'' || c == '"';
+}

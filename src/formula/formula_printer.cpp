@@ -124,7 +124,7 @@ bool IsKeyword(uint8_t t) { return t == kTokAnd || t == kTokOr || t == kTokNot; 
 // something else.
 bool ReadsAsName(const char* name, bool call) {
   size_t n = std::strlen(name);
-  if (n == 0 || !FormulaIsLetter(static_cast<unsigned char>(name[0])) || name[n - 1] == ' ') return false;
+  if (n == 0 || !FormulaIsLetter(static_cast<unsigned char>(name[0])) || FormulaIsBlank(name[n - 1])) return false;
   for (size_t i = 0; i < n; ++i)
     if (!FormulaIsNameChar(static_cast<unsigned char>(name[i]))) return false;
   for (const char* word : {"And", "Or", "Not", "PI"})

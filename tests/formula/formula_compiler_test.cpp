@@ -130,6 +130,13 @@ TEST(FormulaCompile, LineBreaksAreBlanks) {
   TestFormula f;
   ASSERT_EQ(FormulaCompile(f.view, "Wall\r\n * ROUND\r\n\t(2)", nullptr), kDone);
   EXPECT_EQ(f.Listing(), "ver start $1 * ROUND (f int8 2 ) end");
+  // Line ends and tabs are blanks inside names too: no keyword ends at them.
+  TestFormula g;
+  ASSERT_EQ(FormulaCompile(g.view, "Wall\r\nLength + {\tx\r\n}", nullptr), kDone);
+  EXPECT_EQ(g.Vars(), "Wall\r\nLength,x");
+  FormulaErrorRange r;
+  EXPECT_EQ(FormulaCompile(g.view, "(x) And\t2", &r), kMsgFormulaInvalid);
+  EXPECT_EQ(r.start, 4);
 }
 
 TEST(FormulaCompile, StreamCapacity) {
@@ -164,6 +171,20 @@ TEST(FormulaCompile, CalledListCapacity) {
   // Each compile starts a fresh list.
   EXPECT_EQ(FormulaCompile(a.view, "Dd(1)", nullptr), kDone);
   EXPECT_STREQ(a.image.called, "Dd");
+}
+
+}  // namespace
+
+namespace {
+
+// Letters of the code page start and continue names, and match without
+// regard to case like the ASCII ones.
+TEST(FormulaCompile, CodePageLetters) {
+  TestFormula f;
+  ASSERT_EQ(FormulaCompile(f.view, "L\xE4nge * \xC4rea + \xE4REA", nullptr), kDone);
+  EXPECT_EQ(f.Listing(), "ver start $1 * $2 + $2 end");
+  EXPECT_EQ(f.Vars(), "L\xE4nge,\xC4rea");
+  EXPECT_EQ(FormulaCompile(f.view, "\xB0 + 1", nullptr), kMsgFormulaGarbage);  // the degree sign is no letter
 }
 
 }  // namespace
