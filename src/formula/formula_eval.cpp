@@ -185,6 +185,7 @@ enum FastKind : uint8_t {
   kFastStart,
   kFastNeg,
   kFastClose,
+  kFastComma,
 };
 struct Precedences {
   uint8_t left[256];
@@ -208,6 +209,7 @@ constexpr Precedences PrecedencesBuild() {
   p.fast[kTokStart] = kFastStart;
   p.fast[kTokNeg] = kFastNeg;
   p.fast[kTokClose] = kFastClose;
+  p.fast[kTokComma] = kFastComma;
   return p;
 }
 constexpr Precedences kPrec = PrecedencesBuild();
@@ -339,6 +341,24 @@ inline double FunctionOne(const Loop& f, uint8_t t, double x) {
   }
 }
 
+// The value of argument-list function t over `count` arguments.
+inline double FunctionList(uint8_t t, const double* a, int count) {
+  switch (t) {
+    case kTokSelect:
+      return FormulaSelect(a, count);
+    case kTokMaximum:
+      return FormulaMaximum(a, count);
+    case kTokMinimum:
+      return FormulaMinimum(a, count);
+    case kTokSum:
+      return FormulaSum(a, count);
+    case kTokAverage:
+      return FormulaAverage(a, count);
+    default:
+      return FormulaSelectIf(a, count);
+  }
+}
+
 // The value of x in the unit whose code was pushed as the number `code`, in
 // base units; a number that names no table entry leaves x unchanged.
 inline double UnitOfNumber(double x, double code) {
@@ -383,30 +403,7 @@ Code Apply(const Loop& f, uint8_t t) {
 
   if (row.kind == kKindList) {
     if (m.sp - count < m.slots + f.floor) return kFaultSlot;
-    const double* a = m.sp - count;
-    double r;
-    switch (t) {
-      case kTokSelect:
-        r = FormulaSelect(a, count);
-        break;
-      case kTokMaximum:
-        r = FormulaMaximum(a, count);
-        break;
-      case kTokMinimum:
-        r = FormulaMinimum(a, count);
-        break;
-      case kTokSum:
-        r = FormulaSum(a, count);
-        break;
-      case kTokAverage:
-        r = FormulaAverage(a, count);
-        break;
-      case kTokSelectIf:
-        r = FormulaSelectIf(a, count);
-        break;
-      default:
-        return kFaultKind;
-    }
+    double r = FunctionList(t, m.sp - count, count);
     m.sp -= count;
     *m.sp++ = r;
     return kDone;
@@ -518,6 +515,7 @@ Code Run(Loop& f, double* result) {
   const uint8_t* const end = s + f.capacity;
   double* sp = m.sp;
   uint8_t* op = m.op;
+  int comma = m.comma;
 
   // The loop's own start token; the stream's, right after the version byte,
   // is the one it stands for.
@@ -609,14 +607,28 @@ Code Run(Loop& f, double* result) {
               ++op;
               continue;
             }
-            if (below == kTokFuncParen && op + 1 < opStart && m.comma == 0 && sp > floor) {
+            if (below == kTokFuncParen && op + 1 < opStart) {
               const uint8_t fn = op[1];
-              if (fn >= kTokFirstFunction && fn <= kTokUnitSystem && Op(fn).kind == 1) {
+              const int kind = FormulaTokenIsFunction(fn) ? Op(fn).kind : 0;
+              const int n = comma + 1;
+              if (kind == 1 && n == 1 && sp > floor) {
                 op += 2;
+                comma = 0;
                 sp[-1] = FunctionOne(f, fn, sp[-1]);
                 continue;
               }
+              if (kind == kKindList && sp - n >= floor) {
+                op += 2;
+                comma = 0;
+                const double r = FunctionList(fn, sp - n, n);
+                sp -= n;
+                *sp++ = r;
+                continue;
+              }
             }
+          } else if (fast == kFastComma) {
+            ++comma;
+            continue;
           } else if (fast == kFastUnit) {
             if (sp - 2 < floor) return kFaultOperandsEmpty;
             --sp;
@@ -632,14 +644,17 @@ Code Run(Loop& f, double* result) {
             *result = sp[-1];
             m.sp = sp;
             m.op = op;
+            m.comma = comma;
             return kDone;
           }
           m.sp = sp;
           m.op = op;
+          m.comma = comma;
           if (Code c = Apply(f, top); c != kDone) [[unlikely]]
             return c;
           sp = m.sp;
           op = m.op;
+          comma = m.comma;
         }
         if (op - 1 < reinterpret_cast<uint8_t*>(sp)) return kMsgCallsTooComplex;
         *--op = t;
