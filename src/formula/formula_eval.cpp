@@ -493,6 +493,44 @@ inline uint32_t ReadLe(const uint8_t* p, int size) {
   return v;
 }
 
+// The value of binary operator `top` (fast kind `fast`) on l and r.
+inline double Binary(uint8_t fast, uint8_t top, double l, double r) {
+  switch (fast) {
+    case kFastMul:
+      return l * r;
+    case kFastAdd:
+      return l + r;
+    case kFastSub:
+      return l - r;
+    case kFastDiv:
+      return FormulaDivide(l, r);
+    default:
+      break;
+  }
+  switch (top) {
+    case kTokPower:
+      return std::pow(l, r);
+    case kTokEq:
+      return l == r ? 1 : 0;
+    case kTokNe:
+    case kTokBangEq:
+      return l != r ? 1 : 0;
+    case kTokLt:
+      return l < r ? 1 : 0;
+    case kTokGt:
+      return l > r ? 1 : 0;
+    case kTokLe:
+      return l <= r ? 1 : 0;
+    case kTokGe:
+      return l >= r ? 1 : 0;
+    case kTokAndAnd:
+    case kTokAnd:
+      return l != 0 && r != 0 ? 1 : 0;
+    default:  // || Or
+      return l != 0 || r != 0 ? 1 : 0;
+  }
+}
+
 // The token loop over one formula's stream. On success *result is the value
 // left on top of the loop's operands and the loop's start token is gone.
 //
@@ -548,53 +586,7 @@ Code Run(Loop& f, double* result) {
           if (fast >= kFastMul && fast <= kFastOtherBinary) {
             if (sp - 2 < floor) return kFaultOperandsEmpty;
             const double r = *--sp;
-            double& l = sp[-1];
-            switch (fast) {
-              case kFastMul:
-                l *= r;
-                break;
-              case kFastAdd:
-                l += r;
-                break;
-              case kFastSub:
-                l -= r;
-                break;
-              case kFastDiv:
-                l = FormulaDivide(l, r);
-                break;
-              default:
-                switch (top) {
-                  case kTokPower:
-                    l = std::pow(l, r);
-                    break;
-                  case kTokEq:
-                    l = l == r ? 1 : 0;
-                    break;
-                  case kTokNe:
-                  case kTokBangEq:
-                    l = l != r ? 1 : 0;
-                    break;
-                  case kTokLt:
-                    l = l < r ? 1 : 0;
-                    break;
-                  case kTokGt:
-                    l = l > r ? 1 : 0;
-                    break;
-                  case kTokLe:
-                    l = l <= r ? 1 : 0;
-                    break;
-                  case kTokGe:
-                    l = l >= r ? 1 : 0;
-                    break;
-                  case kTokAndAnd:
-                  case kTokAnd:
-                    l = l != 0 && r != 0 ? 1 : 0;
-                    break;
-                  default:
-                    l = l != 0 || r != 0 ? 1 : 0;
-                    break;  // || Or
-                }
-            }
+            sp[-1] = Binary(fast, top, sp[-1], r);
             continue;
           }
           if (fast == kFastClose) {
