@@ -487,9 +487,15 @@ Code Apply(const Loop& f, uint8_t t) {
   return kFaultKind;
 }
 
+// A little-endian operand (the host is little-endian, see code.h).
 inline uint32_t ReadLe(const uint8_t* p, int size) {
-  uint32_t v = 0;
-  for (int i = size - 1; i >= 0; --i) v = v << 8 | p[i];
+  if (size == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  uint16_t v;
+  std::memcpy(&v, p, 2);
   return v;
 }
 

@@ -372,6 +372,25 @@ TEST_F(FormulaEval, CacheSlotsAndUses) {
   EXPECT_EQ(FormulaCacheLoad(999, &slot), kNotFound);
 }
 
+TEST_F(FormulaEval, FailureInACalleeNamesTheCallee) {
+  ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
+  FormulaRecord& area = library_.Last();
+  ASSERT_EQ(area.stream[3], kTokMul);
+  area.stream[3] = kTokFirstReservedOp;
+  double r;
+  EXPECT_EQ(Eval("1 + Area(2, 3)", &r), kMsgFormulaIncompatible);
+  EXPECT_STREQ(FormulaArg(0), "Area");
+
+  // A callee without a name is named by its code.
+  TestFormula f;
+  ASSERT_EQ(FormulaCompile(f.view, "Area(2, 3)", nullptr), kDone);  // resolved while it has its name
+  area.name[0] = '\0';
+  FormulaLoaderChanged();
+  double block[kFormulaEvalSlots] = {};
+  EXPECT_EQ(FormulaEvaluate(f.view, block), kMsgFormulaIncompatible);
+  EXPECT_STREQ(FormulaArg(0), "<Formula 101>");
+}
+
 TEST(FormulaBuiltins, ExactRules) {
   EXPECT_EQ(FormulaRound(2.5), 2);
   EXPECT_EQ(FormulaRound(-2.5), -3);
