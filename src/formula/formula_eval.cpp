@@ -365,6 +365,44 @@ inline double UnitOfNumber(double x, double code) {
   return UnitCodeToBase(code >= 0 && code < kUnitTableSize ? static_cast<unsigned>(code) : kUnitTableSize, x);
 }
 
+// The value of binary operator `top` (fast kind `fast`) on l and r.
+inline double Binary(uint8_t fast, uint8_t top, double l, double r) {
+  switch (fast) {
+    case kFastMul:
+      return l * r;
+    case kFastAdd:
+      return l + r;
+    case kFastSub:
+      return l - r;
+    case kFastDiv:
+      return FormulaDivide(l, r);
+    default:
+      break;
+  }
+  switch (top) {
+    case kTokPower:
+      return std::pow(l, r);
+    case kTokEq:
+      return l == r ? 1 : 0;
+    case kTokNe:
+    case kTokBangEq:
+      return l != r ? 1 : 0;
+    case kTokLt:
+      return l < r ? 1 : 0;
+    case kTokGt:
+      return l > r ? 1 : 0;
+    case kTokLe:
+      return l <= r ? 1 : 0;
+    case kTokGe:
+      return l >= r ? 1 : 0;
+    case kTokAndAnd:
+    case kTokAnd:
+      return l != 0 && r != 0 ? 1 : 0;
+    default:  // || Or
+      return l != 0 || r != 0 ? 1 : 0;
+  }
+}
+
 // Applies the waiting token t, already popped from the operator stack, on the
 // stacks as m.sp and m.op give them: every token the loop does not apply
 // itself.
@@ -427,49 +465,12 @@ Code Apply(const Loop& f, uint8_t t) {
     double right = *--m.sp;
     double& x = m.sp[-1];
     double left = x;
+    const uint8_t fast = kPrec.fast[t];
+    if (fast >= kFastMul && fast <= kFastOtherBinary) {
+      x = Binary(fast, t, left, right);
+      return kDone;
+    }
     switch (t) {
-      case kTokPower:
-        x = std::pow(left, right);
-        break;
-      case kTokMul:
-        x = left * right;
-        break;
-      case kTokDiv:
-        x = FormulaDivide(left, right);
-        break;
-      case kTokAdd:
-        x = left + right;
-        break;
-      case kTokSub:
-        x = left - right;
-        break;
-      case kTokEq:
-        x = left == right ? 1 : 0;
-        break;
-      case kTokNe:
-      case kTokBangEq:
-        x = left != right ? 1 : 0;
-        break;
-      case kTokLt:
-        x = left < right ? 1 : 0;
-        break;
-      case kTokGt:
-        x = left > right ? 1 : 0;
-        break;
-      case kTokLe:
-        x = left <= right ? 1 : 0;
-        break;
-      case kTokGe:
-        x = left >= right ? 1 : 0;
-        break;
-      case kTokAndAnd:
-      case kTokAnd:
-        x = left != 0 && right != 0 ? 1 : 0;
-        break;
-      case kTokOrOr:
-      case kTokOr:
-        x = left != 0 || right != 0 ? 1 : 0;
-        break;
       case kTokUnit:
         x = UnitOfNumber(left, right);
         break;
@@ -497,44 +498,6 @@ inline uint32_t ReadLe(const uint8_t* p, int size) {
   uint16_t v;
   std::memcpy(&v, p, 2);
   return v;
-}
-
-// The value of binary operator `top` (fast kind `fast`) on l and r.
-inline double Binary(uint8_t fast, uint8_t top, double l, double r) {
-  switch (fast) {
-    case kFastMul:
-      return l * r;
-    case kFastAdd:
-      return l + r;
-    case kFastSub:
-      return l - r;
-    case kFastDiv:
-      return FormulaDivide(l, r);
-    default:
-      break;
-  }
-  switch (top) {
-    case kTokPower:
-      return std::pow(l, r);
-    case kTokEq:
-      return l == r ? 1 : 0;
-    case kTokNe:
-    case kTokBangEq:
-      return l != r ? 1 : 0;
-    case kTokLt:
-      return l < r ? 1 : 0;
-    case kTokGt:
-      return l > r ? 1 : 0;
-    case kTokLe:
-      return l <= r ? 1 : 0;
-    case kTokGe:
-      return l >= r ? 1 : 0;
-    case kTokAndAnd:
-    case kTokAnd:
-      return l != 0 && r != 0 ? 1 : 0;
-    default:  // || Or
-      return l != 0 || r != 0 ? 1 : 0;
-  }
 }
 
 // The token loop over one formula's stream. On success *result is the value
