@@ -8,10 +8,12 @@
 // formula call is given to muparser as the inlined expression; units and
 // Smart Units as multiplications by the unit factors. The counter allocs is
 // heap allocations per evaluation, counted by the allocator replaced below.
+// BM_Ratio runs both sides in turn and reports speed = peer time / our time.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -310,6 +312,46 @@ void BM_PeerMuparser(benchmark::State& state) {
   Report(state, g_allocs.load() - before);
 }
 
+// Both sides in turn on the same formula, in batches, so that both see the
+// same machine load: ours_ns and peer_ns per evaluation, and speed = peer
+// time / our time (above 1: ours is faster).
+void BM_Ratio(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  state.SetLabel(c.label);
+  static Ours o;
+  Peer p;
+  if (!OursMake(c, &o)) {
+    state.SkipWithError("our formula does not evaluate");
+    return;
+  }
+  PeerMake(c, &p);
+  constexpr int kBatch = 1000;
+  double ours = 0;
+  double peer = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      o.block[1] += 1;
+      Code code = FormulaEvaluate(o.view, o.block);
+      benchmark::DoNotOptimize(code);
+      benchmark::DoNotOptimize(o.block[0]);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      p.vars[0] += 1;
+      double r = p.parser.Eval();
+      benchmark::DoNotOptimize(r);
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    ours += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    peer += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  double n = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["ours_ns"] = ours / n;
+  state.counters["peer_ns"] = peer / n;
+  state.counters["speed"] = peer / ours;
+}
+
 // Both sides must compute the same values, or the comparison means nothing.
 void BM_SameResults(benchmark::State& state) {
   for (auto _ : state) {
@@ -331,5 +373,6 @@ BENCHMARK(BM_SameResults)->Iterations(1);
 BENCHMARK(BM_Evaluate)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_CheckAndEvaluate)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_PeerMuparser)->DenseRange(0, kCaseCount - 1);
+BENCHMARK(BM_Ratio)->DenseRange(0, kCaseCount - 1);
 
 }  // namespace
