@@ -11,6 +11,7 @@
 // BM_Ratio runs both sides in turn and reports speed = peer time / our time.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
+#include <strings.h>
 
 #include <atomic>
 #include <chrono>

@@ -2,6 +2,8 @@
 // loader, unit fields from unit names, and streams written as hex.
 #pragma once
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
