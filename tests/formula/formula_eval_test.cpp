@@ -143,7 +143,7 @@ class FormulaEvalTable : public ::testing::Test {
     bool metric = HasOption(c.options, "metric");
     uint32_t flags = HasOption(c.options, "smart") ? kFormulaSmartUnits : 0;
     Code code = library_.Add(name, c.variables, flags, TestUnit(OptionValue(c.options, "unit"), metric));
-    EXPECT_TRUE(code == kDone || HasOption(c.options, "broken")) << "line " << c.line << ": " << name;
+    EXPECT_EQ(code, kDone) << "line " << c.line << ": " << name;
   }
 
   void Run(const Case& c) {
