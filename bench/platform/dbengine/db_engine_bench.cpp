@@ -59,6 +59,13 @@ struct Minor {
   char name[36];
 } __attribute__((packed));
 
+// Every write changes the stored bytes: SQLite skips a write that changes nothing.
+uint32_t g_stamp = 0;
+void Stamp(Item* it) {
+  ++g_stamp;
+  std::memcpy(it->rest, &g_stamp, sizeof g_stamp);
+}
+
 Item MakeItem(int owner, int i) {
   Item it{};
   it.minSec = owner;
@@ -390,7 +397,7 @@ void BM_WritePeer(benchmark::State& state) {
   t.Start();
   for (auto _ : state) {
     Item it = MakeItem(1 + static_cast<int>(rng() % kOwners), static_cast<int>(rng() % kPerOwner));
-    it.rest[0] ^= 0xFF;
+    Stamp(&it);
     sqlite3_step(begin);
     sqlite3_reset(begin);
     sqlite3_bind_int(update, 1, it.minSec);
@@ -418,7 +425,7 @@ void BM_WriteEngine(benchmark::State& state) {
     t.Start();
     for (auto _ : state) {
       Item it = MakeItem(1 + static_cast<int>(rng() % kOwners), static_cast<int>(rng() % kPerOwner));
-      it.rest[0] ^= 0xFF;
+      Stamp(&it);
       if (DbKeyFind(0, CODE, &it) != kDbOkay || DbRecordWrite(0, &it, sizeof it) != kDbOkay) Fail("write");
     }
     t.Stop();

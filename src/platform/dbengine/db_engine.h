@@ -29,13 +29,20 @@
 // Currency, per database:
 //   - the current record, which Read, Write, Delete and Connect work on;
 //   - per key field a cursor in key order (value, then creation order for
-//     equal values). Only the key calls on that field move it, so it survives
-//     set walks; a failed find leaves it before the next greater value;
+//     equal values). Only the key calls on that field move it (and a write of
+//     the record it stands on, which it follows), so it survives set walks; a
+//     failed find leaves it before the next greater value;
 //   - per set a current owner and a current member. Next member continues
 //     from the member's place even after it was deleted or disconnected.
 //   - per record type a cursor of the record-type walk.
 // The system record (the schema's "system" type) is the current owner of the
 // sets it owns from the first lock on.
+//
+// A walk over the members of the owner whose key is 5:
+//   int32_t code = 5;
+//   if (DbKeyFind(0, OWNER_CODE, &code) == kDbOkay && DbOwnerMake(0, OWNER_TO_MEMBER) == kDbOkay)
+//     for (DbStatus s = DbMemberFirst(0, OWNER_TO_MEMBER); s == kDbOkay; s = DbMemberNext(0, OWNER_TO_MEMBER))
+//       DbRecordRead(0, &member, sizeof member);
 #pragma once
 
 #include <cstddef>
@@ -177,6 +184,14 @@ DbStatus DbMemberConnect(int db, int16_t set);
 // Disconnects the set's current member; no current member afterwards, its
 // place kept for Next.
 DbStatus DbMemberDisconnect(int db, int16_t set);
+
+// ---- Checking ---------------------------------------------------------------------------------------------------
+
+// Checks a locked database: SQLite's integrity check, every record's key and
+// order columns against its buffer, every buffer's size, and every member's
+// owner (an existing record of the set's owner type). kDbOkay, or
+// kDbInconsistent with *problems (when given) counting what is wrong.
+DbStatus DbCheck(int db, long* problems);
 
 // ---- Batches ------------------------------------------------------------------------------------------------------
 

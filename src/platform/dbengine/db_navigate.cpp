@@ -823,3 +823,103 @@ DbStatus DbMemberDisconnect(int db, int16_t set) {
   sc.member = 0;  // the place stays for Next
   return kDbOkay;
 }
+
+// ---- Checking -----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Whether a stored column holds the value the buffer gives the field.
+bool ColumnMatches(sqlite3_stmt* st, int col, const DbField& f, const uint8_t* buf) {
+  const uint8_t* p = buf + f.offset;
+  switch (f.kind) {
+    case kDbLong: {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == v;
+    }
+    case kDbShort: {
+      int16_t v;
+      std::memcpy(&v, p, 2);
+      return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == v;
+    }
+    case kDbDouble: {
+      double v;
+      std::memcpy(&v, p, 8);
+      return v != v ? sqlite3_column_type(st, col) == SQLITE_NULL : sqlite3_column_double(st, col) == v;
+    }
+    default: {
+      size_t n = f.size;
+      if (f.kind == kDbText)
+        for (n = 0; n < f.size && p[n]; ++n) {
+        }
+      const void* blob = sqlite3_column_blob(st, col);
+      return sqlite3_column_type(st, col) == SQLITE_BLOB && static_cast<size_t>(sqlite3_column_bytes(st, col)) == n &&
+             (n == 0 || std::memcmp(blob, p, n) == 0);
+    }
+  }
+}
+
+DbStatus CheckRun(sqlite3* h, const char* sql, long* count, bool integrity) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return DbStatusFromSqlite(rc, false);
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    if (integrity ? !(text && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0)
+                  : sqlite3_column_int64(st, 0) != 0)
+      *count += integrity ? 1 : sqlite3_column_int64(st, 0);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? kDbOkay : DbStatusFromSqlite(rc, false);
+}
+
+}  // namespace
+
+DbStatus DbCheck(int db, long* problems) {
+  DbState* d = DbStateOf(db);
+  if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
+  DbLiveReset(d);
+  long bad = 0;
+  DbStatus s = CheckRun(d->h, "PRAGMA integrity_check", &bad, true);
+  static char sql[kSqlBytes];
+  const DbSchema& sc = d->schema;
+  for (int t = 0; t < sc.typeCount && s == kDbOkay; ++t) {
+    const DbRecordType& type = sc.types[t];
+    sql[0] = '\0';
+    Cat(sql, "SELECT buf");
+    for (int k = 0; k < type.fieldCount; ++k)
+      if (d->needsColumn[t][k]) Cat(sql, ", f%d", k);
+    Cat(sql, " FROM r%d", t);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(d->h, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      s = DbStatusFromSqlite(rc, false);
+      break;
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const auto* buf = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
+      if (sqlite3_column_bytes(st, 0) != type.size || (type.size && !buf)) {
+        ++bad;
+        continue;
+      }
+      int col = 1;
+      for (int k = 0; k < type.fieldCount; ++k)
+        if (d->needsColumn[t][k] && !ColumnMatches(st, col++, type.fields[k], buf)) ++bad;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) s = DbStatusFromSqlite(rc, false);
+  }
+  // Members whose owner is no record of the owner type; owners of the wrong type.
+  for (int i = 0; i < sc.setCount && s == kDbOkay; ++i) {
+    const DbSet& set = sc.sets[i];
+    sql[0] = '\0';
+    Cat(sql, "SELECT count(*) FROM r%d m", set.member);
+    Cat(sql, " WHERE m.o%d IS NOT NULL AND (m.o%d >> 24", i, i);
+    Cat(sql, " != %d OR NOT EXISTS (SELECT 1 FROM r%d", set.owner, set.owner);
+    Cat(sql, " o WHERE o.id = (m.o%d & 16777215)) OR m.q%d IS NULL)", i, i);
+    s = CheckRun(d->h, sql, &bad, false);
+  }
+  if (problems) *problems = bad;
+  if (s != kDbOkay) return DbReport(s);
+  return bad ? DbReport(kDbInconsistent) : kDbOkay;
+}

@@ -57,6 +57,7 @@ inline constexpr DbStatus kDbSystemError = -901;     // system error
 inline constexpr DbStatus kDbNoMemory = -904;        // unable to allocate sufficient memory
 inline constexpr DbStatus kDbOpenError = -905;       // error opening file
 inline constexpr DbStatus kDbRecordLimit = -909;     // file record limit exceeded
+inline constexpr DbStatus kDbInconsistent = -910;    // key file inconsistency (DbCheck)
 inline constexpr DbStatus kDbReadError = -914;       // error reading from a database file
 inline constexpr DbStatus kDbWriteError = -919;      // error writing to a database file
 inline constexpr DbStatus kDbCloseError = -937;      // error closing file

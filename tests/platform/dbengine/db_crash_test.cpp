@@ -97,6 +97,8 @@ std::string DatabaseText(const std::string& name) {
     }
     out += "N " + std::string(n.text, strnlen(n.text, sizeof n.text)) + " " + std::to_string(owner) + "\n";
   }
+  long problems = -1;
+  EXPECT_EQ(DbCheck(0, &problems), kDbOkay) << problems << " problems";
   EXPECT_EQ(DbClose(), kDbOkay);
   return out;
 }

@@ -397,6 +397,11 @@ TEST_F(DbEngineTest, SetOrders) {
     ASSERT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
   }
   EXPECT_EQ(Members(S_GROUP_PART), "P2/A P1/A P1/B P1/C P3/C");
+  ASSERT_EQ(FindPart(2, "A"), kDbOkay);
+  ASSERT_EQ(DbMemberTake(0, S_GROUP_PART), kDbOkay);
+  ASSERT_EQ(DbMemberDisconnect(0, S_GROUP_PART), kDbOkay);
+  ASSERT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
+  EXPECT_EQ(Members(S_GROUP_PART), "P1/A P2/A P1/B P1/C P3/C") << "a tie goes by connect order, not creation";
   // Each new member last, also after a disconnect and reconnect.
   for (const char* t : {"n1", "n2", "n3"}) ASSERT_EQ(ConnectedNote(t, S_GROUP_NOTE), kDbOkay);
   ASSERT_EQ(FindNote("n1"), kDbOkay);
@@ -572,6 +577,11 @@ TEST_F(DbEngineTest, LockStateAndFreeingLocks) {
 TEST_F(DbEngineTest, StoredFileIsSoundSqlite) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbMemberConnect(0, S_SYSTEM_GROUP), kDbOkay);
+  ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
+  ASSERT_EQ(ConnectedNote("n", S_GROUP_NOTE), kDbOkay);
+  long problems = -1;
+  EXPECT_EQ(DbCheck(0, &problems), kDbOkay);
+  EXPECT_EQ(problems, 0);
   ASSERT_EQ(DbClose(), kDbOkay);
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open_v2((name_ + ".db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -585,6 +595,15 @@ TEST_F(DbEngineTest, StoredFileIsSoundSqlite) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");
   sqlite3_finalize(st);
   sqlite3_close(h);
+
+  // Damage behind the engine's back: a key column that disagrees with its
+  // buffer, a member whose owner is gone.
+  ASSERT_EQ(sqlite3_open_v2((name_ + ".db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "UPDATE r0 SET f0 = 99; UPDATE r2 SET o2 = o2 + 5", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(h);
+  Reopen("s", 'r');
+  EXPECT_EQ(DbCheck(0, &problems), kDbInconsistent);
+  EXPECT_EQ(problems, 2);
 }
 
 }  // namespace
