@@ -68,10 +68,10 @@ bool KeyEvent(QObject* receiver, HWND h, QKeyEvent* e) {
     uint32_t cp = t.isEmpty() ? 0 : t.at(0).unicode();
     if (!t.isEmpty() && t.at(0).isHighSurrogate() && t.size() > 1) cp = QChar::surrogateToUcs4(t.at(0), t.at(1));
     rec.ch = KeyChar(kc.vk, cp, ctrl && !alt);
-    if (kc.vk == 0 && rec.ch < 0) return true;
-  } else if (kc.vk == 0) {
-    return true;
   }
+  // A key with no virtual key of its own (a letter outside the US layout)
+  // still comes as a pair of key messages with code 0 when it makes text.
+  if (kc.vk == 0 && e->text().isEmpty()) return true;
   InputPush(m, std::move(rec));
   return true;
 }

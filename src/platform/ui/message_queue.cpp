@@ -13,6 +13,7 @@
 #include "platform/ui/input_queue.h"
 #include "platform/ui/key_table.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -166,7 +167,11 @@ bool Fetch(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
       continue;
     }
     if (m.message == WM_NULL && m.lParam == kActivateMarker) {
-      if (GetActiveWindow() != m.hwnd && IsWindowVisible(m.hwnd)) SetActiveWindow(m.hwnd);
+      // Only when the toolkit still has it active: activations we asked for
+      // ourselves arrive late and must not undo a later one.
+      Wnd* w = WndGet(m.hwnd);
+      if (GetActiveWindow() != m.hwnd && IsWindowVisible(m.hwnd) && w->widget && w->widget->isActiveWindow())
+        SetActiveWindow(m.hwnd);
       it = g_input.begin();
       continue;
     }
