@@ -1,6 +1,10 @@
 // Windows of a test class receive their messages in the right order: create,
 // size, show, destroy, paint, focus, timers; the loop and nested loops.
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "gui/window_fixture.h"
 #include "platform/os/tick.h"
@@ -381,6 +385,69 @@ TEST_F(WindowTest, EndSessionFromSignal) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_EQ(end[0].hwnd, h);
   EXPECT_EQ(end[0].wParam, static_cast<WPARAM>(TRUE));
+}
+
+TEST_F(WindowTest, LoopsTheToolkitRunsKeepDispatchingOurMessages) {
+  TickSourceSet(nullptr, nullptr);
+  HWND h = Top();
+  Drain();
+  SetTimer(h, 3, 5, nullptr);
+  PostMessage(h, WM_USER, 0, 0);
+  // A loop of the toolkit's own, as its file dialog or a popup menu runs.
+  QEventLoop loop;
+  QTimer::singleShot(200, &loop, &QEventLoop::quit);
+  loop.exec();
+  KillTimer(h, 3);
+  EXPECT_EQ(Only(WM_USER).size(), 1u);
+  EXPECT_GE(Only(WM_TIMER).size(), 2u);
+}
+
+TEST_F(WindowTest, BusyPumpShowsTheHourglassAndDispatchesNothing) {
+  TickSourceSet(&FakeTick, nullptr);
+  HWND h = Top();
+  Drain();
+  SetTimer(h, 4, 10, nullptr);
+  PostMessage(h, WM_USER, 0, 0);
+  log.clear();
+  UiBusyBegin();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  for (int i = 0; i < 5; ++i) {
+    g_fakeTick += 50;
+    UiBusyPump();
+  }
+  EXPECT_TRUE(log.empty());
+  UiBusyEnd();
+  Drain();
+  EXPECT_EQ(Only(WM_USER).size(), 1u);
+  EXPECT_EQ(Only(WM_TIMER).size(), 1u);  // the missed periods coalesce
+  KillTimer(h, 4);
+  TickSourceSet(nullptr, nullptr);
+}
+
+// A built-in control wraps a toolkit widget: what its procedure passes on to
+// DefWindowProc goes back to that widget.
+QWidget* MakeLineEdit(HWND, QWidget* parent) { return new QLineEdit(parent); }
+
+TEST_F(WindowTest, UnhandledInputGoesBackToTheControlsWidget) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &WindowTest::Proc;
+  wc.lpszClassName = "TestEdit";
+  RegisterClass(&wc);
+  WndClassFind("TestEdit")->makeWidget = &MakeLineEdit;
+  HWND top = Top();
+  HWND edit = Child(top, 9, 10, 10, 120, 24, "TestEdit");
+  SetFocus(edit);
+  auto* line = static_cast<QLineEdit*>(WndGet(edit)->native);
+  ASSERT_NE(line, nullptr);
+  hook = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT*) { return w == edit && m == WM_KEYDOWN && wp == 'X'; };
+  for (auto [key, text] : {std::pair{Qt::Key_A, "a"}, std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_B, "b"}}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(line, &e);
+  }
+  Drain();
+  // The procedure ate the X; the others reached the widget in order.
+  EXPECT_EQ(line->text(), QStringLiteral("ab"));
 }
 
 }  // namespace

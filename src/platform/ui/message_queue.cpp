@@ -32,6 +32,8 @@ uint8_t g_keys[256];       // as of the message being handled: bit 7 down, bit 0
 uint8_t g_asyncKeys[256];  // as events arrive
 bool g_sessionEnd = false;
 QTimer* g_wakeTimer = nullptr;
+int g_inWait = 0;     // inside our own wait in the toolkit
+int g_inForeign = 0;  // inside ForeignPump
 
 struct Timer {
   HWND hwnd;
@@ -203,6 +205,8 @@ bool Fetch(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
+void ForeignPump();
+
 void ArmWakeTimer() {
   if (g_timers.empty()) return;
   uint32_t now = TickGet();
@@ -212,15 +216,44 @@ void ArmWakeTimer() {
     g_wakeTimer = new QTimer();
     g_wakeTimer->setSingleShot(true);
     g_wakeTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(g_wakeTimer, &QTimer::timeout, [] {});
+    QObject::connect(g_wakeTimer, &QTimer::timeout, [] { ForeignPump(); });
   }
   g_wakeTimer->start(std::max(0, soonest));
 }
 
 void WaitInToolkit() {
   ArmWakeTimer();
+  ++g_inWait;
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  --g_inWait;
   if (g_procDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A loop the toolkit runs itself (its file dialog, a popup menu) is about
+// to wait: our posted messages, paints and due timers must still run. Events
+// processed outside our own waiting and outside the busy pump can only come
+// from such a loop.
+void ForeignPump() {
+  if (g_inWait || g_busy || g_inForeign) return;
+  ++g_inForeign;
+  MSG m;
+  for (int n = 0; n < 256 && Fetch(&m, 0, 0, 0, true); ++n) {
+    if (m.message == WM_QUIT) {
+      g_posted.push_front(m);  // for our own loop
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  --g_inForeign;
+  ArmWakeTimer();
+}
+
+void ForeignAboutToBlock() {
+  if (g_inWait || g_busy || g_inForeign) return;
+  MSG m;
+  if (Fetch(&m, 0, 0, 0, false) && m.message != WM_QUIT) QTimer::singleShot(0, [] { ForeignPump(); });
+  else ArmWakeTimer();
 }
 
 }  // namespace
@@ -265,6 +298,11 @@ bool InputReplay(HWND hwnd, UINT msg) {
 bool InputIsReplay(const QEvent* e) { return e && e == g_replaying; }
 
 void KeyAsyncSet(UINT vk, bool down) { KeySet(g_asyncKeys, vk, down); }
+
+void QueueWatchForeignLoops() {
+  if (auto* d = QAbstractEventDispatcher::instance())
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] { ForeignAboutToBlock(); });
+}
 
 void QueueWake() {
   if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
@@ -329,7 +367,11 @@ BOOL PeekMessage(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
   if (!Fetch(&m, hwnd, first, last, remove)) {
     // Let the toolkit deliver what is waiting, then look once more.
-    if (!(flags & PM_NOYIELD)) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!(flags & PM_NOYIELD)) {
+      ++g_inWait;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      --g_inWait;
+    }
     if (!Fetch(&m, hwnd, first, last, remove)) return FALSE;
   }
   if (remove) g_last = m;
@@ -413,7 +455,7 @@ BOOL KillTimer(HWND hwnd, UINT id) {
   return TRUE;
 }
 
-void TimerKillWindow(HWND hwnd) {
+void QueueForgetWindow(HWND hwnd) {
   g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                  g_timers.end());
   g_posted.erase(std::remove_if(g_posted.begin(), g_posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),

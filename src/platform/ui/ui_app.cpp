@@ -59,6 +59,7 @@ void UiStart(int* argc, char** argv) {
   QApplication::setStyle(fusion);
   QApplication::setPalette(fusion->standardPalette());
   SessionSignalsInstall();
+  QueueWatchForeignLoops();
 }
 
 // The leak checker of the sanitizer builds: the font configuration library

@@ -129,7 +129,7 @@ void Unlink(HWND h) {
   SendMessage(h, WM_NCDESTROY, 0, 0);
   w = WndGet(h);
   if (!w) return;
-  TimerKillWindow(h);
+  QueueForgetWindow(h);
   if (Wnd* p = WndGet(w->parent); p && IsChildStyle(w)) {
     auto& ch = p->children;
     ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());

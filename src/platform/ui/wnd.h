@@ -115,8 +115,8 @@ void WndPosChanged(HWND hwnd, const WINDOWPOS* wp);
 void WndActivated(HWND hwnd, bool active);
 // Frees the widgets and records of destroyed windows (loop depth 0 only).
 void WndFreeDead();
-// Stops every timer of a window being destroyed.
-void TimerKillWindow(HWND hwnd);
+// Stops every timer of a window being destroyed and drops its queued messages.
+void QueueForgetWindow(HWND hwnd);
 
 // A left, right or middle button-down message.
 bool IsButtonDownMessage(UINT msg);
