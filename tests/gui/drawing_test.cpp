@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
-                   kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
+                   kGreen = RGB(0, 255, 0);
 
 // A memory context on a 40 x 30 colour bitmap filled white.
 class DrawTest : public WindowTest {
@@ -106,8 +106,8 @@ TEST_F(DrawTest, XorDrawingUndoesItself) {
     Rectangle(dc, 8, 4, 32, 20);
     if (pass == 0) {
       EXPECT_EQ(At(8, 4), RGB(0, 255, 255));  // red XOR white, a corner inverted once
-      EXPECT_EQ(At(31, 19), kBlack);           // white XOR white
-      EXPECT_EQ(At(12, 10), kRed);             // inside untouched
+      EXPECT_EQ(At(31, 19), kBlack);          // white XOR white
+      EXPECT_EQ(At(12, 10), kRed);            // inside untouched
     }
   }
   for (int y = 0; y < 30; ++y)

@@ -10,7 +10,7 @@ struct KeyCase {
   int qtKey;
   Qt::KeyboardModifiers mods;
   const char* text;
-  UINT down;     // WM_KEYDOWN or WM_SYSKEYDOWN
+  UINT down;  // WM_KEYDOWN or WM_SYSKEYDOWN
   UINT vk;
   bool extended;
   UINT charMsg;  // WM_CHAR, WM_SYSCHAR or 0

@@ -14,8 +14,8 @@ namespace {
 TEST_F(WindowTest, CreateSendsItsMessagesInOrder) {
   HWND h = Top();
   ASSERT_NE(h, 0);
-  EXPECT_TRUE(IsSubsequence({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                             WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS},
+  EXPECT_TRUE(IsSubsequence({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
+                             WM_ACTIVATE, WM_SETFOCUS},
                             Messages(h)));
   EXPECT_EQ(GetActiveWindow(), h);
   EXPECT_EQ(GetFocus(), h);
@@ -56,7 +56,7 @@ TEST_F(WindowTest, DestroyOrderAndStaleHandles) {
   std::vector<std::pair<HWND, UINT>> got;
   for (const Logged& l : log)
     if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) got.push_back({l.hwnd, l.msg});
-  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY},    {child, WM_DESTROY},  {grand, WM_DESTROY},
+  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY},     {child, WM_DESTROY},   {grand, WM_DESTROY},
                                              {grand, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
   EXPECT_EQ(got, want);
   for (HWND h : {top, child, grand}) {
@@ -101,10 +101,11 @@ TEST_F(WindowTest, ExtraBytesAndSubclassing) {
   static WNDPROC old;
   static int seen;
   seen = 0;
-  old = reinterpret_cast<WNDPROC>(SetWindowLong(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == WM_USER) ++seen;
-    return CallWindowProc(old, w, m, wp, lp);
-  })));
+  old = reinterpret_cast<WNDPROC>(
+      SetWindowLong(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                      if (m == WM_USER) ++seen;
+                      return CallWindowProc(old, w, m, wp, lp);
+                    })));
   EXPECT_EQ(old, &WindowTest::Proc);
   log.clear();
   SendMessage(h, WM_USER, 0, 0);
@@ -235,7 +236,8 @@ TEST_F(WindowTest, FocusMessagesAndDeferredChange) {
 
 TEST_F(WindowTest, DisablingOwnerLeavesOwnedWindowsLive) {
   HWND owner = Top();
-  HWND owned = CreateWindow("TestWnd", "Status", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, owner, 0, 0, nullptr);
+  HWND owned =
+      CreateWindow("TestWnd", "Status", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, owner, 0, 0, nullptr);
   HWND button = Child(owned, 2);
   EnableWindow(owner, FALSE);
   EXPECT_TRUE(WndAcceptsInput(button));

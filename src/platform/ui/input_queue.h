@@ -14,7 +14,7 @@ struct InputRecord {
   DWORD id = 0;
   std::unique_ptr<QEvent> copy;
   QPointer<QObject> receiver;
-  int ch = -1;          // the character a key press makes, Windows-1252
+  int ch = -1;                                    // the character a key press makes, Windows-1252
   bool shift = false, ctrl = false, alt = false;  // modifiers with the event
 };
 

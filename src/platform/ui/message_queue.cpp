@@ -80,9 +80,13 @@ void KeyStateFromInput(const MSG& m, const InputRecord* rec) {
   }
   switch (m.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: KeySet(g_keys, static_cast<UINT>(m.wParam), true); break;
+    case WM_SYSKEYDOWN:
+      KeySet(g_keys, static_cast<UINT>(m.wParam), true);
+      break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: KeySet(g_keys, static_cast<UINT>(m.wParam), false); break;
+    case WM_SYSKEYUP:
+      KeySet(g_keys, static_cast<UINT>(m.wParam), false);
+      break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -97,27 +101,32 @@ void KeyStateFromInput(const MSG& m, const InputRecord* rec) {
       KeySet(g_keys, VK_RBUTTON, (m.wParam & MK_RBUTTON) != 0);
       KeySet(g_keys, VK_MBUTTON, (m.wParam & MK_MBUTTON) != 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MBUTTONDBLCLK; }
-bool IsButtonDown(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
-                                   m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK; }
+bool IsButtonDown(UINT m) {
+  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+         m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+}
 
 // A mouse message taken from the queue: hit test, cursor, activation. Returns
 // false when the click only activated the window and is eaten.
 bool MouseRoute(MSG* m) {
   HWND h = m->hwnd;
   if (GetCapture() == h) return true;
-  LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(m->pt.x), static_cast<unsigned>(m->pt.y)));
+  LRESULT hit =
+      SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(m->pt.x), static_cast<unsigned>(m->pt.y)));
   if (!WndGet(h)) return false;
   SendMessage(h, WM_SETCURSOR, static_cast<WPARAM>(h), MAKELPARAM(static_cast<unsigned>(hit), m->message));
   if (!WndGet(h)) return false;
   if (IsButtonDown(m->message)) {
     HWND top = WindowTopLevel(h);
     if (top != GetActiveWindow()) {
-      LRESULT ma = SendMessage(h, WM_MOUSEACTIVATE, static_cast<WPARAM>(top), MAKELPARAM(static_cast<unsigned>(hit), m->message));
+      LRESULT ma = SendMessage(h, WM_MOUSEACTIVATE, static_cast<WPARAM>(top),
+                               MAKELPARAM(static_cast<unsigned>(hit), m->message));
       if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(top);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
       if (!WndGet(h)) return false;
@@ -252,8 +261,10 @@ void ForeignPump() {
 void ForeignAboutToBlock() {
   if (g_inWait || g_busy || g_inForeign) return;
   MSG m;
-  if (Fetch(&m, 0, 0, 0, false) && m.message != WM_QUIT) QTimer::singleShot(0, [] { ForeignPump(); });
-  else ArmWakeTimer();
+  if (Fetch(&m, 0, 0, 0, false) && m.message != WM_QUIT)
+    QTimer::singleShot(0, [] { ForeignPump(); });
+  else
+    ArmWakeTimer();
 }
 
 }  // namespace
@@ -392,7 +403,8 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!rec || rec->ch < 0) return FALSE;
   UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   // The character comes next, before any other input.
-  g_posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(rec->ch), msg->lParam, msg->time, msg->pt, msg->input});
+  g_posted.push_front(
+      MSG{msg->hwnd, charMsg, static_cast<WPARAM>(rec->ch), msg->lParam, msg->time, msg->pt, msg->input});
   return TRUE;
 }
 
@@ -448,7 +460,8 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT id) {
-  auto it = std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it =
+      std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == g_timers.end()) return FALSE;
   g_timers.erase(it);
   // A WM_TIMER of this timer that is already queued is not delivered.

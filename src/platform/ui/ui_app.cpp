@@ -40,7 +40,8 @@ bool UiApp::notify(QObject* receiver, QEvent* e) {
     case QEvent::WindowActivate:
       if (InputFromEvent(receiver, e)) return true;
       break;
-    default: break;
+    default:
+      break;
   }
   return QApplication::notify(receiver, e);
 }
