@@ -6,6 +6,7 @@
 
 #include "gui/window_fixture.h"
 #include "platform/ui/gdi_object.h"
+#include "platform/ui/tracking_line.h"
 #include "platform/ui/window_image.h"
 #include "support/temp_dir.h"
 
@@ -439,6 +440,28 @@ TEST_F(WindowTest, WindowImageIsSavedAsPng) {
   EXPECT_EQ(img.height(), 200);
   EXPECT_EQ(img.pixel(105, 55) & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(WindowSaveImage(0, path.c_str()), 2);
+}
+
+TEST_F(WindowTest, TrackingLineCrossesToolkitChildren) {
+  HWND h = Top("TestWnd", WS_POPUP | WS_VISIBLE);
+  Drain();
+  // A toolkit widget as a child, as a built-in control would have.
+  QWidget* native = new QWidget(Widget(h));
+  native->setAutoFillBackground(true);
+  QPalette pal;
+  pal.setColor(QPalette::Window, Qt::red);
+  native->setPalette(pal);
+  native->setGeometry(50, 20, 60, 60);
+  native->show();
+  RECT line{80, 0, 82, 200};
+  ASSERT_TRUE(WindowTrackRect(h, &line));
+  QImage img = Widget(h)->grab().toImage();
+  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0x00FFFFu);  // red inverted, over the child
+  EXPECT_EQ(img.pixel(81, 150) & 0xFFFFFFu, 0x000000u);  // white inverted
+  EXPECT_EQ(img.pixel(82, 50) & 0xFFFFFFu, 0xFF0000u);  // beside it untouched
+  WindowTrackRect(h, nullptr);
+  img = Widget(h)->grab().toImage();
+  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0xFF0000u);
 }
 
 }  // namespace

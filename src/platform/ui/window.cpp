@@ -493,8 +493,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR text, DWORD style, int x, int y, int 
 
 BOOL DestroyWindow(HWND h) {
   Wnd* w = WndGet(h);
-  if (!w || (w->destroying && w->hwnd != h)) return FALSE;
-  if (w->destroying) return FALSE;
+  if (!w || w->destroying) return FALSE;
   w->destroying = true;
   // Owned windows go first.
   if (!IsChildStyle(w))
@@ -1268,9 +1267,11 @@ BOOL EnableWindow(HWND h, BOOL enable) {
     w->style &= ~WS_DISABLED;
   else
     w->style |= WS_DISABLED;
-  // Children follow in the toolkit (they are its children); owned top-level
-  // windows are not its children and stay live.
-  if (w->widget) w->widget->setEnabled(enable != 0);
+  // Input to the window and its children stops in our notify
+  // (WndAcceptsInput); owned top-level windows are not its children and stay
+  // live. The toolkit's own disabling is left to a control's widget, for its
+  // look: a disabled owner does not grey what it holds.
+  if (w->native) w->native->setEnabled(enable != 0);
   if (!enable && g_focus && InTree(h, g_focus)) {
     HWND f = g_focus;
     g_focus = 0;

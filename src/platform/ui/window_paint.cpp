@@ -198,6 +198,11 @@ BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND h) {
+  if (!h) {
+    // The screen's context, for measuring: what is drawn goes nowhere.
+    static SurfaceRef& screen = *new SurfaceRef(SurfaceCreate(1, 1, false, 0xFFFFFFFFu));
+    return DcCreateForWindow(0, screen, QRect(0, 0, 1, 1));
+  }
   Wnd* w = WndGet(h);
   if (!w) return 0;
   return DcCreateForWindow(h, w->surface, ClientArea(w));
