@@ -113,6 +113,21 @@ TEST_F(WindowTest, AutoRepeatSendsPressesOnly) {
   EXPECT_NE(downs[1].lParam & (1 << 30), 0);  // the repeat has its previous-state bit
 }
 
+TEST_F(WindowTest, TypeAheadKeepsEveryCharacter) {
+  HWND top = Top();
+  Drain();
+  log.clear();
+  // Typed while the program was busy: far more than the records kept.
+  for (int i = 0; i < 150; ++i) {
+    Key(top, QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar('a' + i % 26)));
+    Key(top, QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar('a' + i % 26)));
+  }
+  Drain();
+  auto chars = Only(WM_CHAR);
+  ASSERT_EQ(chars.size(), 150u);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(chars[static_cast<size_t>(i)].wParam, static_cast<WPARAM>('a' + i % 26));
+}
+
 TEST_F(WindowTest, MouseMessagesWithDoubleClicks) {
   HWND top = Top();
   HWND dbl = Child(top, 1, 0, 0, 100, 100, "TestWnd");

@@ -278,11 +278,18 @@ void InputPush(const MSG& msg, InputRecord rec) {
   MSG m = msg;
   m.input = rec.id;
   g_records.push_back(std::move(rec));
-  while (g_records.size() > kRecordsKept) {
-    if (&g_records.front() == g_current) break;
-    g_records.pop_front();
-  }
   g_input.push_back(m);
+  // Keep the last few, and every record a queued message still refers to
+  // (type-ahead during long work keeps its characters).
+  auto referenced = [](DWORD id) {
+    for (const MSG& q : g_input)
+      if (q.input == id) return true;
+    for (const MSG& q : g_posted)
+      if (q.input == id) return true;
+    return false;
+  };
+  while (g_records.size() > kRecordsKept && &g_records.front() != g_current && !referenced(g_records.front().id))
+    g_records.pop_front();
   QueueWake();
 }
 
