@@ -418,10 +418,17 @@ TEST_F(WindowTest, BusyPumpShowsTheHourglassAndDispatchesNothing) {
     g_fakeTick += 50;
     UiBusyPump();
   }
+  // A busy loop polls for Esc: the key state is fresh, the key waits.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QApplication::sendEvent(Widget(h), &esc);
+  EXPECT_NE(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
+  QKeyEvent escUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QApplication::sendEvent(Widget(h), &escUp);
   EXPECT_TRUE(log.empty());
   UiBusyEnd();
   Drain();
   EXPECT_EQ(Only(WM_USER).size(), 1u);
+  EXPECT_EQ(Only(WM_KEYDOWN).size(), 1u);  // type-ahead
   EXPECT_EQ(Only(WM_TIMER).size(), 1u);  // the missed periods coalesce
   KillTimer(h, 4);
   TickSourceSet(nullptr, nullptr);

@@ -502,10 +502,13 @@ void UiBusyPump() {
   uint32_t now = TickGet();
   if (TickElapsed(g_busyLastPump, now) < 40) return;
   g_busyLastPump = now;
-  // Paints of stored images and the cursor only: user input stays in the
-  // toolkit's queue, and nothing of ours is dispatched.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Paints of stored images and the cursor only: input goes into our queue
+  // as type-ahead (the application's notify sees to it) and nothing of ours
+  // is dispatched.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+bool UiBusyActive() { return g_busy > 0; }
 
 void UiBusyEnd() {
   if (g_busy > 0 && --g_busy == 0) CursorBusy(false);

@@ -51,7 +51,8 @@ int UiLoopDepth();
 // End the hourglass shows and Pump (called as often as convenient; it acts at
 // most every few tens of milliseconds) lets stored images and the cursor
 // reach the screen. Nothing is dispatched: no input, timers or posted
-// messages. Begin/End nest.
+// messages; input waits in the queue as type-ahead, and GetAsyncKeyState is
+// as fresh as the last pump (so a busy loop can poll for Esc). Begin/End nest.
 void UiBusyBegin();
 void UiBusyPump();
 void UiBusyEnd();
