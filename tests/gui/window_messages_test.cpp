@@ -429,7 +429,7 @@ TEST_F(WindowTest, BusyPumpShowsTheHourglassAndDispatchesNothing) {
   Drain();
   EXPECT_EQ(Only(WM_USER).size(), 1u);
   EXPECT_EQ(Only(WM_KEYDOWN).size(), 1u);  // type-ahead
-  EXPECT_EQ(Only(WM_TIMER).size(), 1u);  // the missed periods coalesce
+  EXPECT_EQ(Only(WM_TIMER).size(), 1u);    // the missed periods coalesce
   KillTimer(h, 4);
   TickSourceSet(nullptr, nullptr);
 }

@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <map>
 
-#include "platform/os/tick.h"
 #include "platform/ui/gdi_object.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
@@ -135,20 +133,4 @@ void CursorBusy(bool on) {
 void CursorReleaseOverride() {
   if (g_overridden) QGuiApplication::restoreOverrideCursor();
   g_overridden = false;
-}
-
-DWORD GetTickCount() { return TickGet(); }
-
-UINT GetDoubleClickTime() {
-  UiStart();
-  return static_cast<UINT>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-}
-
-BOOL SystemParametersInfo(UINT action, UINT, void* out, UINT) {
-  if (!out) return FALSE;
-  switch (action) {
-    case SPI_GETKEYBOARDSPEED: *static_cast<int*>(out) = 31; return TRUE;  // about 30 repeats a second
-    case SPI_GETKEYBOARDDELAY: *static_cast<int*>(out) = 1; return TRUE;   // about 500 ms
-    default: return FALSE;
-  }
 }

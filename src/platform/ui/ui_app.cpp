@@ -30,8 +30,10 @@ bool IsUserInput(QEvent::Type t) {
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::InputMethod:
-    case QEvent::ContextMenu: return true;
-    default: return false;
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
   }
 }
 }  // namespace
