@@ -389,6 +389,40 @@ TEST_F(WindowTest, EndSessionFromSignal) {
   EXPECT_EQ(end[0].wParam, static_cast<WPARAM>(TRUE));
 }
 
+TEST_F(WindowTest, MenuLayerHooksGiveTopLevelWindowsTheirMenuBar) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  g_wndClassMenu = [](HINSTANCE, const char* name, uintptr_t id) -> HMENU {
+    calls.push_back("class " + std::to_string(id) + (name ? name : ""));
+    return 77;
+  };
+  g_wndMenuAttach = [](HWND h, HMENU m) {
+    calls.push_back("attach " + std::to_string(m));
+    WndSetMenuBar(h, new QWidget(), 20);
+  };
+  g_wndMenuDetach = [](HWND, HMENU m) { calls.push_back("detach " + std::to_string(m)); };
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &WindowTest::Proc;
+  wc.lpszMenuName = reinterpret_cast<LPCSTR>(1);
+  wc.lpszClassName = "TestMenuWnd";
+  RegisterClass(&wc);
+  HWND h = Top("TestMenuWnd");
+  ASSERT_NE(h, 0);
+  // The strip is there before the first message: the first WM_SIZE has it.
+  EXPECT_EQ(Only(WM_SIZE).front().lParam, MAKELPARAM(300, 180));
+  RECT r;
+  GetClientRect(h, &r);
+  EXPECT_EQ(r.bottom, 180);
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  EXPECT_EQ(p.y, 10 + 20);
+  DestroyWindow(h);
+  EXPECT_EQ(calls, (std::vector<std::string>{"class 1", "attach 77", "detach 77"}));
+  g_wndClassMenu = nullptr;
+  g_wndMenuAttach = nullptr;
+  g_wndMenuDetach = nullptr;
+}
+
 TEST_F(WindowTest, LoopsTheToolkitRunsKeepDispatchingOurMessages) {
   TickSourceSet(nullptr, nullptr);
   HWND h = Top();
