@@ -360,6 +360,36 @@ TEST_F(WindowTest, QuitEndsNestedLoopAndReachesTheOuterOne) {
   EXPECT_EQ(msg.wParam, 3u);
 }
 
+TEST_F(WindowTest, NestedLoopHelperFiltersAndPassesQuitOn) {
+  HWND h = Top();
+  Drain();
+  struct Ctx {
+    bool done = false;
+    int filtered = 0;
+  } ctx;
+  PostMessage(h, WM_USER + 1, 0, 0);  // taken by the filter
+  PostMessage(h, WM_USER + 2, 0, 0);  // dispatched, ends the loop
+  hook = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_USER + 2) ctx.done = true;
+    return false;
+  };
+  auto filter = [](MSG* m, void* c) {
+    if (m->message != WM_USER + 1) return false;
+    ++static_cast<Ctx*>(c)->filtered;
+    return true;
+  };
+  EXPECT_TRUE(UiRunNestedLoop(&ctx.done, filter, &ctx));
+  EXPECT_EQ(ctx.filtered, 1);
+  EXPECT_TRUE(Only(WM_USER + 1).empty());
+  // WM_QUIT ends it and stays for the outer loop.
+  bool never = false;
+  PostQuitMessage(5);
+  EXPECT_FALSE(UiRunNestedLoop(&never, nullptr, nullptr));
+  MSG m;
+  EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.wParam, 5u);
+}
+
 TEST_F(WindowTest, PeekMessageRangesAndRemoval) {
   HWND h = Top();
   Drain();

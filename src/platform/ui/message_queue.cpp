@@ -431,6 +431,20 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
+BOOL UiRunNestedLoop(const bool* done, bool (*filter)(MSG* msg, void* ctx), void* ctx) {
+  MSG m{};
+  while (!(done && *done)) {
+    if (!GetMessage(&m, 0, 0, 0)) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      return FALSE;
+    }
+    if (filter && filter(&m, ctx)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return TRUE;
+}
+
 DWORD GetMessageTime() { return g_last.time; }
 DWORD GetMessagePos() { return MAKELONG(static_cast<unsigned>(g_last.pt.x), static_cast<unsigned>(g_last.pt.y)); }
 BOOL InSendMessage() { return FALSE; }

@@ -38,6 +38,13 @@ DWORD GetMessageTime();
 DWORD GetMessagePos();  // MAKELONG(screen x, screen y) of the last message read
 BOOL InSendMessage();
 
+// A nested loop (modal dialogs, message boxes, tracking): runs until *done
+// is set or WM_QUIT arrives; WM_QUIT ends it and is posted again for the outer
+// loop. `filter` (may be null) sees each message first and returns true when
+// it handled it (dialog keys, accelerators); the rest is translated and
+// dispatched. Returns FALSE when WM_QUIT ended the loop.
+BOOL UiRunNestedLoop(const bool* done, bool (*filter)(MSG* msg, void* ctx), void* ctx);
+
 // Key state as of the message being handled (GetKeyState) or now
 // (GetAsyncKeyState): bit 15 down, bit 0 toggled (for the lock keys).
 SHORT GetKeyState(int vk);
