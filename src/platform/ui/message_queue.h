@@ -50,8 +50,8 @@ BOOL UiRunNestedLoop(const bool* done, bool (*filter)(MSG* msg, void* ctx), void
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 
-// The depth of nested loops running (GetMessage callers count from the
-// moment they first wait), for the rule that deletes widgets at depth 0.
+// The number of GetMessage calls running now (each nested loop adds one).
+// Widgets of destroyed windows are deleted when no window procedure runs.
 int UiLoopDepth();
 
 // Long operations that run to the end without yielding: between Begin and
