@@ -193,6 +193,10 @@ BOOL DestroyCursor(HCURSOR cursor);
 BOOL GetCursorPos(POINT* out);
 BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);
+// Confines the pointer to a screen rectangle (null frees it): mouse messages
+// report positions inside it, and on a real display the pointer is put back.
+BOOL ClipCursor(const RECT* r);
+BOOL GetClipCursor(RECT* out);
 
 // The colour of a system colour index, from the pinned palette.
 COLORREF GetSysColor(int index);
