@@ -84,6 +84,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     d->surface->clipStale = true;
     if (c.isEmpty()) return TRUE;
   }
+  bool updateCp = (d->st.align & TA_UPDATECP) != 0;
+  if (updateCp) {
+    // Drawn at the current position, which moves past the text.
+    x = d->st.pos.x();
+    y = d->st.pos.y();
+    if (!needWidth) width = dx ? 0 : f->metrics->horizontalAdvance(s);
+    if (dx && !needWidth)
+      for (int i = 0; i < n; ++i) width += dx[i];
+    d->st.pos.rx() += width;
+  }
   QPoint at = Aligned(d, f, x + d->st.org.x(), y + d->st.org.y(), width);
   bool opaque = d->st.bkMode == OPAQUE && !(clipped && (options & ETO_OPAQUE));
   if (dx) {
