@@ -463,6 +463,28 @@ TEST_F(WindowTest, ScrollWindowMovesPixelsAndInvalidatesTheStrip) {
   EXPECT_EQ(u.right, 300);
 }
 
+TEST_F(WindowTest, CaretShowsInvertedWhileNotHidden) {
+  HWND h = Top("TestWnd", WS_POPUP | WS_VISIBLE);
+  Drain();
+  ASSERT_TRUE(CreateCaret(h, 0, 2, 12));
+  SetCaretPos(30, 40);
+  auto ink = [&] { return Widget(h)->grab().toImage().pixel(30, 45) & 0xFFFFFFu; };
+  EXPECT_EQ(ink(), 0xFFFFFFu);  // a new caret is hidden
+  ShowCaret(h);
+  EXPECT_EQ(ink(), 0x000000u);
+  HideCaret(h);
+  HideCaret(h);
+  ShowCaret(h);
+  EXPECT_EQ(ink(), 0xFFFFFFu);  // hidden twice, shown once
+  ShowCaret(h);
+  EXPECT_EQ(ink(), 0x000000u);
+  POINT p;
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, 30);
+  DestroyWindow(h);
+  EXPECT_FALSE(GetCaretPos(&p));  // the caret went with its window
+}
+
 TEST_F(WindowTest, WindowImageIsSavedAsPng) {
   HWND h = Top("TestWnd", WS_POPUP | WS_VISIBLE);
   Drain();

@@ -136,6 +136,7 @@ void Unlink(HWND h) {
   if (!w) return;
   if (w->menu && !IsChildStyle(w) && g_wndMenuDetach) g_wndMenuDetach(h, w->menu);
   QueueForgetWindow(h);
+  CaretWindowGone(h);
   if (Wnd* p = WndGet(w->parent); p && IsChildStyle(w)) {
     auto& ch = p->children;
     ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());

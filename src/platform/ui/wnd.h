@@ -115,6 +115,8 @@ bool WndAcceptsInput(HWND hwnd);
 void WndStoreText(Wnd* w, const char* text);
 void WndPosChanged(HWND hwnd, const WINDOWPOS* wp);
 void WndActivated(HWND hwnd, bool active);
+// Destroys the caret when its window goes.
+void CaretWindowGone(HWND hwnd);
 // Frees the widgets and records of destroyed windows (loop depth 0 only).
 void WndFreeDead();
 // Stops every timer of a window being destroyed and drops its queued messages.
