@@ -30,9 +30,9 @@ void (*g_wndMenuDetach)(HWND hwnd, HMENU menu) = nullptr;
 
 namespace {
 
-// 2046 windows at once; 32 generations.
+// 1022 windows at once; 15 generations.
 // Never destroyed: windows may live until exit, and stay reachable.
-HandleTable<Wnd, 11>& g_windows = *new HandleTable<Wnd, 11>();
+HandleTable<Wnd, 10, 0>& g_windows = *new HandleTable<Wnd, 10, 0>();
 std::vector<HWND> g_all;  // creation order
 std::vector<std::unique_ptr<WndClassRec>>& g_classes = *new std::vector<std::unique_ptr<WndClassRec>>();
 uint32_t g_serial = 0;
