@@ -14,7 +14,7 @@
 #include <deque>
 #include <vector>
 
-template <typename T, int kIndexBits, unsigned kTag>
+template <typename T, int kIndexBits, unsigned kTag = 3>
 class HandleTable {
   static_assert(kTag < 4 && kIndexBits >= 2 && kIndexBits <= 12);
 
