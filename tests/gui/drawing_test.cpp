@@ -307,35 +307,6 @@ TEST_F(DrawTest, TextAtTheCurrentPositionMovesIt) {
   EXPECT_EQ(now.y, 4);
 }
 
-TEST_F(DrawTest, PicturesFromTheResources) {
-  // A picture with a transparent pixel: the bitmap shows the button face there.
-  QImage img(2, 1, QImage::Format_ARGB32);
-  img.setPixel(0, 0, 0xFFFF0000u);
-  img.setPixel(1, 0, 0x00000000u);
-  HBITMAP pic = BitmapFromImage(img);
-  ASSERT_NE(pic, 0);
-  HDC src = CreateCompatibleDC(dc);
-  HGDIOBJ so = SelectObject(src, pic);
-  BitBlt(dc, 0, 0, 2, 1, src, 0, 0, SRCCOPY);
-  EXPECT_EQ(At(0, 0), kRed);
-  EXPECT_EQ(At(1, 0), GetSysColor(COLOR_BTNFACE));
-  SelectObject(src, so);
-  DeleteDC(src);
-  DeleteObject(pic);
-  // The standard icons, drawn with their transparency.
-  HICON warn = LoadIcon(0, IDI_EXCLAMATION);
-  ASSERT_NE(warn, 0);
-  EXPECT_EQ(LoadIcon(0, IDI_EXCLAMATION), warn);
-  EXPECT_EQ(LoadIcon(0, 12345), 0);
-  Fill(0, 0, 40, 30, kWhite);
-  EXPECT_TRUE(DrawIcon(dc, 4, 0, warn));
-  RECT ink = Ink();
-  EXPECT_GE(ink.left, 4);
-  EXPECT_GT(ink.right, ink.left);
-  EXPECT_FALSE(DestroyIcon(warn));  // a standard icon stays
-  EXPECT_FALSE(DeleteObject(warn));
-}
-
 TEST_F(DrawTest, DrawTextPrefixAndMeasuring) {
   HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
   HGDIOBJ of = SelectObject(dc, f);

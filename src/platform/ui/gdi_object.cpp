@@ -3,7 +3,6 @@
 #include "platform/ui/gdi_object.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPalette>
 #include <cstring>
 
@@ -94,7 +93,6 @@ GdiBitmap* GdiGetBitmap(HGDIOBJ h) { return GetKind<GdiBitmap>(h, GdiKind::Bitma
 GdiRegion* GdiGetRegion(HGDIOBJ h) { return GetKind<GdiRegion>(h, GdiKind::Region); }
 GdiDc* GdiGetDc(HDC h) { return GetKind<GdiDc>(h, GdiKind::Dc); }
 GdiCursor* GdiGetCursor(HCURSOR h) { return GetKind<GdiCursor>(h, GdiKind::Cursor); }
-GdiIcon* GdiGetIcon(HICON h) { return GetKind<GdiIcon>(h, GdiKind::Icon); }
 
 HGDIOBJ GdiAdd(GdiObj* obj) {
   if (!obj) return 0;
@@ -124,7 +122,7 @@ HGDIOBJ GetStockObject(int index) {
 
 BOOL DeleteObject(HGDIOBJ h) {
   GdiObj* o = g_gdi.Get(h);
-  if (!o || o->kind == GdiKind::Dc || o->kind == GdiKind::Cursor || o->kind == GdiKind::Icon) return FALSE;
+  if (!o || o->kind == GdiKind::Dc || o->kind == GdiKind::Cursor) return FALSE;
   if (o->stock) return TRUE;
   if (o->selected > 0) return FALSE;
   GdiFree(h);
@@ -279,21 +277,6 @@ HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bitsPerPixel, const void*
     }
   }
   return GdiAdd(b);
-}
-
-HBITMAP BitmapFromImage(const QImage& image) {
-  if (image.isNull()) return 0;
-  HBITMAP h = CreateBitmap(image.width(), image.height(), 1, 32, nullptr);
-  GdiBitmap* b = GdiGetBitmap(h);
-  if (!b) return 0;
-  // Transparent pixels show the button face, as old resource bitmaps did.
-  QImage flat(image.size(), QImage::Format_RGB32);
-  flat.fill(SysColorQ(COLOR_BTNFACE));
-  QPainter p(&flat);
-  p.drawImage(0, 0, image);
-  p.end();
-  b->surface->image = flat;
-  return h;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {

@@ -16,7 +16,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/surface.h"
 
-enum class GdiKind : uint8_t { Pen, Brush, Font, Bitmap, Region, Dc, Cursor, Icon };
+enum class GdiKind : uint8_t { Pen, Brush, Font, Bitmap, Region, Dc, Cursor };
 
 struct GdiObj {
   explicit GdiObj(GdiKind k) : kind(k) {}
@@ -64,11 +64,6 @@ struct GdiCursor : GdiObj {
   QCursor cursor;
 };
 
-struct GdiIcon : GdiObj {
-  GdiIcon() : GdiObj(GdiKind::Icon) {}
-  QImage image;  // with its transparency
-};
-
 // The state SaveDC keeps.
 struct DcState {
   HPEN pen = 0;
@@ -111,18 +106,17 @@ GdiBitmap* GdiGetBitmap(HGDIOBJ h);
 GdiRegion* GdiGetRegion(HGDIOBJ h);
 GdiDc* GdiGetDc(HDC h);
 GdiCursor* GdiGetCursor(HCURSOR h);
-GdiIcon* GdiGetIcon(HICON h);
 // Stores a new object and returns its handle (0 when the table is full, in
 // which case the object is freed).
 HGDIOBJ GdiAdd(GdiObj* obj);
 // Frees the object and refuses its handle.
 void GdiFree(HGDIOBJ h);
 
-// Objects made from pictures, for the resource loaders: a colour bitmap of
-// the image, a cursor of the shape (with its hotspot), an icon of the image.
-HBITMAP BitmapFromImage(const QImage& image);
+// A cursor handle of a toolkit cursor shape (with its hotspot).
 HCURSOR CursorCreate(const QCursor& shape);
-HICON IconFromImage(const QImage& image);
+// Hook for the resource layer: the cursor of a resource name or number, for
+// LoadCursor with a cursor that is not one of the standard shapes.
+extern HCURSOR (*g_cursorFromResource)(LPCSTR name);
 
 // A window context (used by BeginPaint and GetDC).
 HDC DcCreateForWindow(HWND hwnd, const SurfaceRef& surface, const QRect& bounds);

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -458,10 +456,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   if (!child && (style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
   if (!child && w->topmost) flags |= Qt::WindowStaysOnTopHint;
   w->widget = new WndWidget(h, child ? pw->widget : nullptr, flags);
-  if (!child) {
-    w->widget->setAttribute(Qt::WA_QuitOnClose, false);
-    if (GdiIcon* icon = GdiGetIcon(cls->icon)) w->widget->setWindowIcon(QIcon(QPixmap::fromImage(icon->image)));
-  }
+  if (!child) w->widget->setAttribute(Qt::WA_QuitOnClose, false);
   w->surface = SurfaceCreate(1, 1, false, 0xFFFFFFFFu);
   if (cls->makeWidget) w->native = cls->makeWidget(h, w->widget);
   if (child) pw->children.push_back(h);

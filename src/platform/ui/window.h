@@ -198,20 +198,6 @@ int ShowCursor(BOOL show);
 BOOL ClipCursor(const RECT* r);
 BOOL GetClipCursor(RECT* out);
 
-// Icons: LoadIcon(0, IDI_*) gives the standard ones (others come from the
-// resources); DrawIcon draws one with its transparency. A class icon is the
-// top-level window's icon.
-enum : uintptr_t {
-  IDI_APPLICATION = 32512,
-  IDI_HAND = 32513,
-  IDI_QUESTION = 32514,
-  IDI_EXCLAMATION = 32515,
-  IDI_ASTERISK = 32516,
-};
-HICON LoadIcon(HINSTANCE instance, uintptr_t idOrName);
-BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
-BOOL DestroyIcon(HICON icon);
-
 // The caret: one for the program, owned by a window. It blinks inverted over
 // the window (on a raised overlay, so drawing never has to hide it) while its
 // hide count is 0. `bitmap` 0 makes it solid, 1 gray; width 0 is a border's
