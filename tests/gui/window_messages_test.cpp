@@ -161,6 +161,27 @@ TEST_F(WindowTest, ShowStates) {
   EXPECT_FALSE(ShowWindow(h, SW_HIDE));
 }
 
+TEST_F(WindowTest, FramesOfTheStyles) {
+  struct {
+    DWORD style;
+    int clientWidth;
+  } cases[] = {
+      {WS_OVERLAPPEDWINDOW, 300},    {WS_POPUP, 300},
+      {WS_POPUP | WS_BORDER, 298},   {WS_POPUP | WS_CAPTION, 300},  // the window manager frames it
+      {WS_POPUP | WS_DLGFRAME, 294}, {WS_POPUP | WS_BORDER | WS_VSCROLL, 298 - GetSystemMetrics(SM_CXVSCROLL)},
+  };
+  for (const auto& c : cases) {
+    HWND h = Top("TestWnd", c.style);
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, c.clientWidth) << std::hex << c.style;
+    RECT adjusted{0, 0, r.right, r.bottom};
+    AdjustWindowRect(&adjusted, c.style & ~(WS_VSCROLL | WS_HSCROLL), FALSE);
+    if (!(c.style & WS_VSCROLL)) EXPECT_EQ(adjusted.right - adjusted.left, 300) << std::hex << c.style;
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(WindowTest, GeometryOfChildren) {
   HWND top = Top();
   HWND c = Child(top, 7, 20, 30, 100, 50, "TestWnd", WS_CHILD | WS_VISIBLE | WS_BORDER);

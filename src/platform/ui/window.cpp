@@ -864,9 +864,11 @@ int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
 
 BOOL AdjustWindowRect(RECT* r, DWORD style, BOOL menu) {
   if (!r) return FALSE;
-  if ((style & WS_BORDER) && (style & (WS_CHILD | WS_POPUP)) && (style & WS_CAPTION) != WS_CAPTION) {
+  bool own = (style & WS_CHILD) || ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION);
+  if (own && (style & WS_CAPTION) == WS_BORDER)
     InflateRect(r, 1, 1);
-  }
+  else if (own && (style & WS_CAPTION) == WS_DLGFRAME)
+    InflateRect(r, 3, 3);
   if (menu) r->top -= GetSystemMetrics(SM_CYMENU);
   return TRUE;
 }
