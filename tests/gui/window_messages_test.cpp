@@ -354,6 +354,46 @@ TEST_F(WindowTest, ScrollBarsAreNonClient) {
   EXPECT_EQ(LOWORD(Only(WM_SIZE)[0].lParam), 300);
 }
 
+TEST_F(WindowTest, ScrollInfoPagesAndDisabledArrows) {
+  HWND h = Top();
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 150, 0};
+  EXPECT_EQ(SetScrollInfo(h, SB_HORZ, &si, TRUE), 99);  // the position is clamped
+  RECT r;
+  GetClientRect(h, &r);
+  EXPECT_EQ(r.bottom, 200 - GetSystemMetrics(SM_CYHSCROLL));
+  SCROLLINFO out{sizeof out, SIF_ALL};
+  GetScrollInfo(h, SB_HORZ, &out);
+  EXPECT_EQ(out.nPage, 20u);
+  EXPECT_EQ(out.nMax, 99);
+  // A page as large as the range needs no bar.
+  si = SCROLLINFO{sizeof si, SIF_RANGE | SIF_PAGE, 0, 9, 10, 0, 0};
+  SetScrollInfo(h, SB_HORZ, &si, TRUE);
+  GetClientRect(h, &r);
+  EXPECT_EQ(r.bottom, 200);
+  SetScrollRange(h, SB_VERT, 0, 10, TRUE);
+  EXPECT_TRUE(EnableScrollBar(h, SB_VERT, ESB_DISABLE_BOTH));
+  EXPECT_FALSE(WndGet(h)->sb[SB_VERT].bar->isEnabled());
+  EXPECT_FALSE(EnableScrollBar(h, SB_VERT, ESB_DISABLE_BOTH));  // no change
+}
+
+TEST_F(WindowTest, RelativesInCreationOrder) {
+  HWND top = Top();
+  HWND a = Child(top, 1), b = Child(top, 2), c = Child(top, 3);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), 0);
+  EXPECT_EQ(GetWindow(b, GW_HWNDPREV), a);
+  EXPECT_EQ(GetWindow(b, GW_HWNDLAST), c);
+  HWND other = Top();
+  EXPECT_EQ(SetParent(c, other), top);
+  EXPECT_EQ(GetParent(c), other);
+  EXPECT_EQ(GetWindow(b, GW_HWNDLAST), b);
+  EXPECT_EQ(SetParent(top, c), 0);  // never under its own descendant... or as a top-level window
+  HWND owned = CreateWindow("TestWnd", "", WS_POPUP, 0, 0, 10, 10, a, 0, 0, nullptr);
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), top);  // the owner is the top-level window
+  EXPECT_EQ(WindowTopLevel(b), top);
+}
+
 TEST_F(WindowTest, NestedLoopEndsOnPostedMessage) {
   HWND h = Top();
   Drain();
