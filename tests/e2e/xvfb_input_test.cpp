@@ -103,7 +103,8 @@ TEST(Xvfb, WindowReceivesRealKeysAndClicks) {
   On(x.display(), "xdotool mousemove 50 60 click 1");
   Sleep(200);
   On(x.display(), "xdotool type ab");
-  On(x.display(), "xdotool key shift+1 KP_Enter KP_5");
+  On(x.display(), "xdotool key shift+1 KP_Enter KP_5 alt+f");
+  On(x.display(), "xdotool mousemove 120 80 click --repeat 2 --delay 80 1");
   Sleep(300);
   On(x.display(), std::string("import -window root ") + TARVIK_E2E_SHOTS + "/e2e-window.png");
   On(x.display(), "xdotool key q");
@@ -123,6 +124,9 @@ TEST(Xvfb, WindowReceivesRealKeysAndClicks) {
   EXPECT_TRUE(has("KEYDOWN 49 0")) << all;  // shift+1 is the key '1'
   EXPECT_TRUE(has("CHAR 33")) << all;
   EXPECT_TRUE(has("KEYDOWN 13 1")) << all;  // keypad Enter: extended
+  EXPECT_TRUE(has("SYSKEYDOWN 70 0")) << all;  // Alt+F
+  EXPECT_TRUE(has("SYSCHAR 102")) << all;
+  EXPECT_TRUE(has("LBUTTONDBLCLK 119 79")) << all;
   EXPECT_TRUE(has("CHAR 113")) << all;
 }
 
