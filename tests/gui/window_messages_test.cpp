@@ -156,6 +156,12 @@ TEST_F(WindowTest, ShowStates) {
   ShowWindow(h, SW_RESTORE);
   EXPECT_FALSE(IsIconic(h));
   EXPECT_EQ(Only(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_NE(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(Widget(h)->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(IsWindowVisible(h));  // changing the flag did not hide it
+  SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_TRUE(ShowWindow(h, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(h));
   EXPECT_FALSE(ShowWindow(h, SW_HIDE));
