@@ -392,6 +392,12 @@ TEST_F(DrawTest, DrawTextPrefixAndMeasuring) {
   int dark = 0;
   for (int x = 2; x < 2 + file.cx / 4 + 2; ++x) dark += At(x, underlineRow) == kBlack;
   EXPECT_GT(dark, 2);
+  // Tabs stop at multiples of eight average widths.
+  r = RECT{0, 0, 400, 0};
+  DrawText(dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  SIZE b;
+  GetTextExtentPoint(dc, "b", 1, &b);
+  EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + b.cx);
   // Word breaks make two lines.
   r = RECT{0, 0, file.cx + 2, 0};
   EXPECT_EQ(DrawText(dc, "File File", -1, &r, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
