@@ -98,7 +98,12 @@ TEST(Xvfb, WindowReceivesRealKeysAndClicks) {
   char buf[256];
   ASSERT_NE(fgets(buf, sizeof buf, in), nullptr);
   ASSERT_STREQ(buf, "READY\n");
-  Sleep(500);
+  // Wait until the window is mapped (a loaded machine can take a while).
+  for (int i = 0; i < 100; ++i) {
+    if (On(x.display(), "xdotool search --onlyvisible --name 'Tarvik E2E'") == 0) break;
+    Sleep(50);
+  }
+  Sleep(200);
   // Without a window manager the keyboard follows the pointer.
   On(x.display(), "xdotool mousemove 50 60 click 1");
   Sleep(200);
