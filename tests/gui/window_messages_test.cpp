@@ -363,7 +363,7 @@ TEST_F(WindowTest, ScrollBarsAreNonClient) {
 TEST_F(WindowTest, ScrollInfoPagesAndDisabledArrows) {
   HWND h = Top();
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 150, 0};
-  EXPECT_EQ(SetScrollInfo(h, SB_HORZ, &si, TRUE), 99);  // the position is clamped
+  EXPECT_EQ(SetScrollInfo(h, SB_HORZ, &si, TRUE), 80);  // clamped: the last page ends at the maximum
   RECT r;
   GetClientRect(h, &r);
   EXPECT_EQ(r.bottom, 200 - GetSystemMetrics(SM_CYHSCROLL));
