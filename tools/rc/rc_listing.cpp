@@ -92,7 +92,7 @@ std::string ListDialog(const std::vector<uint8_t>& b) {
            std::to_string(it.x) + " " + std::to_string(it.y) + " " + std::to_string(it.cx) + " " +
            std::to_string(it.cy) + " style=" + Hex(it.style);
     if (it.exStyle) out += " exstyle=" + Hex(it.exStyle);
-    out += it.text ? " text=" + Text(b, it.text) : " text=#" + std::to_string(it.textId);
+    out += it.text ? " text=" + Text(b, it.text) : it.textId ? " text=#" + std::to_string(it.textId) : " text=<none>";
     out += "\n";
   }
   return out;
