@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string listing = RcListResource(res);
       if (listing.find("<bad") != std::string::npos) abort();
       DlgTemplate tpl;
-      if (res.type.name.empty() && res.type.id == kResDialog && !DlgTemplateRead(res.data.data(), res.data.size(), &tpl))
+      if (res.type.name.empty() && res.type.id == kResDialog &&
+          !DlgTemplateRead(res.data.data(), res.data.size(), &tpl))
         abort();
     }
   }

@@ -1,12 +1,13 @@
 // The compiled resources of the program, found and read back as the loaders
 // see them.
+#include "platform/os/resource.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/os/dialog_template.h"
-#include "platform/os/resource.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: tarvik-rc --strings STRINGS.cpp [--data DATA.cpp] SCRIPT.rc\n"
+  std::fprintf(stderr,
+               "usage: tarvik-rc --strings STRINGS.cpp [--data DATA.cpp] SCRIPT.rc\n"
                "       tarvik-rc --list SCRIPT.rc\n");
   return 2;
 }

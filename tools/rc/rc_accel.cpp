@@ -69,8 +69,7 @@ bool RcParseAccelerators(RcParser* p, std::vector<uint8_t>* data) {
     bool virt = flags & kAccelTplVirtKey;
     if (virt && ascii) return p->Fail(at, "an accelerator is ASCII or VIRTKEY, not both");
     if (virt && isChar) return p->Fail(at, "a '^' key cannot be VIRTKEY");
-    if (!virt && (flags & (kAccelTplShift | kAccelTplControl)))
-      return p->Fail(at, "SHIFT and CONTROL need VIRTKEY");
+    if (!virt && (flags & (kAccelTplShift | kAccelTplControl))) return p->Fail(at, "SHIFT and CONTROL need VIRTKEY");
     if (!virt && isVkName) return p->Fail(at, "a VK_ key needs VIRTKEY");
     if (virt && at.kind == RcToken::kString) {
       // A character names its key: letters by their capital, digits as they are.

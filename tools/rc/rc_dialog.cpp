@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr uint32_t kWsPopup = 0x80000000u, kWsChild = 0x40000000u, kWsVisible = 0x10000000u,
-                   kWsCaption = 0x00C00000u, kWsBorder = 0x00800000u, kWsSysMenu = 0x00080000u,
-                   kWsGroup = 0x00020000u, kWsTabStop = 0x00010000u, kDsSetFont = 0x40u;
+constexpr uint32_t kWsPopup = 0x80000000u, kWsChild = 0x40000000u, kWsVisible = 0x10000000u, kWsCaption = 0x00C00000u,
+                   kWsBorder = 0x00800000u, kWsSysMenu = 0x00080000u, kWsGroup = 0x00020000u, kWsTabStop = 0x00010000u,
+                   kDsSetFont = 0x40u;
 constexpr int kMaxItems = 255;
 
 // The shorthand control statements: their class and default style.
@@ -142,8 +142,7 @@ bool ParseControl(RcParser* p, Control* c) {
     } else {
       return p->Fail(cls, "expected a control class, found '" + cls.text + "'");
     }
-    if (c->className.empty() || c->className.find('\0') != std::string::npos)
-      return p->Fail(cls, "bad control class");
+    if (c->className.empty() || c->className.find('\0') != std::string::npos) return p->Fail(cls, "bad control class");
     uint32_t set, clear;
     if (!p->TakeComma("the class") || !RcParseStyle(p, &set, &clear)) return false;
     style = (style & ~clear) | set;

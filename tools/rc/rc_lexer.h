@@ -9,8 +9,8 @@
 
 struct RcToken {
   enum Kind { kEnd, kNumber, kString, kName, kPunct } kind;
-  std::string text;  // a string's bytes are Windows-1252 after unescaping
-  long value = 0;    // for numbers
+  std::string text;     // a string's bytes are Windows-1252 after unescaping
+  long value = 0;       // for numbers
   bool isLong = false;  // a number written with an L suffix
   std::string file;
   int line = 0;

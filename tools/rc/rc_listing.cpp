@@ -117,8 +117,10 @@ std::string ListAccelerators(const std::vector<uint8_t>& b) {
 std::string ListImage(const std::vector<uint8_t>& b) {
   ImageTplHeader h;
   if (!Read(b, 0, &h)) return "<bad image>\n";
-  return std::string(h.format == kImageTplPng ? "PNG" : h.format == kImageTplXpm ? "XPM" : "?") + " " +
-         std::to_string(h.width) + "x" + std::to_string(h.height) + " hotspot " + std::to_string(h.hotX) + "," +
+  return std::string(h.format == kImageTplPng   ? "PNG"
+                     : h.format == kImageTplXpm ? "XPM"
+                                                : "?") +
+         " " + std::to_string(h.width) + "x" + std::to_string(h.height) + " hotspot " + std::to_string(h.hotX) + "," +
          std::to_string(h.hotY) + " bytes " + std::to_string(b.size() - sizeof h) + "\n";
 }
 

@@ -72,8 +72,7 @@ bool ParseResource(RcParser* p, RcScript* script) {
   }
   if (!ok) return false;
   auto key = std::make_pair(res.type, res.name);
-  if (script->resources.count(key))
-    return p->Fail(at, k + " " + res.name.Text() + " is defined twice");
+  if (script->resources.count(key)) return p->Fail(at, k + " " + res.name.Text() + " is defined twice");
   script->resources.emplace(key, std::move(res));
   return true;
 }
@@ -89,8 +88,7 @@ bool RcReadFile(const std::string& path, std::string* bytes) {
   return static_cast<bool>(in) || in.eof();
 }
 
-bool RcParse(const std::vector<RcToken>& tokens, RcScript* script, std::string* error,
-             const RcFileReader& readFile) {
+bool RcParse(const std::vector<RcToken>& tokens, RcScript* script, std::string* error, const RcFileReader& readFile) {
   RcParser p{&tokens};
   p.readFile = readFile;
   while (p.Peek().kind != RcToken::kEnd) {

@@ -28,7 +28,7 @@ struct RcResource {
 };
 
 struct RcScript {
-  std::map<long, std::string> strings;  // string table: id to Windows-1252 text
+  std::map<long, std::string> strings;                        // string table: id to Windows-1252 text
   std::map<std::pair<RcName, RcName>, RcResource> resources;  // by (type, name)
 };
 

@@ -1,8 +1,9 @@
 #include "platform/os/resource.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 

@@ -21,12 +21,12 @@
 
 // One compiled resource; the table is sorted by type, then name.
 struct ResourceEntry {
-  uint16_t typeId;             // kRes... or 0 for a named type
-  const char* typeName;        // named type in upper case ("FILTER"), or null
-  uint16_t id;                 // number, or 0 for a named resource
-  const char* name;            // name in upper case, or null
-  const unsigned char* data;   // the block (layouts in resource_format.h)
-  uint32_t size;               // bytes
+  uint16_t typeId;            // kRes... or 0 for a named type
+  const char* typeName;       // named type in upper case ("FILTER"), or null
+  uint16_t id;                // number, or 0 for a named resource
+  const char* name;           // name in upper case, or null
+  const unsigned char* data;  // the block (layouts in resource_format.h)
+  uint32_t size;              // bytes
 };
 extern const ResourceEntry kResourceTable[];
 extern const size_t kResourceCount;

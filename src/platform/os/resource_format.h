@@ -86,11 +86,10 @@ struct DlgTplHeader {
   uint32_t caption;    // 32  caption; always set (may be empty)
   uint32_t fontFace;   // 36  font face, or 0 without a font
 } __attribute__((packed));
-static_assert(sizeof(DlgTplHeader) == 40 && offsetof(DlgTplHeader, itemCount) == 8 &&
-              offsetof(DlgTplHeader, x) == 10 && offsetof(DlgTplHeader, pointSize) == 18 &&
-              offsetof(DlgTplHeader, menuId) == 20 && offsetof(DlgTplHeader, menuName) == 24 &&
-              offsetof(DlgTplHeader, className) == 28 && offsetof(DlgTplHeader, caption) == 32 &&
-              offsetof(DlgTplHeader, fontFace) == 36);
+static_assert(sizeof(DlgTplHeader) == 40 && offsetof(DlgTplHeader, itemCount) == 8 && offsetof(DlgTplHeader, x) == 10 &&
+              offsetof(DlgTplHeader, pointSize) == 18 && offsetof(DlgTplHeader, menuId) == 20 &&
+              offsetof(DlgTplHeader, menuName) == 24 && offsetof(DlgTplHeader, className) == 28 &&
+              offsetof(DlgTplHeader, caption) == 32 && offsetof(DlgTplHeader, fontFace) == 36);
 
 struct DlgTplItem {
   uint32_t style;      //  0  window style (WS_CHILD and the class's own bits)

@@ -43,8 +43,8 @@ HACCEL TableAdd(std::vector<ACCEL>* table) {
 bool Matches(const ACCEL& a, const MSG& m, bool shift, bool ctrl, bool alt) {
   bool keyDown = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
   if (a.fVirt & FVIRTKEY) {
-    return keyDown && a.key == (m.wParam & 0xFFFF) && shift == !!(a.fVirt & FSHIFT) &&
-           ctrl == !!(a.fVirt & FCONTROL) && alt == !!(a.fVirt & FALT);
+    return keyDown && a.key == (m.wParam & 0xFFFF) && shift == !!(a.fVirt & FSHIFT) && ctrl == !!(a.fVirt & FCONTROL) &&
+           alt == !!(a.fVirt & FALT);
   }
   return !keyDown && a.key == (m.wParam & 0xFFFF) && alt == !!(a.fVirt & FALT);
 }

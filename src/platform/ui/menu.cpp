@@ -1,10 +1,11 @@
 // The menu calls on the data of menu_impl.h; the toolkit side (bars and
 // popups on screen) is in menu_view.cpp.
+#include "platform/ui/menu.h"
+
 #include <cctype>
 #include <cstring>
 
 #include "platform/os/resource.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/menu_impl.h"
 
 namespace {

@@ -1,12 +1,13 @@
 // Menus as data: menu 1 from the resources, state changes by command and by
 // position, building and taking apart, and refused handles.
+#include "platform/ui/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/os/resource.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/menu_impl.h"
 
 namespace {
@@ -48,13 +49,15 @@ TEST(Menu, MainMenuFromResources) {
   EXPECT_EQ(GetMenuState(bar, 221, MF_BYCOMMAND), MF_GRAYED);
   EXPECT_EQ(GetMenuState(bar, 204, MF_BYCOMMAND), MF_ENABLED);
   HMENU reports = GetSubMenu(bar, 7);
-  EXPECT_EQ(Items(reports), "&Totals Page=802 Takeoff &Audit Trail=803 Current &Estimate View=801 "
-                            "&Bill of Materials> Totals by &WBS> &Database>");
+  EXPECT_EQ(Items(reports),
+            "&Totals Page=802 Takeoff &Audit Trail=803 Current &Estimate View=801 "
+            "&Bill of Materials> Totals by &WBS> &Database>");
   EXPECT_EQ(GetMenuState(reports, 3, MF_BYPOSITION), (3u << 8) | MF_POPUP);  // count in the high byte
   EXPECT_EQ(Items(GetSubMenu(reports, 4)), "&0 Location=820");
   EXPECT_EQ(Text(bar, 854), "&Unit && Productivity");
-  EXPECT_EQ(Items(GetSubMenu(bar, 8)), "&Contents\tF1=900 &Search for help...=901 Conte&xt\tShift-F1=902 "
-                                       "&How to use Help=903 &About Tarvik...=999");
+  EXPECT_EQ(Items(GetSubMenu(bar, 8)),
+            "&Contents\tF1=900 &Search for help...=901 Conte&xt\tShift-F1=902 "
+            "&How to use Help=903 &About Tarvik...=999");
   // Every popup's first item, by which the state routine tells them apart.
   const UINT first[] = {100, 204, 400, 421, 600, 798, 710, 802, 900};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, i), 0), first[i]) << i;
@@ -94,10 +97,10 @@ TEST(Menu, BuildChangeAndTakeApart) {
   ASSERT_TRUE(AppendMenu(popup, MF_STRING, 810, "By &Location"));
   ASSERT_TRUE(AppendMenu(popup, MF_SEPARATOR, 0, nullptr));
   ASSERT_TRUE(AppendMenu(popup, MF_STRING | MF_GRAYED, 812, "&Quote Sheets"));
-  ASSERT_TRUE(InsertMenu(popup, 812, MF_BYCOMMAND, 811, "&Details"));        // before 812
-  ASSERT_TRUE(InsertMenu(popup, 0, MF_BYPOSITION, 809, "&First"));           // at the front
-  ASSERT_TRUE(InsertMenu(popup, 99, MF_BYPOSITION, 813, "&Last"));           // past the end: appended
-  EXPECT_FALSE(InsertMenu(popup, 4242, MF_BYCOMMAND, 1, "x"));               // no such command
+  ASSERT_TRUE(InsertMenu(popup, 812, MF_BYCOMMAND, 811, "&Details"));  // before 812
+  ASSERT_TRUE(InsertMenu(popup, 0, MF_BYPOSITION, 809, "&First"));     // at the front
+  ASSERT_TRUE(InsertMenu(popup, 99, MF_BYPOSITION, 813, "&Last"));     // past the end: appended
+  EXPECT_FALSE(InsertMenu(popup, 4242, MF_BYCOMMAND, 1, "x"));         // no such command
   ASSERT_TRUE(AppendMenu(bar, MF_POPUP, popup, "&Reports"));
   EXPECT_EQ(Items(popup), "&First=809 By &Location=810 - &Details=811 &Quote Sheets=812 &Last=813");
   EXPECT_EQ(GetMenuState(popup, 812, MF_BYCOMMAND), MF_GRAYED);
@@ -171,8 +174,8 @@ TEST(Menu, ItemLetter) {
   struct Case {
     const char* text;
     char letter;
-  } cases[] = {{"&File", 'F'}, {"Fil&ters", 'T'}, {"&Unit && Productivity", 'U'}, {"A && B", 0},
-               {"Plain\t&X", 0}, {"end&", 0},    {"Conte&xt\tShift-F1", 'X'}};
+  } cases[] = {{"&File", 'F'},   {"Fil&ters", 'T'}, {"&Unit && Productivity", 'U'}, {"A && B", 0},
+               {"Plain\t&X", 0}, {"end&", 0},       {"Conte&xt\tShift-F1", 'X'}};
   for (const Case& c : cases) EXPECT_EQ(MenuItemLetter(c.text), c.letter) << c.text;
 }
 

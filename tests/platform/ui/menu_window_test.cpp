@@ -40,8 +40,7 @@ LRESULT CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND:
-      g_seen.push_back("command " + std::to_string(CommandId(wParam)) + " " +
-                       std::to_string(CommandCode(lParam)));
+      g_seen.push_back("command " + std::to_string(CommandId(wParam)) + " " + std::to_string(CommandCode(lParam)));
       return 0;
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -145,7 +144,7 @@ TEST_F(MenuWindow, AltLetterOpensThePopupWithItsState) {
   ASSERT_EQ(g_seen, (std::vector<std::string>{"init", "popup 204 at 1"}));
   QMenu* popup = dynamic_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
-  EXPECT_FALSE(popup->actions()[0]->isEnabled());  // grayed by the window in WM_INITMENUPOPUP
+  EXPECT_FALSE(popup->actions()[0]->isEnabled());   // grayed by the window in WM_INITMENUPOPUP
   EXPECT_FALSE(popup->actions()[11]->isEnabled());  // "&Fill Down", grayed in the script
   EXPECT_TRUE(popup->actions()[2]->isEnabled());
   // Down, Down, Enter: the grayed Undo is skipped, so Cut, then Copy is chosen.

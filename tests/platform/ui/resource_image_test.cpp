@@ -1,10 +1,11 @@
 // Every image the program carries decodes to the size it was compiled with.
+#include "platform/ui/resource_image.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 
 #include "platform/os/resource.h"
-#include "platform/ui/resource_image.h"
 
 namespace {
 
