@@ -22,6 +22,24 @@ TEST(Resource, FindByNumberAndName) {
   EXPECT_EQ(ResourceFind(nullptr, MAKEINTRESOURCE(1)), nullptr);
 }
 
+TEST(Resource, ClassicCalls) {
+  HRSRC res = FindResource(0, MAKEINTRESOURCE(1), MAKEINTRESOURCE(kResAccelerator));
+  ASSERT_NE(res, 0);
+  HGLOBAL data = LoadResource(0, res);
+  ASSERT_NE(data, 0);
+  // Accelerator table 1: F1, Shift+F1, Alt+Backspace.
+  ASSERT_EQ(SizeofResource(0, res), 3 * sizeof(AccelTplEntry));
+  AccelTplEntry last;
+  std::memcpy(&last, static_cast<const unsigned char*>(LockResource(data)) + 2 * sizeof last, sizeof last);
+  EXPECT_EQ(last.flags, kAccelTplVirtKey | kAccelTplAlt | kAccelTplLast);
+  EXPECT_EQ(last.key, 0x08);
+  EXPECT_EQ(last.cmd, 204);
+  EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(1), "FILTER"), 0);
+  EXPECT_EQ(LoadResource(0, 0), 0);
+  EXPECT_EQ(LockResource(0), nullptr);
+  EXPECT_EQ(SizeofResource(0, 9999), 0u);
+}
+
 TEST(Resource, AboutBoxTemplate) {
   DlgTemplate about;
   ASSERT_TRUE(DlgTemplateFind(MAKEINTRESOURCE(1), &about));

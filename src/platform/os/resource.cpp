@@ -38,3 +38,20 @@ const char* ResourceText(const unsigned char* block, size_t size, uint32_t offse
   const void* nul = std::memchr(block + offset, 0, size - offset);
   return nul ? reinterpret_cast<const char*>(block + offset) : nullptr;
 }
+
+HRSRC FindResource(HINSTANCE, const char* name, const char* type) {
+  const ResourceEntry* e = ResourceFind(type, name);
+  return e ? static_cast<HRSRC>(e - kResourceTable + 1) : 0;
+}
+
+HGLOBAL LoadResource(HINSTANCE, HRSRC res) { return res >= 1 && res <= kResourceCount ? res : 0; }
+
+const void* LockResource(HGLOBAL data) {
+  return data >= 1 && data <= kResourceCount ? kResourceTable[data - 1].data : nullptr;
+}
+
+uint32_t SizeofResource(HINSTANCE, HRSRC res) {
+  return res >= 1 && res <= kResourceCount ? kResourceTable[res - 1].size : 0;
+}
+
+int FreeResource(HGLOBAL) { return 0; }

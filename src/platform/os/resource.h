@@ -39,3 +39,16 @@ const ResourceEntry* ResourceFindId(uint16_t type, uint16_t id);
 // The NUL-terminated text at `offset` of a block of `size` bytes, or null
 // when the offset is 0, outside the block or the text runs past its end.
 const char* ResourceText(const unsigned char* block, size_t size, uint32_t offset);
+
+// The classic calls over the same table. The handles are the same 16-bit
+// types the window layer uses; a resource handle is its directory index + 1,
+// and the loaded block is the compiled data itself: never written, never
+// freed (FreeResource only answers that it is done).
+using HINSTANCE = uint16_t;
+using HRSRC = uint16_t;
+using HGLOBAL = uint16_t;
+HRSRC FindResource(HINSTANCE instance, const char* name, const char* type);
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC res);
+const void* LockResource(HGLOBAL data);
+uint32_t SizeofResource(HINSTANCE instance, HRSRC res);
+int FreeResource(HGLOBAL data);
