@@ -2,6 +2,7 @@
 // translated and dispatched.
 #pragma once
 
+#include "platform/os/resource.h"  // MAKEINTRESOURCE
 #include "platform/ui/win_types.h"
 
 // One entry: a virtual key with FVIRTKEY (and the modifiers that must be

@@ -10,6 +10,7 @@
 // or -1 as documented and does nothing.
 #pragma once
 
+#include "platform/os/resource.h"  // MAKEINTRESOURCE
 #include "platform/ui/win_types.h"
 
 // clang-format off

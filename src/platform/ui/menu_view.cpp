@@ -183,24 +183,30 @@ MenuBarView* BarOf(HWND hwnd) {
   return w ? dynamic_cast<MenuBarView*>(w->menuBar) : nullptr;
 }
 
-// Alt+letter opens the bar's popup with that letter (a beep when none has
-// it); F10 opens the first popup.
-bool MenuKey(HWND top, UINT msg, WPARAM wParam, LPARAM) {
+// Alt+letter (WM_SYSCHAR, or WM_SYSCOMMAND SC_KEYMENU with the letter)
+// opens the bar's popup with that letter, with a beep when none has it; F10
+// and SC_KEYMENU without a letter open the first popup. A lone Alt is left
+// alone: its release also follows every Alt+letter.
+bool MenuKey(HWND top, UINT msg, WPARAM wParam, LPARAM lParam) {
   MenuBarView* bar = BarOf(top);
   if (!bar || !IsWindowEnabled(top)) return false;
+  unsigned c = 0;
   if (msg == WM_SYSCHAR) {
-    char c = static_cast<char>(wParam & 0xFF);
-    if (c == ' ') return false;  // the system menu's key
-    int i = bar->ItemOfLetter(c);
+    c = static_cast<unsigned>(wParam & 0xFF);
+  } else if (msg == WM_SYSCOMMAND) {
+    c = static_cast<unsigned>(lParam & 0xFF);
+  } else if (!(msg == WM_SYSKEYUP && wParam == VK_F10)) {
+    return false;
+  }
+  if (c == ' ') return false;  // the system menu's key
+  if (c) {
+    int i = bar->ItemOfLetter(static_cast<char>(c));
     if (i < 0 || !bar->Open(static_cast<size_t>(i))) MessageBeep(0);
     return true;
   }
-  if (msg == WM_SYSKEYDOWN && wParam == VK_F10) {
-    for (size_t i = 0; i < static_cast<size_t>(bar->actions().size()); ++i)
-      if (bar->Open(i)) return true;
-    return true;
-  }
-  return false;
+  for (size_t i = 0; i < static_cast<size_t>(bar->actions().size()); ++i)
+    if (bar->Open(i)) break;
+  return true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include "platform/os/resource.h"  // MAKEINTRESOURCE
 #include "platform/ui/win_types.h"
 
 // Decodes image resource `name` (MAKEINTRESOURCE or a name) of `type`

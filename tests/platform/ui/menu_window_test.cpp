@@ -16,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -100,6 +101,19 @@ class MenuWindow : public testing::Test {
     DestroyAcceleratorTable(accel_);
   }
   QMenuBar* Bar() { return dynamic_cast<QMenuBar*>(WndGet(hwnd_)->menuBar); }
+  // The program's loop: accelerators first, then translation and dispatch.
+  void Loop() {
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+      if (TranslateAccelerator(hwnd_, accel_, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(type, key, mods);
+    QApplication::sendEvent(WndGet(hwnd_)->widget, &e);
+  }
   int Translate(UINT msg, WPARAM key, LPARAM lParam = 0) {
     MSG m{hwnd_, msg, key, lParam, 0, {0, 0}, 0};
     return TranslateAccelerator(hwnd_, accel_, &m);
@@ -158,8 +172,8 @@ TEST_F(MenuWindow, ChoosingFromANestedPopup) {
   SendMessage(hwnd_, WM_SYSCHAR, 'R', kAlt);
   Pump();
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-  // Into "&Bill of Materials" (the fourth entry), then its second item.
-  PressInPopup({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right});
+  // Down to "&Bill of Materials" (the fourth entry), Right into it, then its second item.
+  PressInPopup({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right});
   Pump();
   PressInPopup({Qt::Key_Down, Qt::Key_Return});
   Pump();
@@ -189,17 +203,22 @@ TEST_F(MenuWindow, AcceleratorRunsOnlyAnEnabledItem) {
   EXPECT_TRUE(g_seen.empty());
 }
 
-TEST_F(MenuWindow, HelpKeysFollowShift) {
-  EXPECT_TRUE(Translate(WM_KEYDOWN, VK_F1));
-  EXPECT_EQ(g_seen.back(), "command 900 1");
-  // The key state follows the messages taken from the queue.
-  MSG m;
-  PostMessage(hwnd_, WM_KEYDOWN, VK_SHIFT, 0);
-  ASSERT_TRUE(PeekMessage(&m, hwnd_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
-  EXPECT_TRUE(Translate(WM_KEYDOWN, VK_F1));
-  EXPECT_EQ(g_seen.back(), "command 902 1");
-  PostMessage(hwnd_, WM_KEYUP, VK_SHIFT, 0);
-  ASSERT_TRUE(PeekMessage(&m, hwnd_, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+TEST_F(MenuWindow, RealKeysThroughTheLoop) {
+  // F1, Shift+F1 and Alt+Backspace as the display delivers them.
+  Key(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+  Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  Key(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
+  Key(QEvent::KeyRelease, Qt::Key_F1, Qt::ShiftModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  g_canUndo = true;
+  Key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  Key(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Backspace, Qt::AltModifier);
+  Key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  Loop();
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 900 at 8", "command 900 1", "init", "popup 900 at 8",
+                                              "command 902 1", "init", "popup 204 at 1", "command 204 1"}));
   // A disabled window runs nothing, but the key is used up.
   g_seen.clear();
   EnableWindow(hwnd_, FALSE);
