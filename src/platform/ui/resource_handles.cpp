@@ -30,7 +30,10 @@ QImage* IconGet(HICON h) {
 
 HBITMAP LoadBitmap(HINSTANCE, LPCSTR name) {
   QImage img;
-  if (!ResourceImageLoad(kResBitmap, name, &img)) return 0;
+  return ResourceImageLoad(kResBitmap, name, &img) ? BitmapFromImage(img) : 0;
+}
+
+HBITMAP BitmapFromImage(const QImage& img) {
   GdiBitmap* bm = new GdiBitmap;
   bm->surface = SurfaceCreate(img.width(), img.height(), false, 0xFFFFFFFFu);
   {
@@ -83,7 +86,10 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON h) {
 HCURSOR CursorFromResource(LPCSTR name) {
   QImage img;
   QPoint hot;
-  if (!ResourceImageLoad(kResCursor, name, &img, &hot)) return 0;
+  return ResourceImageLoad(kResCursor, name, &img, &hot) ? CursorFromImage(img, hot) : 0;
+}
+
+HCURSOR CursorFromImage(const QImage& img, QPoint hot) {
   GdiCursor* c = new GdiCursor;
   c->cursor = QCursor(QPixmap::fromImage(img), hot.x(), hot.y());
   return GdiAdd(c);

@@ -30,3 +30,7 @@ bool IconImage(HICON icon, QImage* out);
 // A cursor of cursor resource `name` with its hotspot, or 0: what
 // LoadCursor gives for a cursor of the resources.
 HCURSOR CursorFromResource(LPCSTR name);
+
+// The handles behind LoadBitmap and CursorFromResource, from a decoded image.
+HBITMAP BitmapFromImage(const QImage& image);
+HCURSOR CursorFromImage(const QImage& image, QPoint hotspot);

@@ -1,17 +1,19 @@
-// Every image the program carries decodes to the size it was compiled with.
+// Every image the program carries decodes to the size it was compiled with,
+// and becomes an icon, bitmap or cursor handle.
 #include "platform/ui/resource_image.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include "platform/os/resource.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/gdi_object.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/window.h"
 
 namespace {
 
 TEST(ResourceImage, EveryImageDecodes) {
-  int argc = 0;
-  QGuiApplication app(argc, nullptr);
+  UiStart();
   int images = 0;
   for (size_t i = 0; i < kResourceCount; ++i) {
     const ResourceEntry& e = kResourceTable[i];
@@ -32,6 +34,51 @@ TEST(ResourceImage, EveryImageDecodes) {
   EXPECT_EQ(icon.pixel(12, 20), 0xFFFFFFFFu);
   EXPECT_FALSE(ResourceImageLoad(kResIcon, MAKEINTRESOURCE(2), &icon));
   EXPECT_FALSE(ResourceImageLoad(kResBitmap, MAKEINTRESOURCE(1), &icon));
+}
+
+TEST(ResourceImage, IconDrawsWithItsTransparency) {
+  UiStart();
+  HICON icon = LoadIcon(0, MAKEINTRESOURCE(1));
+  ASSERT_NE(icon, 0);
+  HDC dc = CreateCompatibleDC(0);
+  HBITMAP target = CreateBitmap(40, 40, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ASSERT_TRUE(DrawIcon(dc, 4, 4, icon));
+  EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0, 0, 0));                  // a transparent corner keeps what was there
+  EXPECT_EQ(GetPixel(dc, 4 + 12, 4 + 20), RGB(255, 255, 255));  // the sheet
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+  QImage image;
+  EXPECT_TRUE(IconImage(icon, &image));
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DestroyIcon(icon));
+  EXPECT_FALSE(IconImage(icon, &image));
+  EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(77)), 0);
+}
+
+TEST(ResourceImage, BitmapsAreOpaqueAndCursorsKeepTheirHotspot) {
+  UiStart();
+  QImage img(3, 2, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  img.setPixel(1, 1, 0xFF102030u);
+  HBITMAP bm = BitmapFromImage(img);
+  ASSERT_NE(bm, 0);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bm);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0x10, 0x20, 0x30));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(bm));
+  HCURSOR cursor = CursorFromImage(img, QPoint(1, 1));
+  ASSERT_NE(GdiGetCursor(cursor), nullptr);
+  EXPECT_EQ(GdiGetCursor(cursor)->cursor.hotSpot(), QPoint(1, 1));
+  EXPECT_TRUE(DestroyCursor(cursor));
+  EXPECT_EQ(LoadBitmap(0, MAKEINTRESOURCE(1)), 0);
+  EXPECT_EQ(CursorFromResource(MAKEINTRESOURCE(1)), 0);
 }
 
 }  // namespace
