@@ -293,13 +293,16 @@ QPainter* DcPainter(GdiDc* d) {
   DcUpdateClip(d);
   Surface* s = d->surface.get();
   QPainter* p = SurfacePainter(s);
-  if (s->stateOwner != d || s->stateVersion != d->version) {
+  if (s->stateOwner != d || s->stateVersion != d->version || s->clipStale) {
     if (d->clipIsRect) p->setClipRect(d->clipRect);
     else p->setClipRegion(d->clipRgn);
-    p->setFont(FontResolve(d->st.font)->font);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    s->clipStale = false;
     s->stateOwner = d;
     s->stateVersion = d->version;
+  }
+  if (s->fontVersion != d->version) {
+    p->setFont(FontResolve(d->st.font)->font);
+    s->fontVersion = d->version;
   }
   return p;
 }

@@ -141,6 +141,7 @@ void Line(GdiDc* d, int x0, int y0, int x1, int y1) {
   if (width > 1 && d->st.rop2 == R2_COPYPEN) {
     QPainter* p = DcPainter(d);
     p->setPen(QPen(QColor::fromRgb(0xFF000000u | color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    d->surface->penSet = false;
     p->setBrush(Qt::NoBrush);
     p->drawLine(x0, y0, x1, y1);
     return;
@@ -281,6 +282,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   COLORREF bc;
   if (pen && pen->lp.lopnStyle != PS_NULL) p->setPen(QPen(QColor::fromRgb(ColorToRgb(pen->lp.lopnColor)), std::max<int>(1, pen->lp.lopnWidth.x)));
   else p->setPen(Qt::NoPen);
+  d->surface->penSet = false;
   if (BrushSolidColor(d->st.brush, &bc)) p->setBrush(QColor::fromRgb(ColorToRgb(bc)));
   else p->setBrush(Qt::NoBrush);
   p->drawEllipse(q.adjusted(0, 0, -1, -1));
@@ -297,6 +299,7 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
   COLORREF bc;
   if (pen && pen->lp.lopnStyle != PS_NULL) p->setPen(QPen(QColor::fromRgb(ColorToRgb(pen->lp.lopnColor)), 0));
   else p->setPen(Qt::NoPen);
+  d->surface->penSet = false;
   if (BrushSolidColor(d->st.brush, &bc)) p->setBrush(QColor::fromRgb(ColorToRgb(bc)));
   else p->setBrush(Qt::NoBrush);
   p->drawPolygon(poly);

@@ -43,7 +43,7 @@ class HandleTable {
     unsigned index = handle & kIndexMask;
     Slot& s = slots_[index];
     s.obj = nullptr;
-    s.gen = s.gen + 1 < kGenerations ? s.gen + 1 : 1;
+    s.gen = static_cast<uint16_t>(s.gen + 1u < kGenerations ? s.gen + 1u : 1u);
     free_.push_back(static_cast<uint16_t>(index));
   }
   unsigned Live() const { return kSlots - 2 - static_cast<unsigned>(free_.size()); }

@@ -12,6 +12,8 @@ QPainter* SurfacePainter(Surface* s) {
   if (!s->painter.isActive()) {
     s->painter.begin(&s->image);
     s->stateOwner = nullptr;
+    s->fontVersion = 0;
+    s->penSet = false;
   }
   return &s->painter;
 }
@@ -19,6 +21,8 @@ QPainter* SurfacePainter(Surface* s) {
 void SurfaceFlush(Surface* s) {
   if (s->painter.isActive()) s->painter.end();
   s->stateOwner = nullptr;
+  s->fontVersion = 0;
+  s->penSet = false;
 }
 
 void SurfaceResize(Surface* s, int cx, int cy, QRgb fill) {

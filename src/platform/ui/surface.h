@@ -16,6 +16,12 @@ struct Surface {
   // The context whose clip and font the painter carries, and its state version.
   const void* stateOwner = nullptr;
   uint32_t stateVersion = 0;
+  // A call set a clip of its own: the context's clip must be set again.
+  bool clipStale = false;
+  // The font the painter has (a context state version), and its pen colour.
+  uint32_t fontVersion = 0;
+  QRgb penColor = 0;
+  bool penSet = false;
   // Changed pixels since the window last asked the screen to show them.
   QRect dirty;
 };

@@ -26,7 +26,13 @@ int Length(const char* text, int count) {
 void DrawCell(GdiDc* d, QPainter* p, GdiFont* f, const QString& s, int x, int y, int width, bool opaque) {
   const QFontMetrics& fm = *f->metrics;
   if (opaque) p->fillRect(QRect(x, y, width, fm.ascent() + fm.descent()), QColor::fromRgb(ColorToRgb(d->st.bkColor)));
-  p->setPen(QColor::fromRgb(ColorToRgb(d->st.textColor)));
+  QRgb pen = ColorToRgb(d->st.textColor);
+  Surface* sf = d->surface.get();
+  if (!sf->penSet || sf->penColor != pen) {
+    p->setPen(QColor::fromRgb(pen));
+    sf->penColor = pen;
+    sf->penSet = true;
+  }
   p->drawText(QPoint(x, y + fm.ascent()), s);
 }
 
@@ -67,10 +73,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     QRect c = r & d->clipRect;
     if (!d->clipIsRect) p->setClipRegion(d->clipRgn & QRegion(r));
     else p->setClipRect(c);
-    if (c.isEmpty()) {
-      d->surface->stateOwner = nullptr;
-      return TRUE;
-    }
+    d->surface->clipStale = true;
+    if (c.isEmpty()) return TRUE;
   }
   QPoint at = Aligned(d, f, x + d->st.org.x(), y + d->st.org.y(), width);
   bool opaque = d->st.bkMode == OPAQUE && !(clipped && (options & ETO_OPAQUE));
@@ -84,8 +88,6 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   } else {
     DrawCell(d, p, f, s, at.x(), at.y(), width, opaque);
   }
-  // The next call sets the context's own clip again.
-  if (clipped) d->surface->stateOwner = nullptr;
   return TRUE;
 }
 
@@ -266,7 +268,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     int x = rect->left;
     if (format & DT_CENTER) x = rect->left + (width - w) / 2;
     else if (format & DT_RIGHT) x = rect->right - w;
-    UINT opts = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+    UINT opts = (format & DT_NOCLIP) ? 0u : static_cast<UINT>(ETO_CLIPPED);
     ExtTextOut(hdc, x, y, opts, rect, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
     if (l.underline >= 0 && l.underline < static_cast<int>(l.text.size())) {
       int ux = x + Width(f, l.text.substr(0, static_cast<size_t>(l.underline)));

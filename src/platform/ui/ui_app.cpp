@@ -62,7 +62,8 @@ void UiStart(int* argc, char** argv) {
 }
 
 // The leak checker of the sanitizer builds: the font configuration library
-// keeps a cache it never frees; that is not ours to fix. (Defined here, in a
+// and the message bus library (on a real display) keep caches they never
+// free; that is not ours to fix. (Defined here, in a
 // file every window program links, so the checker finds it.)
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
