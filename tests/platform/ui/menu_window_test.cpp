@@ -26,7 +26,7 @@ namespace {
 std::vector<std::string> g_seen;
 bool g_canUndo = false;
 
-LRESULT CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITMENU:
       g_seen.push_back("init");
@@ -74,7 +74,7 @@ class MenuWindow : public testing::Test {
   static void SetUpTestSuite() {
     UiStart();
     WNDCLASS wc{};
-    wc.lpfnWndProc = CALLBACK_Proc;
+    wc.lpfnWndProc = TestProc;
     wc.lpszClassName = "MenuTest";
     RegisterClass(&wc);
   }
@@ -114,9 +114,9 @@ class MenuWindow : public testing::Test {
     QKeyEvent e(type, key, mods);
     QApplication::sendEvent(WndGet(hwnd_)->widget, &e);
   }
-  int Translate(UINT msg, WPARAM key, LPARAM lParam = 0) {
+  int Translate(UINT msg, WPARAM key, LPARAM lParam = 0, HACCEL table = 0) {
     MSG m{hwnd_, msg, key, lParam, 0, {0, 0}, 0};
-    return TranslateAccelerator(hwnd_, accel_, &m);
+    return TranslateAccelerator(hwnd_, table ? table : accel_, &m);
   }
 
   HWND hwnd_ = 0;
@@ -241,6 +241,20 @@ TEST_F(MenuWindow, CommandsOutsideTheMenuAndOwnTables) {
   EXPECT_EQ(g_seen, (std::vector<std::string>{"command 4242 1", "command 4243 1"}));
   DestroyAcceleratorTable(own);
   EXPECT_FALSE(TranslateAccelerator(hwnd_, own, &m));
+
+  // An item under a grayed popup does not run: "&0 Location" in "Totals by &WBS".
+  ACCEL wbs[] = {{FVIRTKEY, VK_F9, 820}};
+  own = CreateAcceleratorTable(wbs, 1);
+  HMENU reports = GetSubMenu(menu_, 7);
+  EnableMenuItem(reports, 4, MF_BYPOSITION | MF_GRAYED);
+  g_seen.clear();
+  EXPECT_TRUE(Translate(WM_KEYDOWN, VK_F9, 0, own));
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 802 at 7", "popup 820 at 4"}));
+  EnableMenuItem(reports, 4, MF_BYPOSITION | MF_ENABLED);
+  g_seen.clear();
+  EXPECT_TRUE(Translate(WM_KEYDOWN, VK_F9, 0, own));
+  EXPECT_EQ(g_seen.back(), "command 820 1");
+  DestroyAcceleratorTable(own);
   EXPECT_EQ(CreateAcceleratorTable(keys, 0), 0);
 }
 
