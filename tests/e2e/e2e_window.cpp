@@ -27,7 +27,8 @@ LRESULT OnPaint(HWND h) {
 
 LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_PAINT: return OnPaint(h);
+    case WM_PAINT:
+      return OnPaint(h);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       printf("%s %u %u\n", m == WM_KEYDOWN ? "KEYDOWN" : "SYSKEYDOWN", static_cast<unsigned>(w),
@@ -43,9 +44,14 @@ LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
       printf("%s %d %d\n", m == WM_LBUTTONDOWN ? "LBUTTONDOWN" : "LBUTTONDBLCLK", GET_X_LPARAM(l), GET_Y_LPARAM(l));
       SetFocus(h);
       break;
-    case WM_TIMER: PostQuitMessage(1); break;
-    case WM_DESTROY: PostQuitMessage(0); break;
-    default: break;
+    case WM_TIMER:
+      PostQuitMessage(1);
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      break;
+    default:
+      break;
   }
   fflush(stdout);
   return DefWindowProc(h, m, w, l);

@@ -6,13 +6,14 @@
 
 #include "gui/window_fixture.h"
 #include "platform/ui/gdi_object.h"
+#include "platform/ui/tracking_line.h"
 #include "platform/ui/window_image.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
-                   kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
+                   kGreen = RGB(0, 255, 0);
 
 // A memory context on a 40 x 30 colour bitmap filled white.
 class DrawTest : public WindowTest {
@@ -106,8 +107,8 @@ TEST_F(DrawTest, XorDrawingUndoesItself) {
     Rectangle(dc, 8, 4, 32, 20);
     if (pass == 0) {
       EXPECT_EQ(At(8, 4), RGB(0, 255, 255));  // red XOR white, a corner inverted once
-      EXPECT_EQ(At(31, 19), kBlack);           // white XOR white
-      EXPECT_EQ(At(12, 10), kRed);             // inside untouched
+      EXPECT_EQ(At(31, 19), kBlack);          // white XOR white
+      EXPECT_EQ(At(12, 10), kRed);            // inside untouched
     }
   }
   for (int y = 0; y < 30; ++y)
@@ -439,6 +440,28 @@ TEST_F(WindowTest, WindowImageIsSavedAsPng) {
   EXPECT_EQ(img.height(), 200);
   EXPECT_EQ(img.pixel(105, 55) & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(WindowSaveImage(0, path.c_str()), 2);
+}
+
+TEST_F(WindowTest, TrackingLineCrossesToolkitChildren) {
+  HWND h = Top("TestWnd", WS_POPUP | WS_VISIBLE);
+  Drain();
+  // A toolkit widget as a child, as a built-in control would have.
+  QWidget* native = new QWidget(Widget(h));
+  native->setAutoFillBackground(true);
+  QPalette pal;
+  pal.setColor(QPalette::Window, Qt::red);
+  native->setPalette(pal);
+  native->setGeometry(50, 20, 60, 60);
+  native->show();
+  RECT line{80, 0, 82, 200};
+  ASSERT_TRUE(WindowTrackRect(h, &line));
+  QImage img = Widget(h)->grab().toImage();
+  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0x00FFFFu);  // red inverted, over the child
+  EXPECT_EQ(img.pixel(81, 150) & 0xFFFFFFu, 0x000000u);  // white inverted
+  EXPECT_EQ(img.pixel(82, 50) & 0xFFFFFFu, 0xFF0000u);  // beside it untouched
+  WindowTrackRect(h, nullptr);
+  img = Widget(h)->grab().toImage();
+  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0xFF0000u);
 }
 
 }  // namespace

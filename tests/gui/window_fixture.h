@@ -64,8 +64,8 @@ class WindowTest : public testing::Test {
   static HWND Top(const char* cls = "TestWnd", DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
     return CreateWindow(cls, "Test", style, 10, 10, 300, 200, 0, 0, 0, nullptr);
   }
-  static HWND Child(HWND parent, int id, int x = 10, int y = 10, int cx = 100, int cy = 50,
-                    const char* cls = "TestWnd", DWORD style = WS_CHILD | WS_VISIBLE) {
+  static HWND Child(HWND parent, int id, int x = 10, int y = 10, int cx = 100, int cy = 50, const char* cls = "TestWnd",
+                    DWORD style = WS_CHILD | WS_VISIBLE) {
     return CreateWindow(cls, "", style, x, y, cx, cy, parent, static_cast<HMENU>(id), 0, nullptr);
   }
   // Runs the loop over everything waiting (posted, input, paint, due timers).

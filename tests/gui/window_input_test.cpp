@@ -10,7 +10,7 @@ struct KeyCase {
   int qtKey;
   Qt::KeyboardModifiers mods;
   const char* text;
-  UINT down;     // WM_KEYDOWN or WM_SYSKEYDOWN
+  UINT down;  // WM_KEYDOWN or WM_SYSKEYDOWN
   UINT vk;
   bool extended;
   UINT charMsg;  // WM_CHAR, WM_SYSCHAR or 0
@@ -111,6 +111,21 @@ TEST_F(WindowTest, AutoRepeatSendsPressesOnly) {
   EXPECT_EQ(keys, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP}));
   auto downs = Only(WM_KEYDOWN);
   EXPECT_NE(downs[1].lParam & (1 << 30), 0);  // the repeat has its previous-state bit
+}
+
+TEST_F(WindowTest, TypeAheadKeepsEveryCharacter) {
+  HWND top = Top();
+  Drain();
+  log.clear();
+  // Typed while the program was busy: far more than the records kept.
+  for (int i = 0; i < 150; ++i) {
+    Key(top, QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar('a' + i % 26)));
+    Key(top, QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, QString(QChar('a' + i % 26)));
+  }
+  Drain();
+  auto chars = Only(WM_CHAR);
+  ASSERT_EQ(chars.size(), 150u);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(chars[static_cast<size_t>(i)].wParam, static_cast<WPARAM>('a' + i % 26));
 }
 
 TEST_F(WindowTest, MouseMessagesWithDoubleClicks) {

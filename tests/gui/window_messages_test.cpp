@@ -1,6 +1,10 @@
 // Windows of a test class receive their messages in the right order: create,
 // size, show, destroy, paint, focus, timers; the loop and nested loops.
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "gui/window_fixture.h"
 #include "platform/os/tick.h"
@@ -10,8 +14,8 @@ namespace {
 TEST_F(WindowTest, CreateSendsItsMessagesInOrder) {
   HWND h = Top();
   ASSERT_NE(h, 0);
-  EXPECT_TRUE(IsSubsequence({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                             WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS},
+  EXPECT_TRUE(IsSubsequence({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
+                             WM_ACTIVATE, WM_SETFOCUS},
                             Messages(h)));
   EXPECT_EQ(GetActiveWindow(), h);
   EXPECT_EQ(GetFocus(), h);
@@ -52,7 +56,7 @@ TEST_F(WindowTest, DestroyOrderAndStaleHandles) {
   std::vector<std::pair<HWND, UINT>> got;
   for (const Logged& l : log)
     if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) got.push_back({l.hwnd, l.msg});
-  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY},    {child, WM_DESTROY},  {grand, WM_DESTROY},
+  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY},     {child, WM_DESTROY},   {grand, WM_DESTROY},
                                              {grand, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
   EXPECT_EQ(got, want);
   for (HWND h : {top, child, grand}) {
@@ -97,10 +101,11 @@ TEST_F(WindowTest, ExtraBytesAndSubclassing) {
   static WNDPROC old;
   static int seen;
   seen = 0;
-  old = reinterpret_cast<WNDPROC>(SetWindowLong(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == WM_USER) ++seen;
-    return CallWindowProc(old, w, m, wp, lp);
-  })));
+  old = reinterpret_cast<WNDPROC>(
+      SetWindowLong(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                      if (m == WM_USER) ++seen;
+                      return CallWindowProc(old, w, m, wp, lp);
+                    })));
   EXPECT_EQ(old, &WindowTest::Proc);
   log.clear();
   SendMessage(h, WM_USER, 0, 0);
@@ -231,7 +236,8 @@ TEST_F(WindowTest, FocusMessagesAndDeferredChange) {
 
 TEST_F(WindowTest, DisablingOwnerLeavesOwnedWindowsLive) {
   HWND owner = Top();
-  HWND owned = CreateWindow("TestWnd", "Status", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, owner, 0, 0, nullptr);
+  HWND owned =
+      CreateWindow("TestWnd", "Status", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, owner, 0, 0, nullptr);
   HWND button = Child(owned, 2);
   EnableWindow(owner, FALSE);
   EXPECT_TRUE(WndAcceptsInput(button));
@@ -381,6 +387,69 @@ TEST_F(WindowTest, EndSessionFromSignal) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_EQ(end[0].hwnd, h);
   EXPECT_EQ(end[0].wParam, static_cast<WPARAM>(TRUE));
+}
+
+TEST_F(WindowTest, LoopsTheToolkitRunsKeepDispatchingOurMessages) {
+  TickSourceSet(nullptr, nullptr);
+  HWND h = Top();
+  Drain();
+  SetTimer(h, 3, 5, nullptr);
+  PostMessage(h, WM_USER, 0, 0);
+  // A loop of the toolkit's own, as its file dialog or a popup menu runs.
+  QEventLoop loop;
+  QTimer::singleShot(200, &loop, &QEventLoop::quit);
+  loop.exec();
+  KillTimer(h, 3);
+  EXPECT_EQ(Only(WM_USER).size(), 1u);
+  EXPECT_GE(Only(WM_TIMER).size(), 2u);
+}
+
+TEST_F(WindowTest, BusyPumpShowsTheHourglassAndDispatchesNothing) {
+  TickSourceSet(&FakeTick, nullptr);
+  HWND h = Top();
+  Drain();
+  SetTimer(h, 4, 10, nullptr);
+  PostMessage(h, WM_USER, 0, 0);
+  log.clear();
+  UiBusyBegin();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  for (int i = 0; i < 5; ++i) {
+    g_fakeTick += 50;
+    UiBusyPump();
+  }
+  EXPECT_TRUE(log.empty());
+  UiBusyEnd();
+  Drain();
+  EXPECT_EQ(Only(WM_USER).size(), 1u);
+  EXPECT_EQ(Only(WM_TIMER).size(), 1u);  // the missed periods coalesce
+  KillTimer(h, 4);
+  TickSourceSet(nullptr, nullptr);
+}
+
+// A built-in control wraps a toolkit widget: what its procedure passes on to
+// DefWindowProc goes back to that widget.
+QWidget* MakeLineEdit(HWND, QWidget* parent) { return new QLineEdit(parent); }
+
+TEST_F(WindowTest, UnhandledInputGoesBackToTheControlsWidget) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &WindowTest::Proc;
+  wc.lpszClassName = "TestEdit";
+  RegisterClass(&wc);
+  WndClassFind("TestEdit")->makeWidget = &MakeLineEdit;
+  HWND top = Top();
+  HWND edit = Child(top, 9, 10, 10, 120, 24, "TestEdit");
+  SetFocus(edit);
+  auto* line = static_cast<QLineEdit*>(WndGet(edit)->native);
+  ASSERT_NE(line, nullptr);
+  hook = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT*) { return w == edit && m == WM_KEYDOWN && wp == 'X'; };
+  for (auto [key, text] : {std::pair{Qt::Key_A, "a"}, std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_B, "b"}}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(line, &e);
+  }
+  Drain();
+  // The procedure ate the X; the others reached the widget in order.
+  EXPECT_EQ(line->text(), QStringLiteral("ab"));
 }
 
 }  // namespace

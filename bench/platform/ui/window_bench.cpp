@@ -63,10 +63,14 @@ LRESULT CellsOnPaint(HWND h) {
 
 LRESULT CellsProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_PAINT: return CellsOnPaint(h);
-    case WM_ERASEBKGND: return 1;
-    case WM_USER: return static_cast<LRESULT>(w + 1);
-    default: return DefWindowProc(h, m, w, l);
+    case WM_PAINT:
+      return CellsOnPaint(h);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_USER:
+      return static_cast<LRESULT>(w + 1);
+    default:
+      return DefWindowProc(h, m, w, l);
   }
 }
 
@@ -79,8 +83,8 @@ HWND CellsWindow() {
     wc.lpszClassName = "BenchCells";
     RegisterClass(&wc);
     g_font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-    HWND w = CreateWindow("BenchCells", "Cells", WS_POPUP | WS_VISIBLE, 0, 0, kCols * kCellW, kRows * kCellH, 0, 0,
-                          0, nullptr);
+    HWND w = CreateWindow("BenchCells", "Cells", WS_POPUP | WS_VISIBLE, 0, 0, kCols * kCellW, kRows * kCellH, 0, 0, 0,
+                          nullptr);
     MSG m;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     return w;
@@ -95,7 +99,8 @@ class QtCells : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     font_.setFamily("Liberation Sans");
     font_.setPixelSize(12);
-    for (const std::string& s : CellTexts()) texts_.push_back(QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())));
+    for (const std::string& s : CellTexts())
+      texts_.push_back(QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())));
   }
 
  protected:

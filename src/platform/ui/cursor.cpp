@@ -19,19 +19,31 @@ bool g_busy = false;
 
 Qt::CursorShape ShapeOf(uintptr_t id) {
   switch (id) {
-    case IDC_IBEAM: return Qt::IBeamCursor;
-    case IDC_WAIT: return Qt::WaitCursor;
-    case IDC_CROSS: return Qt::CrossCursor;
-    case IDC_UPARROW: return Qt::UpArrowCursor;
+    case IDC_IBEAM:
+      return Qt::IBeamCursor;
+    case IDC_WAIT:
+      return Qt::WaitCursor;
+    case IDC_CROSS:
+      return Qt::CrossCursor;
+    case IDC_UPARROW:
+      return Qt::UpArrowCursor;
     case IDC_SIZE:
-    case IDC_SIZEALL: return Qt::SizeAllCursor;
-    case IDC_SIZENWSE: return Qt::SizeFDiagCursor;
-    case IDC_SIZENESW: return Qt::SizeBDiagCursor;
-    case IDC_SIZEWE: return Qt::SizeHorCursor;
-    case IDC_SIZENS: return Qt::SizeVerCursor;
-    case IDC_NO: return Qt::ForbiddenCursor;
-    case IDC_APPSTARTING: return Qt::BusyCursor;
-    default: return Qt::ArrowCursor;
+    case IDC_SIZEALL:
+      return Qt::SizeAllCursor;
+    case IDC_SIZENWSE:
+      return Qt::SizeFDiagCursor;
+    case IDC_SIZENESW:
+      return Qt::SizeBDiagCursor;
+    case IDC_SIZEWE:
+      return Qt::SizeHorCursor;
+    case IDC_SIZENS:
+      return Qt::SizeVerCursor;
+    case IDC_NO:
+      return Qt::ForbiddenCursor;
+    case IDC_APPSTARTING:
+      return Qt::BusyCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -50,8 +62,10 @@ void Apply() {
     return;
   }
   GdiCursor* c = GdiGetCursor(g_current);
-  if (g_hidden > 0 || !c) Show(QCursor(Qt::BlankCursor));
-  else Show(c->cursor);
+  if (g_hidden > 0 || !c)
+    Show(QCursor(Qt::BlankCursor));
+  else
+    Show(c->cursor);
 }
 
 }  // namespace

@@ -109,27 +109,44 @@ int GetDeviceCaps(HDC hdc, int index) {
   QSize size = scr ? scr->geometry().size() : QSize(1024, 768);
   bool mono = d && d->surface && d->surface->mono;
   switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return size.width();
-    case VERTRES: return size.height();
-    case HORZSIZE: return size.width() * 254 / 960;
-    case VERTSIZE: return size.height() * 254 / 960;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZRES:
+      return size.width();
+    case VERTRES:
+      return size.height();
+    case HORZSIZE:
+      return size.width() * 254 / 960;
+    case VERTSIZE:
+      return size.height() * 254 / 960;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case BITSPIXEL: return mono ? 1 : 24;
-    case PLANES: return 1;
-    case NUMCOLORS: return mono ? 2 : -1;
+    case LOGPIXELSY:
+      return 96;
+    case BITSPIXEL:
+      return mono ? 1 : 24;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return mono ? 2 : -1;
     case NUMBRUSHES:
-    case NUMPENS: return -1;
+    case NUMPENS:
+      return -1;
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT;
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT;
     case SIZEPALETTE:
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    case DRIVERVERSION: return 0x300;
-    default: return 0;
+    case NUMRESERVED:
+      return 0;
+    case COLORRES:
+      return 24;
+    case DRIVERVERSION:
+      return 0x300;
+    default:
+      return 0;
   }
 }
 
@@ -144,9 +161,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   if (!d || !o) return 0;
   HGDIOBJ* slot = nullptr;
   switch (o->kind) {
-    case GdiKind::Pen: slot = &d->st.pen; break;
-    case GdiKind::Brush: slot = &d->st.brush; break;
-    case GdiKind::Font: slot = &d->st.font; break;
+    case GdiKind::Pen:
+      slot = &d->st.pen;
+      break;
+    case GdiKind::Brush:
+      slot = &d->st.brush;
+      break;
+    case GdiKind::Font:
+      slot = &d->st.font;
+      break;
     case GdiKind::Bitmap: {
       if (!d->memory) return 0;
       auto* bm = static_cast<GdiBitmap*>(o);
@@ -158,8 +181,10 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
       d->bounds = QRect(QPoint(0, 0), bm->surface->image.size());
       break;
     }
-    case GdiKind::Region: return static_cast<HGDIOBJ>(SelectClipRgn(hdc, obj));
-    default: return 0;
+    case GdiKind::Region:
+      return static_cast<HGDIOBJ>(SelectClipRgn(hdc, obj));
+    default:
+      return 0;
   }
   HGDIOBJ old = *slot;
   if (old != obj) {
@@ -251,17 +276,17 @@ BOOL RectVisible(HDC hdc, const RECT* r) {
 // ---------------------------------------------------------------------------
 // Attributes
 
-#define DC_ATTR(Set, Get, Type, field)     \
-  Type Set(HDC hdc, Type v) {              \
-    GdiDc* d = GdiGetDc(hdc);              \
-    if (!d) return 0;                      \
-    Type old = d->st.field;                \
-    d->st.field = v;                       \
-    return old;                            \
-  }                                        \
-  Type Get(HDC hdc) {                      \
-    GdiDc* d = GdiGetDc(hdc);              \
-    return d ? d->st.field : 0;            \
+#define DC_ATTR(Set, Get, Type, field) \
+  Type Set(HDC hdc, Type v) {          \
+    GdiDc* d = GdiGetDc(hdc);          \
+    if (!d) return 0;                  \
+    Type old = d->st.field;            \
+    d->st.field = v;                   \
+    return old;                        \
+  }                                    \
+  Type Get(HDC hdc) {                  \
+    GdiDc* d = GdiGetDc(hdc);          \
+    return d ? d->st.field : 0;        \
   }
 
 DC_ATTR(SetTextColor, GetTextColor, COLORREF, textColor)
@@ -294,8 +319,10 @@ QPainter* DcPainter(GdiDc* d) {
   Surface* s = d->surface.get();
   QPainter* p = SurfacePainter(s);
   if (s->stateOwner != d || s->stateVersion != d->version || s->clipStale) {
-    if (d->clipIsRect) p->setClipRect(d->clipRect);
-    else p->setClipRegion(d->clipRgn);
+    if (d->clipIsRect)
+      p->setClipRect(d->clipRect);
+    else
+      p->setClipRegion(d->clipRgn);
     s->clipStale = false;
     s->stateOwner = d;
     s->stateVersion = d->version;

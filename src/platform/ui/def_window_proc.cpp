@@ -16,8 +16,10 @@ LRESULT DefOnNcCalcSize(HWND h, LPARAM lp) {
   auto* r = reinterpret_cast<RECT*>(lp);
   if (!w || !r) return 0;
   bool framed = (w->style & (WS_CHILD | WS_POPUP)) != 0;
-  if (framed && (w->style & WS_BORDER)) InflateRect(r, -1, -1);
-  else if (framed && (w->style & WS_CAPTION) == WS_DLGFRAME) InflateRect(r, -3, -3);
+  if (framed && (w->style & WS_BORDER))
+    InflateRect(r, -1, -1);
+  else if (framed && (w->style & WS_CAPTION) == WS_DLGFRAME)
+    InflateRect(r, -3, -3);
   r->top += w->menuBarHeight;
   if (w->style & WS_VSCROLL) r->right -= GetSystemMetrics(SM_CXVSCROLL);
   if (w->style & WS_HSCROLL) r->bottom -= GetSystemMetrics(SM_CYHSCROLL);
@@ -81,14 +83,22 @@ LRESULT DefOnGetText(HWND h, WPARAM wp, LPARAM lp) {
 
 LRESULT DefOnSysCommand(HWND h, WPARAM wp, LPARAM lp) {
   switch (wp & 0xFFF0) {
-    case SC_CLOSE: return SendMessage(h, WM_CLOSE, 0, 0);
-    case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
-    case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
-    case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+    case SC_CLOSE:
+      return SendMessage(h, WM_CLOSE, 0, 0);
+    case SC_MINIMIZE:
+      ShowWindow(h, SW_MINIMIZE);
+      return 0;
+    case SC_MAXIMIZE:
+      ShowWindow(h, SW_MAXIMIZE);
+      return 0;
+    case SC_RESTORE:
+      ShowWindow(h, SW_RESTORE);
+      return 0;
     case SC_KEYMENU:
       if (g_wndMenuKey) g_wndMenuKey(WindowTopLevel(h), WM_SYSCOMMAND, wp, lp);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -117,9 +127,7 @@ LRESULT DefOnMouseActivate(HWND h, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-bool IsButtonDownMessage(UINT m) {
-  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN;
-}
+bool IsButtonDownMessage(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN; }
 
 LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Wnd* w = WndGet(h);
@@ -128,33 +136,55 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       if (auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp); cs && cs->lpszName) WndStoreText(w, cs->lpszName);
       return TRUE;
-    case WM_NCCALCSIZE: return DefOnNcCalcSize(h, lp);
-    case WM_NCHITTEST: return DefOnNcHitTest(h, lp);
-    case WM_SETCURSOR: return DefOnSetCursor(h, wp, lp);
-    case WM_MOUSEACTIVATE: return DefOnMouseActivate(h, wp, lp);
-    case WM_ERASEBKGND: return DefOnEraseBkgnd(h, wp);
-    case WM_PAINT: return DefOnPaint(h);
-    case WM_SETTEXT: WndStoreText(w, reinterpret_cast<const char*>(lp)); return TRUE;
-    case WM_GETTEXT: return DefOnGetText(h, wp, lp);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_NCCALCSIZE:
+      return DefOnNcCalcSize(h, lp);
+    case WM_NCHITTEST:
+      return DefOnNcHitTest(h, lp);
+    case WM_SETCURSOR:
+      return DefOnSetCursor(h, wp, lp);
+    case WM_MOUSEACTIVATE:
+      return DefOnMouseActivate(h, wp, lp);
+    case WM_ERASEBKGND:
+      return DefOnEraseBkgnd(h, wp);
+    case WM_PAINT:
+      return DefOnPaint(h);
+    case WM_SETTEXT:
+      WndStoreText(w, reinterpret_cast<const char*>(lp));
+      return TRUE;
+    case WM_GETTEXT:
+      return DefOnGetText(h, wp, lp);
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
     case WM_SETFONT:
       w->font = static_cast<HFONT>(wp);
       if (LOWORD(static_cast<uintptr_t>(lp))) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return w->font;
-    case WM_CLOSE: DestroyWindow(h); return 0;
-    case WM_QUERYENDSESSION: return TRUE;
-    case WM_QUERYOPEN: return TRUE;
-    case WM_SYSCOMMAND: return DefOnSysCommand(h, wp, lp);
+    case WM_GETFONT:
+      return w->font;
+    case WM_CLOSE:
+      DestroyWindow(h);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_QUERYOPEN:
+      return TRUE;
+    case WM_SYSCOMMAND:
+      return DefOnSysCommand(h, wp, lp);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
       if (InputReplay(h, msg)) return 0;
       return DefOnSysKey(h, msg, wp, lp);
-    case WM_ACTIVATE: WndActivated(h, LOWORD(wp) != WA_INACTIVE); return 0;
-    case WM_WINDOWPOSCHANGED: WndPosChanged(h, reinterpret_cast<const WINDOWPOS*>(lp)); return 0;
-    case WM_NCACTIVATE: return TRUE;
-    case WM_GETDLGCODE: return 0;
+    case WM_ACTIVATE:
+      WndActivated(h, LOWORD(wp) != WA_INACTIVE);
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      WndPosChanged(h, reinterpret_cast<const WINDOWPOS*>(lp));
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_GETDLGCODE:
+      return 0;
     case WM_CTLCOLOR: {
       HDC dc = static_cast<HDC>(wp);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -173,7 +203,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-    case WM_MOUSEWHEEL: InputReplay(h, msg); return 0;
-    default: return 0;
+    case WM_MOUSEWHEEL:
+      InputReplay(h, msg);
+      return 0;
+    default:
+      return 0;
   }
 }

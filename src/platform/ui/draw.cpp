@@ -122,11 +122,16 @@ void FillRop2(GdiDc* d, const QRect& r, HBRUSH brush) {
 // One-pixel pens: which pixels of a styled line are drawn (index along it).
 bool PenOn(int style, int i) {
   switch (style) {
-    case PS_DASH: return (i % 24) < 18;
-    case PS_DOT: return (i % 6) < 3;
-    case PS_DASHDOT: return (i % 24) < 12 || ((i % 24) >= 15 && (i % 24) < 18);
-    case PS_DASHDOTDOT: return (i % 24) < 12 || ((i % 24) >= 15 && (i % 24) < 18) || ((i % 24) >= 21);
-    default: return true;
+    case PS_DASH:
+      return (i % 24) < 18;
+    case PS_DOT:
+      return (i % 6) < 3;
+    case PS_DASHDOT:
+      return (i % 24) < 12 || ((i % 24) >= 15 && (i % 24) < 18);
+    case PS_DASHDOTDOT:
+      return (i % 24) < 12 || ((i % 24) >= 15 && (i % 24) < 18) || ((i % 24) >= 21);
+    default:
+      return true;
   }
 }
 
@@ -149,8 +154,10 @@ void Line(GdiDc* d, int x0, int y0, int x1, int y1) {
   bool plain = style == PS_SOLID || style == PS_INSIDEFRAME;
   if (plain && d->st.rop2 == R2_COPYPEN && (x0 == x1 || y0 == y1)) {
     QRect r;
-    if (x0 == x1) r = y1 > y0 ? QRect(x0, y0, 1, y1 - y0) : QRect(x0, y1 + 1, 1, y0 - y1);
-    else r = x1 > x0 ? QRect(x0, y0, x1 - x0, 1) : QRect(x1 + 1, y0, x0 - x1, 1);
+    if (x0 == x1)
+      r = y1 > y0 ? QRect(x0, y0, 1, y1 - y0) : QRect(x0, y1 + 1, 1, y0 - y1);
+    else
+      r = x1 > x0 ? QRect(x0, y0, x1 - x0, 1) : QRect(x1 + 1, y0, x0 - x1, 1);
     DcPainter(d)->fillRect(r, QColor::fromRgb(0xFF000000u | color));
     return;
   }
@@ -243,7 +250,8 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d || !pts || count < 2) return FALSE;
   QPoint o = d->st.org;
-  for (int i = 1; i < count; ++i) Line(d, pts[i - 1].x + o.x(), pts[i - 1].y + o.y(), pts[i].x + o.x(), pts[i].y + o.y());
+  for (int i = 1; i < count; ++i)
+    Line(d, pts[i - 1].x + o.x(), pts[i - 1].y + o.y(), pts[i].x + o.x(), pts[i].y + o.y());
   return TRUE;
 }
 
@@ -280,11 +288,15 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   QPainter* p = DcPainter(d);
   GdiPen* pen = GdiGetPen(d->st.pen);
   COLORREF bc;
-  if (pen && pen->lp.lopnStyle != PS_NULL) p->setPen(QPen(QColor::fromRgb(ColorToRgb(pen->lp.lopnColor)), std::max<int>(1, pen->lp.lopnWidth.x)));
-  else p->setPen(Qt::NoPen);
+  if (pen && pen->lp.lopnStyle != PS_NULL)
+    p->setPen(QPen(QColor::fromRgb(ColorToRgb(pen->lp.lopnColor)), std::max<int>(1, pen->lp.lopnWidth.x)));
+  else
+    p->setPen(Qt::NoPen);
   d->surface->penSet = false;
-  if (BrushSolidColor(d->st.brush, &bc)) p->setBrush(QColor::fromRgb(ColorToRgb(bc)));
-  else p->setBrush(Qt::NoBrush);
+  if (BrushSolidColor(d->st.brush, &bc))
+    p->setBrush(QColor::fromRgb(ColorToRgb(bc)));
+  else
+    p->setBrush(Qt::NoBrush);
   p->drawEllipse(q.adjusted(0, 0, -1, -1));
   return TRUE;
 }
@@ -297,11 +309,15 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
   QPainter* p = DcPainter(d);
   GdiPen* pen = GdiGetPen(d->st.pen);
   COLORREF bc;
-  if (pen && pen->lp.lopnStyle != PS_NULL) p->setPen(QPen(QColor::fromRgb(ColorToRgb(pen->lp.lopnColor)), 0));
-  else p->setPen(Qt::NoPen);
+  if (pen && pen->lp.lopnStyle != PS_NULL)
+    p->setPen(QPen(QColor::fromRgb(ColorToRgb(pen->lp.lopnColor)), 0));
+  else
+    p->setPen(Qt::NoPen);
   d->surface->penSet = false;
-  if (BrushSolidColor(d->st.brush, &bc)) p->setBrush(QColor::fromRgb(ColorToRgb(bc)));
-  else p->setBrush(Qt::NoBrush);
+  if (BrushSolidColor(d->st.brush, &bc))
+    p->setBrush(QColor::fromRgb(ColorToRgb(bc)));
+  else
+    p->setBrush(Qt::NoBrush);
   p->drawPolygon(poly);
   return TRUE;
 }
@@ -313,8 +329,10 @@ int FillRect(HDC hdc, const RECT* r, HBRUSH brush) {
   if (q.isEmpty()) return 1;
   Pattern pat;
   if (!PatternOf(d, brush, &pat)) return 0;
-  if (pat.solid) DcPainter(d)->fillRect(q, QColor::fromRgb(0xFF000000u | pat.color));
-  else PatternRop(d, q, pat, 0xF0);
+  if (pat.solid)
+    DcPainter(d)->fillRect(q, QColor::fromRgb(0xFF000000u | pat.color));
+  else
+    PatternRop(d, q, pat, 0xF0);
   return 1;
 }
 
@@ -373,7 +391,8 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
   if (!d || !g) return FALSE;
   for (const QRect& q : g->region) {
     QRect x = q.translated(d->st.org);
-    RECT r{x.left() - d->st.org.x(), x.top() - d->st.org.y(), x.right() + 1 - d->st.org.x(), x.bottom() + 1 - d->st.org.y()};
+    RECT r{x.left() - d->st.org.x(), x.top() - d->st.org.y(), x.right() + 1 - d->st.org.x(),
+           x.bottom() + 1 - d->st.org.y()};
     FillRect(hdc, &r, brush);
   }
   return TRUE;
@@ -451,8 +470,10 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
       const auto* srow = reinterpret_cast<const uint32_t*>(from.constScanLine(yy - q.top()));
       for (int xx = c.left(); xx <= c.right(); ++xx) {
         uint32_t sv = srow[xx - q.left()] & kRgbMask;
-        if (monoToColor) sv = sv ? bg : fg;
-        else if (colorToMono) sv = sv == srcBk ? kRgbMask : 0;
+        if (monoToColor)
+          sv = sv ? bg : fg;
+        else if (colorToMono)
+          sv = sv == srcBk ? kRgbMask : 0;
         uint32_t pv = usesPattern ? pat.At(xx, yy) : 0;
         row[xx] = 0xFF000000u | Rop3(table, pv, sv, row[xx] & kRgbMask);
       }

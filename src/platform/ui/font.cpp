@@ -147,15 +147,20 @@ HFONT FontStock(int index) {
   HFONT h = 0;
   switch (index) {
     case SYSTEM_FONT:
-    case DEVICE_DEFAULT_FONT: h = index == SYSTEM_FONT ? StockFont("System", 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS)
-                                                       : FontStock(SYSTEM_FONT);
+    case DEVICE_DEFAULT_FONT:
+      h = index == SYSTEM_FONT ? StockFont("System", 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS) : FontStock(SYSTEM_FONT);
       break;
     case ANSI_VAR_FONT:
-    case DEFAULT_GUI_FONT: h = StockFont("MS Sans Serif", -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS); break;
+    case DEFAULT_GUI_FONT:
+      h = StockFont("MS Sans Serif", -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS);
+      break;
     case OEM_FIXED_FONT:
     case ANSI_FIXED_FONT:
-    case SYSTEM_FIXED_FONT: h = StockFont("Courier", 16, FW_NORMAL, FIXED_PITCH | FF_MODERN); break;
-    default: return 0;
+    case SYSTEM_FIXED_FONT:
+      h = StockFont("Courier", 16, FW_NORMAL, FIXED_PITCH | FF_MODERN);
+      break;
+    default:
+      return 0;
   }
   g_stockFonts[index] = h;
   return h;

@@ -115,9 +115,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);  // colour unless the c
 BOOL GetBitmapDimension(HBITMAP bitmap, SIZE* out);
 // Fonts. A LOGFONT height keeps its old meaning: positive is the cell height
 // (ascent + descent), negative the character height, 0 a default.
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                 DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, LPCSTR face);
 HFONT CreateFontIndirect(const LOGFONT* lf);
 // Regions.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

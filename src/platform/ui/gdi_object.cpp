@@ -39,12 +39,24 @@ HBRUSH MakeBrush(UINT style, COLORREF c, int hatch) {
       for (int x = 0; x < 8; ++x) {
         bool on = false;
         switch (hatch) {
-          case HS_HORIZONTAL: on = y == 4; break;
-          case HS_VERTICAL: on = x == 4; break;
-          case HS_FDIAGONAL: on = x == y; break;
-          case HS_BDIAGONAL: on = x == 7 - y; break;
-          case HS_CROSS: on = x == 4 || y == 4; break;
-          default: on = x == y || x == 7 - y; break;
+          case HS_HORIZONTAL:
+            on = y == 4;
+            break;
+          case HS_VERTICAL:
+            on = x == 4;
+            break;
+          case HS_FDIAGONAL:
+            on = x == y;
+            break;
+          case HS_BDIAGONAL:
+            on = x == 7 - y;
+            break;
+          case HS_CROSS:
+            on = x == 4 || y == 4;
+            break;
+          default:
+            on = x == y || x == 7 - y;
+            break;
         }
         b->pattern.setPixel(x, y, on ? ColorToRgb(c) : 0xFFFFFFFFu);
       }
@@ -127,17 +139,26 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
     return m;
   };
   switch (o->kind) {
-    case GdiKind::Pen: return copy(&static_cast<GdiPen*>(o)->lp, sizeof(LOGPEN));
-    case GdiKind::Brush: return copy(&static_cast<GdiBrush*>(o)->lb, sizeof(LOGBRUSH));
-    case GdiKind::Font: return copy(&static_cast<GdiFont*>(o)->lf, sizeof(LOGFONT));
+    case GdiKind::Pen:
+      return copy(&static_cast<GdiPen*>(o)->lp, sizeof(LOGPEN));
+    case GdiKind::Brush:
+      return copy(&static_cast<GdiBrush*>(o)->lb, sizeof(LOGBRUSH));
+    case GdiKind::Font:
+      return copy(&static_cast<GdiFont*>(o)->lf, sizeof(LOGFONT));
     case GdiKind::Bitmap: {
       auto* b = static_cast<GdiBitmap*>(o);
-      BITMAP bm{0, b->surface->image.width(), b->surface->image.height(), 0, 1,
-                static_cast<WORD>(b->surface->mono ? 1 : 32), nullptr};
+      BITMAP bm{0,
+                b->surface->image.width(),
+                b->surface->image.height(),
+                0,
+                1,
+                static_cast<WORD>(b->surface->mono ? 1 : 32),
+                nullptr};
       bm.bmWidthBytes = b->surface->mono ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
       return copy(&bm, sizeof(BITMAP));
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -182,15 +203,19 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return 0;
   switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
+    case BS_SOLID:
+      return CreateSolidBrush(lb->lbColor);
+    case BS_HATCHED:
+      return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN:
+      return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
     case BS_NULL: {
       auto* b = new GdiBrush();
       b->lb = LOGBRUSH{BS_NULL, 0, 0};
       return GdiAdd(b);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -288,12 +313,22 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
   if (!d || !ra || (mode != RGN_COPY && !rb)) return ERROR;
   QRegion x = ra->region;
   switch (mode) {
-    case RGN_AND: x = x & rb->region; break;
-    case RGN_OR: x = x | rb->region; break;
-    case RGN_XOR: x = x ^ rb->region; break;
-    case RGN_DIFF: x = x - rb->region; break;
-    case RGN_COPY: break;
-    default: return ERROR;
+    case RGN_AND:
+      x = x & rb->region;
+      break;
+    case RGN_OR:
+      x = x | rb->region;
+      break;
+    case RGN_XOR:
+      x = x ^ rb->region;
+      break;
+    case RGN_DIFF:
+      x = x - rb->region;
+      break;
+    case RGN_COPY:
+      break;
+    default:
+      return ERROR;
   }
   d->region = x;
   return Kind(x);
@@ -339,28 +374,50 @@ QColor SysColorQ(int index) {
   UiStart();
   const QPalette& p = QApplication::palette();
   switch (index) {
-    case COLOR_SCROLLBAR: return p.color(QPalette::Active, QPalette::Mid);
-    case COLOR_BACKGROUND: return p.color(QPalette::Active, QPalette::Dark);
-    case COLOR_ACTIVECAPTION: return p.color(QPalette::Active, QPalette::Highlight);
-    case COLOR_INACTIVECAPTION: return p.color(QPalette::Active, QPalette::Mid);
-    case COLOR_MENU: return p.color(QPalette::Active, QPalette::Window);
-    case COLOR_WINDOW: return p.color(QPalette::Active, QPalette::Base);
-    case COLOR_WINDOWFRAME: return QColor(0, 0, 0);
-    case COLOR_MENUTEXT: return p.color(QPalette::Active, QPalette::WindowText);
-    case COLOR_WINDOWTEXT: return p.color(QPalette::Active, QPalette::Text);
-    case COLOR_CAPTIONTEXT: return p.color(QPalette::Active, QPalette::HighlightedText);
-    case COLOR_ACTIVEBORDER: return p.color(QPalette::Active, QPalette::Window);
-    case COLOR_INACTIVEBORDER: return p.color(QPalette::Active, QPalette::Window);
-    case COLOR_APPWORKSPACE: return p.color(QPalette::Active, QPalette::Mid);
-    case COLOR_HIGHLIGHT: return p.color(QPalette::Active, QPalette::Highlight);
-    case COLOR_HIGHLIGHTTEXT: return p.color(QPalette::Active, QPalette::HighlightedText);
-    case COLOR_BTNFACE: return p.color(QPalette::Active, QPalette::Button);
-    case COLOR_BTNSHADOW: return p.color(QPalette::Active, QPalette::Dark);
-    case COLOR_GRAYTEXT: return p.color(QPalette::Disabled, QPalette::Text);
-    case COLOR_BTNTEXT: return p.color(QPalette::Active, QPalette::ButtonText);
-    case COLOR_INACTIVECAPTIONTEXT: return p.color(QPalette::Active, QPalette::WindowText);
-    case COLOR_BTNHIGHLIGHT: return p.color(QPalette::Active, QPalette::Light);
-    default: return QColor(0, 0, 0);
+    case COLOR_SCROLLBAR:
+      return p.color(QPalette::Active, QPalette::Mid);
+    case COLOR_BACKGROUND:
+      return p.color(QPalette::Active, QPalette::Dark);
+    case COLOR_ACTIVECAPTION:
+      return p.color(QPalette::Active, QPalette::Highlight);
+    case COLOR_INACTIVECAPTION:
+      return p.color(QPalette::Active, QPalette::Mid);
+    case COLOR_MENU:
+      return p.color(QPalette::Active, QPalette::Window);
+    case COLOR_WINDOW:
+      return p.color(QPalette::Active, QPalette::Base);
+    case COLOR_WINDOWFRAME:
+      return QColor(0, 0, 0);
+    case COLOR_MENUTEXT:
+      return p.color(QPalette::Active, QPalette::WindowText);
+    case COLOR_WINDOWTEXT:
+      return p.color(QPalette::Active, QPalette::Text);
+    case COLOR_CAPTIONTEXT:
+      return p.color(QPalette::Active, QPalette::HighlightedText);
+    case COLOR_ACTIVEBORDER:
+      return p.color(QPalette::Active, QPalette::Window);
+    case COLOR_INACTIVEBORDER:
+      return p.color(QPalette::Active, QPalette::Window);
+    case COLOR_APPWORKSPACE:
+      return p.color(QPalette::Active, QPalette::Mid);
+    case COLOR_HIGHLIGHT:
+      return p.color(QPalette::Active, QPalette::Highlight);
+    case COLOR_HIGHLIGHTTEXT:
+      return p.color(QPalette::Active, QPalette::HighlightedText);
+    case COLOR_BTNFACE:
+      return p.color(QPalette::Active, QPalette::Button);
+    case COLOR_BTNSHADOW:
+      return p.color(QPalette::Active, QPalette::Dark);
+    case COLOR_GRAYTEXT:
+      return p.color(QPalette::Disabled, QPalette::Text);
+    case COLOR_BTNTEXT:
+      return p.color(QPalette::Active, QPalette::ButtonText);
+    case COLOR_INACTIVECAPTIONTEXT:
+      return p.color(QPalette::Active, QPalette::WindowText);
+    case COLOR_BTNHIGHLIGHT:
+      return p.color(QPalette::Active, QPalette::Light);
+    default:
+      return QColor(0, 0, 0);
   }
 }
 

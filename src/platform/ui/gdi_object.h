@@ -86,8 +86,8 @@ struct GdiDc : GdiObj {
   bool memory = false;  // a memory context (draws into its bitmap)
   DcState st;
   std::vector<DcState> saved;
-  QRect bounds;                 // drawable part of the surface
-  std::optional<QRegion> paint; // BeginPaint's update region
+  QRect bounds;                  // drawable part of the surface
+  std::optional<QRegion> paint;  // BeginPaint's update region
   // The effective clip: bounds ∩ paint ∩ clip, kept as a rectangle when it
   // is one (the common case) and as a region otherwise.
   bool clipDirty = true;
@@ -120,12 +120,8 @@ void DcUpdateClip(GdiDc* dc);
 QPainter* DcPainter(GdiDc* dc);
 
 // Colour helpers: COLORREF (0x00BBGGRR) to and from the image's 0xFFRRGGBB.
-inline QRgb ColorToRgb(COLORREF c) {
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-inline COLORREF ColorFromRgb(QRgb c) {
-  return ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
-}
+inline QRgb ColorToRgb(COLORREF c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+inline COLORREF ColorFromRgb(QRgb c) { return ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16); }
 // The colour a brush paints with (a handle or a system colour index + 1);
 // false for a null or patterned brush.
 bool BrushSolidColor(HBRUSH brush, COLORREF* out);

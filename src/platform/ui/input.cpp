@@ -85,17 +85,30 @@ bool MouseEvent(QObject* receiver, HWND h, QMouseEvent* e) {
   Qt::MouseButton b = e->button();
   int base = b == Qt::RightButton ? WM_RBUTTONDOWN : b == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
   switch (e->type()) {
-    case QEvent::MouseButtonPress: msg = base; break;
-    case QEvent::MouseButtonRelease: msg = base + 1; break;
-    case QEvent::MouseButtonDblClick: msg = (w->cls->style & CS_DBLCLKS) ? base + 2 : base; break;
-    default: msg = WM_MOUSEMOVE; break;
+    case QEvent::MouseButtonPress:
+      msg = base;
+      break;
+    case QEvent::MouseButtonRelease:
+      msg = base + 1;
+      break;
+    case QEvent::MouseButtonDblClick:
+      msg = (w->cls->style & CS_DBLCLKS) ? base + 2 : base;
+      break;
+    default:
+      msg = WM_MOUSEMOVE;
+      break;
   }
   if (msg != WM_MOUSEMOVE && b != Qt::LeftButton && b != Qt::RightButton && b != Qt::MiddleButton) return true;
   QPoint g = e->globalPosition().toPoint();
   POINT pt{g.x(), g.y()};
   ScreenToClient(target, &pt);
-  MSG m{target, msg, MouseKeys(e->buttons(), e->modifiers()),
-        MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y)), TickGet(), {g.x(), g.y()}, 0};
+  MSG m{target,
+        msg,
+        MouseKeys(e->buttons(), e->modifiers()),
+        MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y)),
+        TickGet(),
+        {g.x(), g.y()},
+        0};
   if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) KeyAsyncSet(VK_LBUTTON, true);
   if (msg == WM_LBUTTONUP) KeyAsyncSet(VK_LBUTTON, false);
   if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) KeyAsyncSet(VK_RBUTTON, true);
@@ -114,9 +127,14 @@ bool WheelEvent(QObject* receiver, HWND h, QWheelEvent* e) {
   int delta = e->angleDelta().y();
   if (delta == 0) return true;
   QPoint g = e->globalPosition().toPoint();
-  MSG m{target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(MouseKeys(e->buttons(), e->modifiers())),
-                                         static_cast<unsigned>(static_cast<int16_t>(delta))),
-        MAKELPARAM(static_cast<unsigned>(g.x()), static_cast<unsigned>(g.y())), TickGet(), {g.x(), g.y()}, 0};
+  MSG m{target,
+        WM_MOUSEWHEEL,
+        MAKEWPARAM(static_cast<unsigned>(MouseKeys(e->buttons(), e->modifiers())),
+                   static_cast<unsigned>(static_cast<int16_t>(delta))),
+        MAKELPARAM(static_cast<unsigned>(g.x()), static_cast<unsigned>(g.y())),
+        TickGet(),
+        {g.x(), g.y()},
+        0};
   InputRecord rec;
   rec.copy.reset(e->clone());
   rec.receiver = receiver;
@@ -156,13 +174,18 @@ bool InputFromEvent(QObject* receiver, QEvent* e) {
     return false;
   switch (e->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: return KeyEvent(receiver, h, static_cast<QKeyEvent*>(e));
+    case QEvent::KeyRelease:
+      return KeyEvent(receiver, h, static_cast<QKeyEvent*>(e));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: return MouseEvent(receiver, h, static_cast<QMouseEvent*>(e));
-    case QEvent::Wheel: return WheelEvent(receiver, h, static_cast<QWheelEvent*>(e));
-    case QEvent::InputMethod: return InputMethodEvent(receiver, h, static_cast<QInputMethodEvent*>(e));
-    default: return false;
+    case QEvent::MouseMove:
+      return MouseEvent(receiver, h, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel:
+      return WheelEvent(receiver, h, static_cast<QWheelEvent*>(e));
+    case QEvent::InputMethod:
+      return InputMethodEvent(receiver, h, static_cast<QInputMethodEvent*>(e));
+    default:
+      return false;
   }
 }

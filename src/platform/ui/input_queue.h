@@ -14,7 +14,7 @@ struct InputRecord {
   DWORD id = 0;
   std::unique_ptr<QEvent> copy;
   QPointer<QObject> receiver;
-  int ch = -1;          // the character a key press makes, Windows-1252
+  int ch = -1;                                    // the character a key press makes, Windows-1252
   bool shift = false, ctrl = false, alt = false;  // modifiers with the event
 };
 
@@ -34,6 +34,8 @@ bool InputIsReplay(const QEvent* e);
 bool InputFromEvent(QObject* receiver, QEvent* e);
 // The asynchronous key state, kept as events arrive.
 void KeyAsyncSet(UINT vk, bool down);
+// Lets loops the toolkit runs itself keep dispatching our messages.
+void QueueWatchForeignLoops();
 // Wakes a loop waiting in the toolkit.
 void QueueWake();
 // Whether the end of the session was asked for by a signal; the loop then

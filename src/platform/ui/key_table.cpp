@@ -75,10 +75,14 @@ KeyCode KeyFromQt(int qtKey, bool keypad) {
 
 int KeyChar(UINT vk, uint32_t text, bool ctrl) {
   switch (vk) {
-    case VK_BACK: return 8;
-    case VK_TAB: return ctrl ? -1 : 9;
-    case VK_RETURN: return ctrl ? 10 : 13;
-    case VK_ESCAPE: return 27;
+    case VK_BACK:
+      return 8;
+    case VK_TAB:
+      return ctrl ? -1 : 9;
+    case VK_RETURN:
+      return ctrl ? 10 : 13;
+    case VK_ESCAPE:
+      return 27;
     case VK_DELETE:
     case VK_INSERT:
     case VK_HOME:
@@ -92,8 +96,10 @@ int KeyChar(UINT vk, uint32_t text, bool ctrl) {
     case VK_SHIFT:
     case VK_CONTROL:
     case VK_MENU:
-    case VK_CLEAR: return -1;
-    default: break;
+    case VK_CLEAR:
+      return -1;
+    default:
+      break;
   }
   if (vk >= VK_F1 && vk <= VK_F1 + 23) return -1;
   if (ctrl && vk >= 'A' && vk <= 'Z') return static_cast<int>(vk - 'A' + 1);

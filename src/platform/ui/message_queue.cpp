@@ -32,6 +32,8 @@ uint8_t g_keys[256];       // as of the message being handled: bit 7 down, bit 0
 uint8_t g_asyncKeys[256];  // as events arrive
 bool g_sessionEnd = false;
 QTimer* g_wakeTimer = nullptr;
+int g_inWait = 0;     // inside our own wait in the toolkit
+int g_inForeign = 0;  // inside ForeignPump
 
 struct Timer {
   HWND hwnd;
@@ -78,9 +80,13 @@ void KeyStateFromInput(const MSG& m, const InputRecord* rec) {
   }
   switch (m.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: KeySet(g_keys, static_cast<UINT>(m.wParam), true); break;
+    case WM_SYSKEYDOWN:
+      KeySet(g_keys, static_cast<UINT>(m.wParam), true);
+      break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: KeySet(g_keys, static_cast<UINT>(m.wParam), false); break;
+    case WM_SYSKEYUP:
+      KeySet(g_keys, static_cast<UINT>(m.wParam), false);
+      break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -95,27 +101,32 @@ void KeyStateFromInput(const MSG& m, const InputRecord* rec) {
       KeySet(g_keys, VK_RBUTTON, (m.wParam & MK_RBUTTON) != 0);
       KeySet(g_keys, VK_MBUTTON, (m.wParam & MK_MBUTTON) != 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MBUTTONDBLCLK; }
-bool IsButtonDown(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
-                                   m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK; }
+bool IsButtonDown(UINT m) {
+  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+         m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+}
 
 // A mouse message taken from the queue: hit test, cursor, activation. Returns
 // false when the click only activated the window and is eaten.
 bool MouseRoute(MSG* m) {
   HWND h = m->hwnd;
   if (GetCapture() == h) return true;
-  LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(m->pt.x), static_cast<unsigned>(m->pt.y)));
+  LRESULT hit =
+      SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(m->pt.x), static_cast<unsigned>(m->pt.y)));
   if (!WndGet(h)) return false;
   SendMessage(h, WM_SETCURSOR, static_cast<WPARAM>(h), MAKELPARAM(static_cast<unsigned>(hit), m->message));
   if (!WndGet(h)) return false;
   if (IsButtonDown(m->message)) {
     HWND top = WindowTopLevel(h);
     if (top != GetActiveWindow()) {
-      LRESULT ma = SendMessage(h, WM_MOUSEACTIVATE, static_cast<WPARAM>(top), MAKELPARAM(static_cast<unsigned>(hit), m->message));
+      LRESULT ma = SendMessage(h, WM_MOUSEACTIVATE, static_cast<WPARAM>(top),
+                               MAKELPARAM(static_cast<unsigned>(hit), m->message));
       if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(top);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
       if (!WndGet(h)) return false;
@@ -203,6 +214,8 @@ bool Fetch(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
+void ForeignPump();
+
 void ArmWakeTimer() {
   if (g_timers.empty()) return;
   uint32_t now = TickGet();
@@ -212,15 +225,46 @@ void ArmWakeTimer() {
     g_wakeTimer = new QTimer();
     g_wakeTimer->setSingleShot(true);
     g_wakeTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(g_wakeTimer, &QTimer::timeout, [] {});
+    QObject::connect(g_wakeTimer, &QTimer::timeout, [] { ForeignPump(); });
   }
   g_wakeTimer->start(std::max(0, soonest));
 }
 
 void WaitInToolkit() {
   ArmWakeTimer();
+  ++g_inWait;
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  --g_inWait;
   if (g_procDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A loop the toolkit runs itself (its file dialog, a popup menu) is about
+// to wait: our posted messages, paints and due timers must still run. Events
+// processed outside our own waiting and outside the busy pump can only come
+// from such a loop.
+void ForeignPump() {
+  if (g_inWait || g_busy || g_inForeign) return;
+  ++g_inForeign;
+  MSG m;
+  for (int n = 0; n < 256 && Fetch(&m, 0, 0, 0, true); ++n) {
+    if (m.message == WM_QUIT) {
+      g_posted.push_front(m);  // for our own loop
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  --g_inForeign;
+  ArmWakeTimer();
+}
+
+void ForeignAboutToBlock() {
+  if (g_inWait || g_busy || g_inForeign) return;
+  MSG m;
+  if (Fetch(&m, 0, 0, 0, false) && m.message != WM_QUIT)
+    QTimer::singleShot(0, [] { ForeignPump(); });
+  else
+    ArmWakeTimer();
 }
 
 }  // namespace
@@ -234,11 +278,18 @@ void InputPush(const MSG& msg, InputRecord rec) {
   MSG m = msg;
   m.input = rec.id;
   g_records.push_back(std::move(rec));
-  while (g_records.size() > kRecordsKept) {
-    if (&g_records.front() == g_current) break;
-    g_records.pop_front();
-  }
   g_input.push_back(m);
+  // Keep the last few, and every record a queued message still refers to
+  // (type-ahead during long work keeps its characters).
+  auto referenced = [](DWORD id) {
+    for (const MSG& q : g_input)
+      if (q.input == id) return true;
+    for (const MSG& q : g_posted)
+      if (q.input == id) return true;
+    return false;
+  };
+  while (g_records.size() > kRecordsKept && &g_records.front() != g_current && !referenced(g_records.front().id))
+    g_records.pop_front();
   QueueWake();
 }
 
@@ -265,6 +316,11 @@ bool InputReplay(HWND hwnd, UINT msg) {
 bool InputIsReplay(const QEvent* e) { return e && e == g_replaying; }
 
 void KeyAsyncSet(UINT vk, bool down) { KeySet(g_asyncKeys, vk, down); }
+
+void QueueWatchForeignLoops() {
+  if (auto* d = QAbstractEventDispatcher::instance())
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] { ForeignAboutToBlock(); });
+}
 
 void QueueWake() {
   if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
@@ -329,7 +385,11 @@ BOOL PeekMessage(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
   if (!Fetch(&m, hwnd, first, last, remove)) {
     // Let the toolkit deliver what is waiting, then look once more.
-    if (!(flags & PM_NOYIELD)) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!(flags & PM_NOYIELD)) {
+      ++g_inWait;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      --g_inWait;
+    }
     if (!Fetch(&m, hwnd, first, last, remove)) return FALSE;
   }
   if (remove) g_last = m;
@@ -350,7 +410,8 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!rec || rec->ch < 0) return FALSE;
   UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   // The character comes next, before any other input.
-  g_posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(rec->ch), msg->lParam, msg->time, msg->pt, msg->input});
+  g_posted.push_front(
+      MSG{msg->hwnd, charMsg, static_cast<WPARAM>(rec->ch), msg->lParam, msg->time, msg->pt, msg->input});
   return TRUE;
 }
 
@@ -406,14 +467,15 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT id) {
-  auto it = std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it =
+      std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == g_timers.end()) return FALSE;
   g_timers.erase(it);
   // A WM_TIMER of this timer that is already queued is not delivered.
   return TRUE;
 }
 
-void TimerKillWindow(HWND hwnd) {
+void QueueForgetWindow(HWND hwnd) {
   g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                  g_timers.end());
   g_posted.erase(std::remove_if(g_posted.begin(), g_posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),

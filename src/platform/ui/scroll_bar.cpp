@@ -22,18 +22,31 @@ void OnAction(HWND h, int bar, int action) {
   UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   UINT code;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      code = SB_LINEDOWN;
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      code = SB_LINEUP;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      code = SB_PAGEDOWN;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      code = SB_PAGEUP;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      code = SB_TOP;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      code = SB_BOTTOM;
+      break;
     case QAbstractSlider::SliderMove:
       s.tracking = true;
       s.trackPos = Clamp16(s.bar->sliderPosition());
       WndQueueInput(h, msg, SB_THUMBTRACK, ScrollLParam(s.trackPos, 0));
       return;
-    default: return;
+    default:
+      return;
   }
   // The window moves the thumb itself (SetScrollPos); until then it stays.
   s.bar->setSliderPosition(s.pos);
@@ -69,8 +82,10 @@ void SetShown(HWND h, int bar, bool show) {
   if (!w) return;
   DWORD bit = BarStyle(bar);
   if (!!(w->style & bit) == show) return;
-  if (show) w->style |= bit;
-  else w->style &= ~bit;
+  if (show)
+    w->style |= bit;
+  else
+    w->style &= ~bit;
   WndRelayout(h, true);
 }
 
@@ -110,7 +125,8 @@ int GetScrollPos(HWND h, int bar) {
 BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw) {
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
-  if (bar == SB_BOTH) return SetScrollRange(h, SB_HORZ, minPos, maxPos, redraw) && SetScrollRange(h, SB_VERT, minPos, maxPos, redraw);
+  if (bar == SB_BOTH)
+    return SetScrollRange(h, SB_HORZ, minPos, maxPos, redraw) && SetScrollRange(h, SB_VERT, minPos, maxPos, redraw);
   if (!BarOk(bar)) return FALSE;
   WndScrollBar& s = w->sb[bar];
   s.min = Clamp16(minPos);

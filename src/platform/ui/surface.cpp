@@ -33,7 +33,6 @@ void SurfaceResize(Surface* s, int cx, int cy, QRgb fill) {
   QImage next(cx, cy, QImage::Format_RGB32);
   next.fill(fill);
   int w = std::min(cx, s->image.width()), h = std::min(cy, s->image.height());
-  for (int y = 0; y < h; ++y)
-    memcpy(next.scanLine(y), s->image.constScanLine(y), static_cast<size_t>(w) * 4);
+  for (int y = 0; y < h; ++y) memcpy(next.scanLine(y), s->image.constScanLine(y), static_cast<size_t>(w) * 4);
   s->image = std::move(next);
 }

@@ -12,7 +12,8 @@ namespace {
 QString ToQ(const char* text, int n) {
   QString s(n, Qt::Uninitialized);
   QChar* out = s.data();
-  for (int i = 0; i < n; ++i) out[i] = QChar(static_cast<char16_t>(TextCharToUnicode(static_cast<unsigned char>(text[i]))));
+  for (int i = 0; i < n; ++i)
+    out[i] = QChar(static_cast<char16_t>(TextCharToUnicode(static_cast<unsigned char>(text[i]))));
   return s;
 }
 
@@ -40,10 +41,14 @@ void DrawCell(GdiDc* d, QPainter* p, GdiFont* f, const QString& s, int x, int y,
 QPoint Aligned(GdiDc* d, GdiFont* f, int x, int y, int width) {
   UINT a = d->st.align;
   const QFontMetrics& fm = *f->metrics;
-  if ((a & TA_CENTER) == TA_CENTER) x -= width / 2;
-  else if (a & TA_RIGHT) x -= width;
-  if ((a & TA_BASELINE) == TA_BASELINE) y -= fm.ascent();
-  else if (a & TA_BOTTOM) y -= fm.ascent() + fm.descent();
+  if ((a & TA_CENTER) == TA_CENTER)
+    x -= width / 2;
+  else if (a & TA_RIGHT)
+    x -= width;
+  if ((a & TA_BASELINE) == TA_BASELINE)
+    y -= fm.ascent();
+  else if (a & TA_BOTTOM)
+    y -= fm.ascent() + fm.descent();
   return QPoint(x, y);
 }
 
@@ -61,7 +66,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   if (n <= 0) return TRUE;
   QString s = ToQ(text, n);
   bool clipped = rect && (options & ETO_CLIPPED);
-  bool needWidth = (d->st.align & (TA_RIGHT | TA_CENTER)) || (d->st.bkMode == OPAQUE && !(clipped && (options & ETO_OPAQUE)));
+  bool needWidth =
+      (d->st.align & (TA_RIGHT | TA_CENTER)) || (d->st.bkMode == OPAQUE && !(clipped && (options & ETO_OPAQUE)));
   int width = 0;
   if (needWidth) {
     if (dx)
@@ -71,8 +77,10 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   }
   if (clipped) {
     QRect c = r & d->clipRect;
-    if (!d->clipIsRect) p->setClipRegion(d->clipRgn & QRegion(r));
-    else p->setClipRect(c);
+    if (!d->clipIsRect)
+      p->setClipRegion(d->clipRgn & QRegion(r));
+    else
+      p->setClipRect(c);
     d->surface->clipStale = true;
     if (c.isEmpty()) return TRUE;
   }
@@ -130,7 +138,8 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
   if (!d || !widths || last < first || last > 255) return FALSE;
   GdiFont* f = FontResolve(d->st.font);
   for (UINT c = first; c <= last; ++c)
-    widths[c - first] = f->metrics->horizontalAdvance(QChar(static_cast<char16_t>(TextCharToUnicode(static_cast<unsigned char>(c)))));
+    widths[c - first] =
+        f->metrics->horizontalAdvance(QChar(static_cast<char16_t>(TextCharToUnicode(static_cast<unsigned char>(c)))));
   return TRUE;
 }
 
@@ -140,7 +149,7 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
 namespace {
 
 struct TextLine {
-  std::string text;  // prefix marks removed
+  std::string text;    // prefix marks removed
   int underline = -1;  // index of the character after a single '&'
 };
 
@@ -258,16 +267,20 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   }
   int y = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineH) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - lineH;
+    if (format & DT_VCENTER)
+      y = rect->top + (rect->bottom - rect->top - lineH) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect->bottom - lineH;
   }
   UINT savedAlign = d->st.align;
   d->st.align = TA_LEFT | TA_TOP;
   for (const TextLine& l : lines) {
     int w = Width(f, l.text);
     int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (width - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
+    if (format & DT_CENTER)
+      x = rect->left + (width - w) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - w;
     UINT opts = (format & DT_NOCLIP) ? 0u : static_cast<UINT>(ETO_CLIPPED);
     ExtTextOut(hdc, x, y, opts, rect, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
     if (l.underline >= 0 && l.underline < static_cast<int>(l.text.size())) {

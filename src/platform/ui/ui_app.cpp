@@ -40,7 +40,8 @@ bool UiApp::notify(QObject* receiver, QEvent* e) {
     case QEvent::WindowActivate:
       if (InputFromEvent(receiver, e)) return true;
       break;
-    default: break;
+    default:
+      break;
   }
   return QApplication::notify(receiver, e);
 }
@@ -59,6 +60,7 @@ void UiStart(int* argc, char** argv) {
   QApplication::setStyle(fusion);
   QApplication::setPalette(fusion->standardPalette());
   SessionSignalsInstall();
+  QueueWatchForeignLoops();
 }
 
 // The leak checker of the sanitizer builds: the font configuration library

@@ -129,7 +129,7 @@ void Unlink(HWND h) {
   SendMessage(h, WM_NCDESTROY, 0, 0);
   w = WndGet(h);
   if (!w) return;
-  TimerKillWindow(h);
+  QueueForgetWindow(h);
   if (Wnd* p = WndGet(w->parent); p && IsChildStyle(w)) {
     auto& ch = p->children;
     ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());
@@ -197,8 +197,10 @@ void WndRelayout(HWND h, bool sendSize) {
       sb = w->sb[bar].bar;
       if (!sb) continue;
     }
-    if (bar == SB_VERT) sb->setGeometry(c.right() + 1, c.top(), cxv, c.height());
-    else sb->setGeometry(c.left(), c.bottom() + 1, c.width(), cyh);
+    if (bar == SB_VERT)
+      sb->setGeometry(c.right() + 1, c.top(), cxv, c.height());
+    else
+      sb->setGeometry(c.left(), c.bottom() + 1, c.width(), cyh);
     sb->show();
   }
   if (w->menuBar) w->menuBar->setGeometry(0, 0, w->rect.width(), w->menuBarHeight);
@@ -272,8 +274,10 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* out) {
   UiStart();
   WndClassRec* c = ClassFind(className);
   if (!c || !out) return FALSE;
-  *out = WNDCLASS{c->style, c->proc, static_cast<int>(c->extra.size()), c->wndExtra, c->instance, c->icon,
-                  c->cursor, c->background, c->menuName.empty() ? nullptr : c->menuName.c_str(), c->name.c_str()};
+  *out = WNDCLASS{c->style,       c->proc,       static_cast<int>(c->extra.size()),
+                  c->wndExtra,    c->instance,   c->icon,
+                  c->cursor,      c->background, c->menuName.empty() ? nullptr : c->menuName.c_str(),
+                  c->name.c_str()};
   return TRUE;
 }
 
@@ -321,10 +325,17 @@ LONG_PTR ClassSpecial(WndClassRec* c, int index, bool set, LONG_PTR value) {
       old = reinterpret_cast<LONG_PTR>(c->proc);
       if (set && value) c->proc = reinterpret_cast<WNDPROC>(value);
       break;
-    case GCL_CBWNDEXTRA: old = c->wndExtra; break;
-    case GCL_CBCLSEXTRA: old = static_cast<LONG_PTR>(c->extra.size()); break;
-    case GCL_HMODULE: old = c->instance; break;
-    default: break;
+    case GCL_CBWNDEXTRA:
+      old = c->wndExtra;
+      break;
+    case GCL_CBCLSEXTRA:
+      old = static_cast<LONG_PTR>(c->extra.size());
+      break;
+    case GCL_HMODULE:
+      old = c->instance;
+      break;
+    default:
+      break;
   }
   return old;
 }
@@ -444,8 +455,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   if (text) w->text = text;
   ApplyGeometry(w);
 
-  CREATESTRUCT cs{param, instance, menuOrId, parent, cy, cx, y, x, static_cast<LONG>(style), text, className,
-                  exStyle};
+  CREATESTRUCT cs{param, instance, menuOrId, parent, cy, cx, y, x, static_cast<LONG>(style), text, className, exStyle};
   if (!child) {
     MINMAXINFO mmi{};
     QRect scr = ScreenRect();
@@ -465,8 +475,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   }
   if (!WndGet(h)) return 0;
   if (child && !(exStyle & WS_EX_NOPARENTNOTIFY))
-    SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<unsigned>(w->id)),
-                static_cast<LPARAM>(h));
+    SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<unsigned>(w->id)), static_cast<LPARAM>(h));
   SendSize(h);
   SendMove(h);
   if (!WndGet(h)) return 0;
@@ -477,15 +486,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   return WndGet(h) ? h : 0;
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent,
-                  HMENU menuOrId, HINSTANCE instance, LPVOID param) {
+HWND CreateWindow(LPCSTR className, LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menuOrId,
+                  HINSTANCE instance, LPVOID param) {
   return CreateWindowEx(0, className, text, style, x, y, cx, cy, parent, menuOrId, instance, param);
 }
 
 BOOL DestroyWindow(HWND h) {
   Wnd* w = WndGet(h);
-  if (!w || (w->destroying && w->hwnd != h)) return FALSE;
-  if (w->destroying) return FALSE;
+  if (!w || w->destroying) return FALSE;
   w->destroying = true;
   // Owned windows go first.
   if (!IsChildStyle(w))
@@ -572,7 +580,8 @@ void MakeHidden(HWND h) {
   }
   if (g_active == h) {
     HWND next = NextActive(h);
-    if (next) SetActiveWindow(next);
+    if (next)
+      SetActiveWindow(next);
     else {
       HWND old = g_active;
       g_active = 0;
@@ -594,7 +603,9 @@ BOOL ShowWindow(HWND h, int cmd) {
   BOOL was = Shown(w) ? TRUE : FALSE;
   bool top = !IsChildStyle(w);
   switch (cmd) {
-    case SW_HIDE: MakeHidden(h); break;
+    case SW_HIDE:
+      MakeHidden(h);
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
@@ -657,10 +668,14 @@ BOOL ShowWindow(HWND h, int cmd) {
         MakeShown(h, cmd != SW_SHOWNOACTIVATE);
       }
       break;
-    case SW_SHOWNA: MakeShown(h, false); break;
+    case SW_SHOWNA:
+      MakeShown(h, false);
+      break;
     case SW_SHOW:
     case SW_SHOWDEFAULT:
-    default: MakeShown(h, true); break;
+    default:
+      MakeShown(h, true);
+      break;
   }
   return was;
 }
@@ -720,8 +735,10 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
       bool on = after == HWND_TOPMOST;
       if (!IsChildStyle(w) && on != w->topmost) {
         w->topmost = on;
-        if (on) w->exStyle |= WS_EX_TOPMOST;
-        else w->exStyle &= ~WS_EX_TOPMOST;
+        if (on)
+          w->exStyle |= WS_EX_TOPMOST;
+        else
+          w->exStyle &= ~WS_EX_TOPMOST;
         bool vis = w->widget->isVisible();
         w->widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
         if (vis) w->widget->show();
@@ -737,7 +754,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   }
   if (changed || (wp.flags & SWP_FRAMECHANGED)) WndRelayout(h, false);
   if (!(w = WndGet(h))) return FALSE;
-  if (w->client.size() == oldClient.size()) wp.flags |= 0x0800;  // the client size did not change
+  if (w->client.size() == oldClient.size()) wp.flags |= 0x0800;                  // the client size did not change
   if (w->rect.topLeft() + w->client.topLeft() == oldOrigin) wp.flags |= 0x1000;  // nor its position
   if (flags & SWP_SHOWWINDOW) ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
@@ -844,43 +861,64 @@ int GetSystemMetrics(int index) {
   int sb = st ? st->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
   QRect scr = ScreenRect();
   switch (index) {
-    case SM_CXSCREEN: return scr.width();
-    case SM_CYSCREEN: return scr.height();
+    case SM_CXSCREEN:
+      return scr.width();
+    case SM_CYSCREEN:
+      return scr.height();
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return sb;
-    case SM_CYCAPTION: return st ? st->pixelMetric(QStyle::PM_TitleBarHeight) : 20;
+    case SM_CXHTHUMB:
+      return sb;
+    case SM_CYCAPTION:
+      return st ? st->pixelMetric(QStyle::PM_TitleBarHeight) : 20;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+      return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+      return 4;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 22;
-    case SM_CXFULLSCREEN: return WorkRect().width();
-    case SM_CYFULLSCREEN: return WorkRect().height();
-    case SM_MOUSEPRESENT: return 1;
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CYMENU:
+      return 22;
+    case SM_CXFULLSCREEN:
+      return WorkRect().width();
+    case SM_CYFULLSCREEN:
+      return WorkRect().height();
+    case SM_MOUSEPRESENT:
+      return 1;
     case SM_SWAPBUTTON:
     case SM_DEBUG:
-    case SM_CYKANJIWINDOW: return 0;
-    case SM_CXMIN: return 100;
-    case SM_CYMIN: return 28;
+    case SM_CYKANJIWINDOW:
+      return 0;
+    case SM_CXMIN:
+      return 100;
+    case SM_CYMIN:
+      return 28;
     case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
-    case SM_CXMINTRACK: return 100;
-    case SM_CYMINTRACK: return 28;
+    case SM_CYSIZE:
+      return 18;
+    case SM_CXMINTRACK:
+      return 100;
+    case SM_CYMINTRACK:
+      return 28;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK:
+      return 4;
     case SM_CXICONSPACING:
-    case SM_CYICONSPACING: return 75;
-    default: return 0;
+    case SM_CYICONSPACING:
+      return 75;
+    default:
+      return 0;
   }
 }
 
@@ -970,8 +1008,10 @@ BOOL IntersectRect(RECT* d, const RECT* a, const RECT* b) {
 }
 BOOL UnionRect(RECT* d, const RECT* a, const RECT* b) {
   if (!d || !a || !b) return FALSE;
-  if (IsRectEmpty(a)) *d = *b;
-  else if (IsRectEmpty(b)) *d = *a;
+  if (IsRectEmpty(a))
+    *d = *b;
+  else if (IsRectEmpty(b))
+    *d = *a;
   else
     *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
               std::max(a->bottom, b->bottom)};
@@ -995,7 +1035,8 @@ HWND SetParent(HWND h, HWND np) {
   Wnd* p = WndGet(np);
   if (!w || !IsChildStyle(w) || !p || InTree(h, np)) return 0;
   HWND old = w->parent;
-  if (Wnd* o = WndGet(old)) o->children.erase(std::remove(o->children.begin(), o->children.end(), h), o->children.end());
+  if (Wnd* o = WndGet(old))
+    o->children.erase(std::remove(o->children.begin(), o->children.end(), h), o->children.end());
   w->parent = np;
   p->children.push_back(h);
   bool vis = Shown(w);
@@ -1019,11 +1060,16 @@ HWND GetWindow(HWND h, UINT cmd) {
   }
   auto it = std::find(sibs.begin(), sibs.end(), h);
   switch (cmd) {
-    case GW_HWNDFIRST: return sibs.empty() ? 0 : sibs.front();
-    case GW_HWNDLAST: return sibs.empty() ? 0 : sibs.back();
-    case GW_HWNDNEXT: return (it == sibs.end() || it + 1 == sibs.end()) ? 0 : *(it + 1);
-    case GW_HWNDPREV: return (it == sibs.end() || it == sibs.begin()) ? 0 : *(it - 1);
-    default: return 0;
+    case GW_HWNDFIRST:
+      return sibs.empty() ? 0 : sibs.front();
+    case GW_HWNDLAST:
+      return sibs.empty() ? 0 : sibs.back();
+    case GW_HWNDNEXT:
+      return (it == sibs.end() || it + 1 == sibs.end()) ? 0 : *(it + 1);
+    case GW_HWNDPREV:
+      return (it == sibs.end() || it == sibs.begin()) ? 0 : *(it - 1);
+    default:
+      return 0;
   }
 }
 
@@ -1148,7 +1194,8 @@ LONG_PTR WindowSpecial(HWND h, Wnd* w, int index, bool set, LONG_PTR value) {
       old = IsChildStyle(w) ? w->parent : w->owner;
       if (set && !IsChildStyle(w)) w->owner = static_cast<HWND>(value);
       break;
-    default: break;
+    default:
+      break;
   }
   return old;
 }
@@ -1216,11 +1263,15 @@ BOOL EnableWindow(HWND h, BOOL enable) {
   if (!w) return FALSE;
   BOOL was = (w->style & WS_DISABLED) ? TRUE : FALSE;
   if (!!enable == !was) return was;
-  if (enable) w->style &= ~WS_DISABLED;
-  else w->style |= WS_DISABLED;
-  // Children follow in the toolkit (they are its children); owned top-level
-  // windows are not its children and stay live.
-  if (w->widget) w->widget->setEnabled(enable != 0);
+  if (enable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
+  // Input to the window and its children stops in our notify
+  // (WndAcceptsInput); owned top-level windows are not its children and stay
+  // live. The toolkit's own disabling is left to a control's widget, for its
+  // look: a disabled owner does not grey what it holds.
+  if (w->native) w->native->setEnabled(enable != 0);
   if (!enable && g_focus && InTree(h, g_focus)) {
     HWND f = g_focus;
     g_focus = 0;

@@ -40,8 +40,8 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 // window. Returns 0 for an unknown class or a bad parent.
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, int x, int y, int cx, int cy,
                     HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
-HWND CreateWindow(LPCSTR className, LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent,
-                  HMENU menuOrId, HINSTANCE instance, LPVOID param);
+HWND CreateWindow(LPCSTR className, LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menuOrId,
+                  HINSTANCE instance, LPVOID param);
 // Destroys the window, its owned windows and its children: WM_DESTROY goes to
 // the window before its children, WM_NCDESTROY to the children first. The
 // handle is refused from then on; the toolkit widget is deleted when the

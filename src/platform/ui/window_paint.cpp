@@ -41,8 +41,10 @@ BOOL InvalidateRect(HWND h, const RECT* r, BOOL erase) {
 BOOL ValidateRect(HWND h, const RECT* r) {
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
-  if (r) w->update -= QRegion(ToQ(*r));
-  else w->update = QRegion();
+  if (r)
+    w->update -= QRegion(ToQ(*r));
+  else
+    w->update = QRegion();
   if (w->update.isEmpty()) {
     w->erase = false;
     w->internalPaint = false;
@@ -62,8 +64,10 @@ BOOL ValidateRgn(HWND h, HRGN rgn) {
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
   GdiRegion* g = GdiGetRegion(rgn);
-  if (g) w->update -= g->region;
-  else w->update = QRegion();
+  if (g)
+    w->update -= g->region;
+  else
+    w->update = QRegion();
   return TRUE;
 }
 
@@ -78,8 +82,10 @@ BOOL RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
   QRegion area = ClientArea(w);
-  if (GdiRegion* g = GdiGetRegion(rgn)) area = g->region;
-  else if (r) area = QRegion(ToQ(*r));
+  if (GdiRegion* g = GdiGetRegion(rgn))
+    area = g->region;
+  else if (r)
+    area = QRegion(ToQ(*r));
   if (flags & RDW_INVALIDATE) Invalidate(h, area, (flags & RDW_ERASE) != 0);
   if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
   if (flags & RDW_VALIDATE) {
@@ -192,6 +198,11 @@ BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND h) {
+  if (!h) {
+    // The screen's context, for measuring: what is drawn goes nowhere.
+    static SurfaceRef& screen = *new SurfaceRef(SurfaceCreate(1, 1, false, 0xFFFFFFFFu));
+    return DcCreateForWindow(0, screen, QRect(0, 0, 1, 1));
+  }
   Wnd* w = WndGet(h);
   if (!w) return 0;
   return DcCreateForWindow(h, w->surface, ClientArea(w));

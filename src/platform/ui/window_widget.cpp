@@ -81,8 +81,10 @@ void WndWidget::changeEvent(QEvent* e) {
   Wnd* w = WndGet(hwnd_);
   if (!w || !isWindow()) return;
   Qt::WindowStates s = windowState();
-  if ((s & Qt::WindowMinimized) && !w->minimized) WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  else if ((s & Qt::WindowMaximized) && !w->maximized) WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  if ((s & Qt::WindowMinimized) && !w->minimized)
+    WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  else if ((s & Qt::WindowMaximized) && !w->maximized)
+    WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   else if (!(s & (Qt::WindowMinimized | Qt::WindowMaximized)) && (w->minimized || w->maximized))
     WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
 }

@@ -62,7 +62,7 @@ struct Wnd {
   // relative to the window rectangle's top-left corner.
   QRect rect;
   QRect client;
-  QRect normalRect;  // the restored rectangle of a minimized or maximized window
+  QRect normalRect;       // the restored rectangle of a minimized or maximized window
   int menuBarHeight = 0;  // non-client strip at the top for the menu bar
   QWidget* menuBar = nullptr;
 
@@ -78,8 +78,8 @@ struct Wnd {
   // Shown and disabled are the WS_VISIBLE and WS_DISABLED bits of `style`.
   bool minimized = false, maximized = false;
   bool destroying = false, topmost = false, noActivate = false;
-  HWND lastFocus = 0;  // a top-level window's focus while it is not active
-  WndScrollBar sb[2];  // SB_HORZ, SB_VERT
+  HWND lastFocus = 0;   // a top-level window's focus while it is not active
+  WndScrollBar sb[2];   // SB_HORZ, SB_VERT
   uint32_t serial = 0;  // creation order, for painting parents first
 };
 
@@ -115,8 +115,8 @@ void WndPosChanged(HWND hwnd, const WINDOWPOS* wp);
 void WndActivated(HWND hwnd, bool active);
 // Frees the widgets and records of destroyed windows (loop depth 0 only).
 void WndFreeDead();
-// Stops every timer of a window being destroyed.
-void TimerKillWindow(HWND hwnd);
+// Stops every timer of a window being destroyed and drops its queued messages.
+void QueueForgetWindow(HWND hwnd);
 
 // A left, right or middle button-down message.
 bool IsButtonDownMessage(UINT msg);
