@@ -60,10 +60,6 @@ bool MakeItem(UINT flags, uintptr_t idOrPopup, LPCSTR text, MenuItem* out) {
   return true;
 }
 
-void Touch(HMENU menu) {
-  if (Menu* m = MenuGet(menu)) ++m->version;
-}
-
 bool Contains(HMENU root, HMENU target, int depth) {
   if (root == target) return true;
   Menu* m = MenuGet(root);
@@ -219,7 +215,6 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrPopup, LPCS
   }
   Menu* target = MenuGet(at.menu);
   target->items.insert(target->items.begin() + at.index, std::move(item));
-  Touch(at.menu);
   return TRUE;
 }
 
@@ -238,7 +233,6 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrPopup, LPCS
   HMENU oldPopup = samePopup ? 0 : old.popup;
   MenuGet(at.menu)->items[at.index] = std::move(item);
   if (oldPopup) DestroyMenu(oldPopup);
-  Touch(at.menu);
   return TRUE;
 }
 
@@ -247,7 +241,6 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
   if (!MenuFind(menu, position, flags, &at)) return FALSE;
   Menu* m = MenuGet(at.menu);
   m->items.erase(m->items.begin() + at.index);
-  Touch(at.menu);
   return TRUE;
 }
 
@@ -266,7 +259,6 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT enable) {
   MenuItem& it = MenuGet(at.menu)->items[at.index];
   UINT old = it.flags & (MF_GRAYED | MF_DISABLED);
   it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-  if (old != (it.flags & (MF_GRAYED | MF_DISABLED))) Touch(at.menu);
   return old;
 }
 
@@ -276,7 +268,6 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT check) {
   MenuItem& it = MenuGet(at.menu)->items[at.index];
   UINT old = it.flags & MF_CHECKED;
   it.flags = (it.flags & ~MF_CHECKED) | (check & MF_CHECKED);
-  if (old != (it.flags & MF_CHECKED)) Touch(at.menu);
   return old;
 }
 

@@ -17,8 +17,7 @@ struct MenuItem {
 struct Menu {
   bool isPopup = false;
   std::vector<MenuItem> items;
-  HWND window = 0;       // the window whose bar this is, or 0
-  unsigned version = 0;  // counts changes, so shown copies know when to rebuild
+  HWND window = 0;  // the window whose bar this is, or 0
 };
 
 // The menu of a live handle, or null.

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <cctype>
 #include <vector>
 
@@ -41,10 +42,27 @@ QAction* MakeAction(QObject* parent, const MenuItem& item) {
   return a;
 }
 
+// One menu loop of the bar: WM_INITMENU goes out when its first popup opens,
+// and the loop ends once no popup of the bar is left open.
+struct BarLoop {
+  bool open = false;
+  int shown = 0;
+};
+
 class PopupView : public QMenu {
  public:
-  PopupView(HWND owner, HMENU menu, int position, bool fromBar, QWidget* parent)
-      : QMenu(parent), owner_(owner), menu_(menu), position_(position), fromBar_(fromBar) {
+  // `loop` is the bar's when this popup hangs directly from a bar, else null.
+  PopupView(HWND owner, HMENU menu, int position, BarLoop* loop, QWidget* parent)
+      : QMenu(parent), owner_(owner), menu_(menu), position_(position), loop_(loop) {
+    if (loop_) {
+      connect(this, &QMenu::aboutToHide, this, [this] {
+        --loop_->shown;
+        // Moving along the bar closes one popup before the next opens.
+        QTimer::singleShot(0, this, [loop = loop_] {
+          if (loop->shown <= 0) loop->open = false;
+        });
+      });
+    }
     connect(this, &QMenu::aboutToShow, this, [this] {
       if (preparedAhead_) {
         preparedAhead_ = false;
@@ -59,8 +77,14 @@ class PopupView : public QMenu {
 
   // Lets the owner set the items, then shows what the data says.
   void Prepare() {
+    bool first = false;
+    if (loop_) {
+      ++loop_->shown;
+      first = !loop_->open;
+      loop_->open = true;
+    }
     if (owner_ && IsWindow(owner_)) {
-      if (fromBar_) SendMessage(owner_, WM_INITMENU, GetMenu(owner_), 0);
+      if (first) SendMessage(owner_, WM_INITMENU, GetMenu(owner_), 0);
       SendMessage(owner_, WM_INITMENUPOPUP, menu_, MAKELPARAM(static_cast<unsigned>(position_), FALSE));
     }
     Rebuild();
@@ -83,7 +107,7 @@ class PopupView : public QMenu {
       if (item.flags & MF_SEPARATOR) {
         addSeparator();
       } else if (item.popup) {
-        PopupView* sub = new PopupView(owner_, item.popup, static_cast<int>(i), false, this);
+        PopupView* sub = new PopupView(owner_, item.popup, static_cast<int>(i), nullptr, this);
         sub->setTitle(QtText(item.text));
         sub->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         addMenu(sub);
@@ -98,7 +122,7 @@ class PopupView : public QMenu {
   HWND owner_;
   HMENU menu_;
   int position_;
-  bool fromBar_;
+  BarLoop* loop_;
   bool preparedAhead_ = false;
   std::vector<QMenu*> subs_;
 };
@@ -133,7 +157,7 @@ class MenuBarView : public QMenuBar {
       if (item.flags & MF_SEPARATOR) {
         addSeparator();
       } else if (item.popup) {
-        PopupView* sub = new PopupView(hwnd_, item.popup, static_cast<int>(i), true, this);
+        PopupView* sub = new PopupView(hwnd_, item.popup, static_cast<int>(i), &loop_, this);
         sub->setTitle(QtText(item.text));
         QAction* a = addMenu(sub);
         a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
@@ -176,6 +200,7 @@ class MenuBarView : public QMenuBar {
   HMENU menu_;
   std::vector<QMenu*> subs_;
   std::vector<char> letters_;
+  BarLoop loop_;
 };
 
 MenuBarView* BarOf(HWND hwnd) {
@@ -251,7 +276,7 @@ BOOL DrawMenuBar(HWND hwnd) {
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   if (!MenuGet(menu) || !IsWindow(owner)) return FALSE;
-  PopupView view(owner, menu, 0, false, nullptr);
+  PopupView view(owner, menu, 0, nullptr, nullptr);
   QPoint at(x, y);
   view.PrepareAhead();
   QSize size = view.sizeHint();

@@ -110,8 +110,8 @@ class MenuWindow : public testing::Test {
       DispatchMessage(&m);
     }
   }
-  void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
-    QKeyEvent e(type, key, mods);
+  void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+    QKeyEvent e(type, key, mods, text);
     QApplication::sendEvent(WndGet(hwnd_)->widget, &e);
   }
   int Translate(UINT msg, WPARAM key, LPARAM lParam = 0, HACCEL table = 0) {
@@ -166,6 +166,13 @@ TEST_F(MenuWindow, AltLetterOpensThePopupWithItsState) {
   PressInPopup({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
   Pump();
   EXPECT_EQ(g_seen, (std::vector<std::string>{"command 201 0"}));
+  // Moving along the bar opens the next popup within the same menu loop.
+  g_seen.clear();
+  SendMessage(hwnd_, WM_SYSCHAR, 'v', kAlt);
+  Pump();
+  PressInPopup({Qt::Key_Right});
+  Pump();
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 400 at 2", "popup 421 at 3"}));
 }
 
 TEST_F(MenuWindow, ChoosingFromANestedPopup) {
@@ -178,6 +185,28 @@ TEST_F(MenuWindow, ChoosingFromANestedPopup) {
   PressInPopup({Qt::Key_Down, Qt::Key_Return});
   Pump();
   EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 802 at 7", "popup 810 at 3", "command 811 0"}));
+}
+
+TEST_F(MenuWindow, RealAltLetterOpensOnlyThroughTheWindow) {
+  // Alt+T as the display gives it: the window's WM_SYSCHAR opens "Fil&ters" once;
+  // no shortcut of the toolkit's bar acts on its own.
+  Key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  Key(QEvent::KeyPress, Qt::Key_T, Qt::AltModifier, "t");
+  Key(QEvent::KeyRelease, Qt::Key_T, Qt::AltModifier, "t");
+  Key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  Loop();
+  Pump();
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 421 at 3"}));
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QApplication::activePopupWidget()->close();
+  Pump();
+  // F10 opens the first popup, in a new menu loop.
+  g_seen.clear();
+  Key(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+  Key(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
+  Loop();
+  Pump();
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 100 at 0"}));
 }
 
 TEST_F(MenuWindow, AltWithAnUnknownLetterOpensNothing) {
