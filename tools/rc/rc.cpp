@@ -7,6 +7,27 @@
 // --list prints every resource but the strings as a readable listing.
 //
 // Errors name the file and line and fail the build.
+//
+// The script, in brief (BEGIN/END or braces; // and /* */ comments;
+// #include "file" relative to the including script; names of resources and
+// of named types are matched without regard to case):
+//
+//   STRINGTABLE BEGIN 16, "text" ... END
+//   1 MENU BEGIN POPUP "&File" BEGIN MENUITEM "&New", 100 [, GRAYED | CHECKED |
+//     INACTIVE | MENUBREAK | MENUBARBREAK | HELP] MENUITEM SEPARATOR END END
+//   1 ACCELERATORS BEGIN VK_F1, 900, VIRTKEY [, SHIFT] [, CONTROL] [, ALT]
+//     "^Z", 204   "a", 101, ASCII, ALT END
+//   1 DIALOG x, y, cx, cy  STYLE ... EXSTYLE ... CAPTION "..." FONT 8, "face"
+//     CLASS "..." MENU 1  BEGIN LTEXT/RTEXT/CTEXT/PUSHBUTTON/DEFPUSHBUTTON/
+//     CHECKBOX/AUTOCHECKBOX/RADIOBUTTON/AUTORADIOBUTTON/STATE3/AUTO3STATE/
+//     GROUPBOX "text", id, x, y, cx, cy [, style [, exstyle]]
+//     EDITTEXT/LISTBOX/COMBOBOX/SCROLLBAR id, x, y, cx, cy [, style [, exstyle]]
+//     ICON 1, id, x, y   CONTROL "text", id, "Class", style, x, y, cx, cy [, exstyle] END
+//   1 ICON "file.png"   99 BITMAP "file.xpm"   2 CURSOR "file.png" HOTSPOT 3, 4
+//   10097 FILTER "file"   10098 FILTER BEGIN "text", 16, 0x10000L END
+//
+// Styles are expressions of numbers and the usual names joined by | + - &
+// with NOT to take bits out of a control's defaults.
 #include <cstdio>
 #include <cstring>
 #include <string>
