@@ -456,9 +456,9 @@ TEST_F(WindowTest, TrackingLineCrossesToolkitChildren) {
   RECT line{80, 0, 82, 200};
   ASSERT_TRUE(WindowTrackRect(h, &line));
   QImage img = Widget(h)->grab().toImage();
-  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0x00FFFFu);  // red inverted, over the child
+  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0x00FFFFu);   // red inverted, over the child
   EXPECT_EQ(img.pixel(81, 150) & 0xFFFFFFu, 0x000000u);  // white inverted
-  EXPECT_EQ(img.pixel(82, 50) & 0xFFFFFFu, 0xFF0000u);  // beside it untouched
+  EXPECT_EQ(img.pixel(82, 50) & 0xFFFFFFu, 0xFF0000u);   // beside it untouched
   WindowTrackRect(h, nullptr);
   img = Widget(h)->grab().toImage();
   EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0xFF0000u);

@@ -360,6 +360,36 @@ TEST_F(WindowTest, QuitEndsNestedLoopAndReachesTheOuterOne) {
   EXPECT_EQ(msg.wParam, 3u);
 }
 
+TEST_F(WindowTest, NestedLoopHelperFiltersAndPassesQuitOn) {
+  HWND h = Top();
+  Drain();
+  struct Ctx {
+    bool done = false;
+    int filtered = 0;
+  } ctx;
+  PostMessage(h, WM_USER + 1, 0, 0);  // taken by the filter
+  PostMessage(h, WM_USER + 2, 0, 0);  // dispatched, ends the loop
+  hook = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_USER + 2) ctx.done = true;
+    return false;
+  };
+  auto filter = [](MSG* m, void* c) {
+    if (m->message != WM_USER + 1) return false;
+    ++static_cast<Ctx*>(c)->filtered;
+    return true;
+  };
+  EXPECT_TRUE(UiRunNestedLoop(&ctx.done, filter, &ctx));
+  EXPECT_EQ(ctx.filtered, 1);
+  EXPECT_TRUE(Only(WM_USER + 1).empty());
+  // WM_QUIT ends it and stays for the outer loop.
+  bool never = false;
+  PostQuitMessage(5);
+  EXPECT_FALSE(UiRunNestedLoop(&never, nullptr, nullptr));
+  MSG m;
+  EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.wParam, 5u);
+}
+
 TEST_F(WindowTest, PeekMessageRangesAndRemoval) {
   HWND h = Top();
   Drain();
@@ -387,6 +417,40 @@ TEST_F(WindowTest, EndSessionFromSignal) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_EQ(end[0].hwnd, h);
   EXPECT_EQ(end[0].wParam, static_cast<WPARAM>(TRUE));
+}
+
+TEST_F(WindowTest, MenuLayerHooksGiveTopLevelWindowsTheirMenuBar) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  g_wndClassMenu = [](HINSTANCE, const char* name, uintptr_t id) -> HMENU {
+    calls.push_back("class " + std::to_string(id) + (name ? name : ""));
+    return 77;
+  };
+  g_wndMenuAttach = [](HWND h, HMENU m) {
+    calls.push_back("attach " + std::to_string(m));
+    WndSetMenuBar(h, new QWidget(), 20);
+  };
+  g_wndMenuDetach = [](HWND, HMENU m) { calls.push_back("detach " + std::to_string(m)); };
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &WindowTest::Proc;
+  wc.lpszMenuName = reinterpret_cast<LPCSTR>(1);
+  wc.lpszClassName = "TestMenuWnd";
+  RegisterClass(&wc);
+  HWND h = Top("TestMenuWnd");
+  ASSERT_NE(h, 0);
+  // The strip is there before the first message: the first WM_SIZE has it.
+  EXPECT_EQ(Only(WM_SIZE).front().lParam, MAKELPARAM(300, 180));
+  RECT r;
+  GetClientRect(h, &r);
+  EXPECT_EQ(r.bottom, 180);
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  EXPECT_EQ(p.y, 10 + 20);
+  DestroyWindow(h);
+  EXPECT_EQ(calls, (std::vector<std::string>{"class 1", "attach 77", "detach 77"}));
+  g_wndClassMenu = nullptr;
+  g_wndMenuAttach = nullptr;
+  g_wndMenuDetach = nullptr;
 }
 
 TEST_F(WindowTest, LoopsTheToolkitRunsKeepDispatchingOurMessages) {
@@ -418,11 +482,18 @@ TEST_F(WindowTest, BusyPumpShowsTheHourglassAndDispatchesNothing) {
     g_fakeTick += 50;
     UiBusyPump();
   }
+  // A busy loop polls for Esc: the key state is fresh, the key waits.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QApplication::sendEvent(Widget(h), &esc);
+  EXPECT_NE(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
+  QKeyEvent escUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QApplication::sendEvent(Widget(h), &escUp);
   EXPECT_TRUE(log.empty());
   UiBusyEnd();
   Drain();
   EXPECT_EQ(Only(WM_USER).size(), 1u);
-  EXPECT_EQ(Only(WM_TIMER).size(), 1u);  // the missed periods coalesce
+  EXPECT_EQ(Only(WM_KEYDOWN).size(), 1u);  // type-ahead
+  EXPECT_EQ(Only(WM_TIMER).size(), 1u);    // the missed periods coalesce
   KillTimer(h, 4);
   TickSourceSet(nullptr, nullptr);
 }

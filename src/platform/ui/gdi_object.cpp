@@ -246,10 +246,15 @@ bool BrushSolidColor(HBRUSH brush, COLORREF* out) {
 
 HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bitsPerPixel, const void* bits) {
   UiStart();
-  if (cx <= 0 || cy <= 0 || cx > 32767 || cy > 32767) return 0;
+  // At most 64 million pixels (256 MB): more is refused, not half made.
+  if (cx <= 0 || cy <= 0 || cx > 32767 || cy > 32767 || static_cast<int64_t>(cx) * cy > (int64_t{1} << 26)) return 0;
   bool mono = planes * bitsPerPixel == 1;
   auto* b = new GdiBitmap();
-  b->surface = SurfaceCreate(cx, cy, mono, mono ? 0xFF000000u : 0xFF000000u);
+  b->surface = SurfaceCreate(cx, cy, mono, 0xFF000000u);
+  if (b->surface->image.isNull()) {
+    delete b;
+    return 0;
+  }
   if (bits) {
     const auto* p = static_cast<const uint8_t*>(bits);
     QImage& img = b->surface->image;

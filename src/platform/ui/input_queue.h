@@ -34,6 +34,8 @@ bool InputIsReplay(const QEvent* e);
 bool InputFromEvent(QObject* receiver, QEvent* e);
 // The asynchronous key state, kept as events arrive.
 void KeyAsyncSet(UINT vk, bool down);
+// Whether long work runs between UiBusyBegin and UiBusyEnd.
+bool UiBusyActive();
 // Lets loops the toolkit runs itself keep dispatching our messages.
 void QueueWatchForeignLoops();
 // Wakes a loop waiting in the toolkit.

@@ -431,6 +431,20 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
+BOOL UiRunNestedLoop(const bool* done, bool (*filter)(MSG* msg, void* ctx), void* ctx) {
+  MSG m{};
+  while (!(done && *done)) {
+    if (!GetMessage(&m, 0, 0, 0)) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      return FALSE;
+    }
+    if (filter && filter(&m, ctx)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return TRUE;
+}
+
 DWORD GetMessageTime() { return g_last.time; }
 DWORD GetMessagePos() { return MAKELONG(static_cast<unsigned>(g_last.pt.x), static_cast<unsigned>(g_last.pt.y)); }
 BOOL InSendMessage() { return FALSE; }
@@ -502,10 +516,13 @@ void UiBusyPump() {
   uint32_t now = TickGet();
   if (TickElapsed(g_busyLastPump, now) < 40) return;
   g_busyLastPump = now;
-  // Paints of stored images and the cursor only: user input stays in the
-  // toolkit's queue, and nothing of ours is dispatched.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Paints of stored images and the cursor only: input goes into our queue
+  // as type-ahead (the application's notify sees to it) and nothing of ours
+  // is dispatched.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+bool UiBusyActive() { return g_busy > 0; }
 
 void UiBusyEnd() {
   if (g_busy > 0 && --g_busy == 0) CursorBusy(false);

@@ -38,20 +38,28 @@ DWORD GetMessageTime();
 DWORD GetMessagePos();  // MAKELONG(screen x, screen y) of the last message read
 BOOL InSendMessage();
 
+// A nested loop (modal dialogs, message boxes, tracking): runs until *done
+// is set or WM_QUIT arrives; WM_QUIT ends it and is posted again for the outer
+// loop. `filter` (may be null) sees each message first and returns true when
+// it handled it (dialog keys, accelerators); the rest is translated and
+// dispatched. Returns FALSE when WM_QUIT ended the loop.
+BOOL UiRunNestedLoop(const bool* done, bool (*filter)(MSG* msg, void* ctx), void* ctx);
+
 // Key state as of the message being handled (GetKeyState) or now
 // (GetAsyncKeyState): bit 15 down, bit 0 toggled (for the lock keys).
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 
-// The depth of nested loops running (GetMessage callers count from the
-// moment they first wait), for the rule that deletes widgets at depth 0.
+// The number of GetMessage calls running now (each nested loop adds one).
+// Widgets of destroyed windows are deleted when no window procedure runs.
 int UiLoopDepth();
 
 // Long operations that run to the end without yielding: between Begin and
 // End the hourglass shows and Pump (called as often as convenient; it acts at
 // most every few tens of milliseconds) lets stored images and the cursor
 // reach the screen. Nothing is dispatched: no input, timers or posted
-// messages. Begin/End nest.
+// messages; input waits in the queue as type-ahead, and GetAsyncKeyState is
+// as fresh as the last pump (so a busy loop can poll for Esc). Begin/End nest.
 void UiBusyBegin();
 void UiBusyPump();
 void UiBusyEnd();

@@ -18,8 +18,34 @@ char* g_argv[] = {g_arg0, nullptr};
 
 UiApp::UiApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
+namespace {
+bool IsUserInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 bool UiApp::notify(QObject* receiver, QEvent* e) {
   if (InputIsReplay(e)) return QApplication::notify(receiver, e);
+  // During long work input only waits in our queue (and keeps the key state
+  // fresh); nothing else, not even the toolkit's own widgets, sees it.
+  if (UiBusyActive() && IsUserInput(e->type())) {
+    if (e->type() != QEvent::ShortcutOverride) InputFromEvent(receiver, e);
+    return true;
+  }
   switch (e->type()) {
     case QEvent::ShortcutOverride:
       // Keys in our windows never trigger toolkit shortcuts: accelerators

@@ -22,6 +22,9 @@
 #include "platform/ui/wnd.h"
 
 bool (*g_wndMenuKey)(HWND top, UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
+HMENU (*g_wndClassMenu)(HINSTANCE instance, const char* name, uintptr_t menuId) = nullptr;
+void (*g_wndMenuAttach)(HWND hwnd, HMENU menu) = nullptr;
+void (*g_wndMenuDetach)(HWND hwnd, HMENU menu) = nullptr;
 
 namespace {
 
@@ -129,6 +132,7 @@ void Unlink(HWND h) {
   SendMessage(h, WM_NCDESTROY, 0, 0);
   w = WndGet(h);
   if (!w) return;
+  if (w->menu && !IsChildStyle(w) && g_wndMenuDetach) g_wndMenuDetach(h, w->menu);
   QueueForgetWindow(h);
   if (Wnd* p = WndGet(w->parent); p && IsChildStyle(w)) {
     auto& ch = p->children;
@@ -175,7 +179,7 @@ void WndFreeDead() {
 
 void WndRelayout(HWND h, bool sendSize) {
   Wnd* w = WndGet(h);
-  if (!w) return;
+  if (!w || !w->created) return;
   QRect old = w->client;
   RECT r{w->rect.left(), w->rect.top(), w->rect.left() + w->rect.width(), w->rect.top() + w->rect.height()};
   SendMessage(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
@@ -253,7 +257,11 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   c->icon = wc->hIcon;
   c->cursor = wc->hCursor;
   c->background = wc->hbrBackground;
-  if (wc->lpszMenuName && reinterpret_cast<uintptr_t>(wc->lpszMenuName) > 0xFFFF) c->menuName = wc->lpszMenuName;
+  uintptr_t menu = reinterpret_cast<uintptr_t>(wc->lpszMenuName);
+  if (menu > 0xFFFF)
+    c->menuName = wc->lpszMenuName;
+  else
+    c->menuId = menu;
   c->extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
   g_classes.push_back(std::move(c));
   return static_cast<ATOM>(0xC000 + g_classes.size());
@@ -454,6 +462,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   g_all.push_back(h);
   if (text) w->text = text;
   ApplyGeometry(w);
+  if (!child) {
+    if (!w->menu && g_wndClassMenu && (!cls->menuName.empty() || cls->menuId))
+      w->menu = g_wndClassMenu(instance, cls->menuName.empty() ? nullptr : cls->menuName.c_str(), cls->menuId);
+    if (w->menu && g_wndMenuAttach) g_wndMenuAttach(h, w->menu);
+  }
 
   CREATESTRUCT cs{param, instance, menuOrId, parent, cy, cx, y, x, static_cast<LONG>(style), text, className, exStyle};
   if (!child) {
@@ -467,6 +480,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
     DestroyWindow(h);
     return 0;
   }
+  if (!(w = WndGet(h))) return 0;
+  w->created = true;
   WndRelayout(h, false);
   if (!WndGet(h)) return 0;
   if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {

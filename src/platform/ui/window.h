@@ -193,3 +193,11 @@ int ShowCursor(BOOL show);
 COLORREF GetSysColor(int index);
 
 void MessageBeep(UINT type);
+
+// The milliseconds of the system tick (the platform tick).
+DWORD GetTickCount();
+UINT GetDoubleClickTime();
+// System parameters the program reads: SPI_GETKEYBOARDSPEED (0 slow to 31
+// fast) and SPI_GETKEYBOARDDELAY (0 short to 3 long) into *(int*)out.
+enum : UINT { SPI_GETKEYBOARDSPEED = 10, SPI_GETKEYBOARDDELAY = 22 };
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);

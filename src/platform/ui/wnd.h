@@ -26,7 +26,8 @@ struct WndClassRec {
   HICON icon = 0;
   HCURSOR cursor = 0;
   HBRUSH background = 0;
-  std::string menuName;
+  std::string menuName;  // the class menu by name, or
+  uintptr_t menuId = 0;  // by number (a name given as a number below 0x10000)
   std::vector<uint8_t> extra;
   // Built-in control classes make a toolkit widget for each window; input the
   // procedure does not handle goes back to that widget. Null for our own
@@ -78,9 +79,10 @@ struct Wnd {
   // Shown and disabled are the WS_VISIBLE and WS_DISABLED bits of `style`.
   bool minimized = false, maximized = false;
   bool destroying = false, topmost = false, noActivate = false;
-  HWND lastFocus = 0;   // a top-level window's focus while it is not active
-  WndScrollBar sb[2];   // SB_HORZ, SB_VERT
-  uint32_t serial = 0;  // creation order, for painting parents first
+  bool created = false;  // WM_NCCREATE has been answered: layout may send messages
+  HWND lastFocus = 0;    // a top-level window's focus while it is not active
+  WndScrollBar sb[2];    // SB_HORZ, SB_VERT
+  uint32_t serial = 0;   // creation order, for painting parents first
 };
 
 // The record of a live window, else null.
@@ -121,6 +123,15 @@ void QueueForgetWindow(HWND hwnd);
 // A left, right or middle button-down message.
 bool IsButtonDownMessage(UINT msg);
 
-// Hook for the menu layer: Alt+character or F10 in a top-level window with a
-// menu bar opens it. Returns true when handled.
+// Hooks for the menu layer, null until it sets them.
+// Alt+character, Alt alone or F10 in a top-level window: opens its menu bar.
+// Returns true when handled.
 extern bool (*g_wndMenuKey)(HWND top, UINT msg, WPARAM wParam, LPARAM lParam);
+// The menu of a class's menu name (`menuId` when the name is a number).
+extern HMENU (*g_wndClassMenu)(HINSTANCE instance, const char* name, uintptr_t menuId);
+// A top-level window gets its menu bar, while it is created (before any
+// message; WndSetMenuBar then only records the strip) or later.
+extern void (*g_wndMenuAttach)(HWND hwnd, HMENU menu);
+// A window with a menu is destroyed (after WM_NCDESTROY, while its record
+// still answers).
+extern void (*g_wndMenuDetach)(HWND hwnd, HMENU menu);
