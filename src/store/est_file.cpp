@@ -295,6 +295,8 @@ const char* EstFileName(const EstFileHandle* h) { return h->name; }
 uint16_t EstFileState(const EstFileHandle* h) { return h->state; }
 int EstFileFlags(const EstFileHandle* h) { return h->openFlags; }
 int EstFileOpenSlots(const EstFileHandle* h) { return h->slotCount; }
+const FileHeader* EstFileHeader(const EstFileHandle* h) { return &h->header; }
+int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }
 
 const uint8_t* EstimateInfoRead(EstFileHandle* h) { return InfoLoad(h) == kDone ? h->info : nullptr; }
 

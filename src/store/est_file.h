@@ -13,6 +13,7 @@
 
 #include "platform/os/code.h"
 #include "platform/os/file.h"
+#include "store/est_format.h"
 
 struct EstFileHandle;  // one per open estimate; created by EstFileOpen, destroyed by EstFileClose
 
@@ -65,6 +66,10 @@ uint16_t EstFileState(const EstFileHandle* h);
 int EstFileFlags(const EstFileHandle* h);
 // The number of open-table slots this handle uses (4 + N).
 int EstFileOpenSlots(const EstFileHandle* h);
+// The file header as loaded (the directory as the last flush left it on
+// disk), and the file's length; for the companions' dump.
+const FileHeader* EstFileHeader(const EstFileHandle* h);
+int64_t EstFileLength(const EstFileHandle* h);
 
 // The loaded 1046-byte estimate information block (read on first use), or
 // null when it cannot be read. The pointer stays valid until the handle is
