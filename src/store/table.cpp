@@ -420,7 +420,9 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         int32_t nu = UsedInChunk(s->count, k);
         uint16_t flags = static_cast<uint16_t>(e.flags | s->flags);
         if (pureAppend) {
-          if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu); c != kDone) return c;
+          // Nothing below the old count changes, and the zeros after the new
+          // count clear what an interrupted flush may have left there.
+          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
         } else if (nu > e.used) {
           if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
           if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu, false); c != kDone) return c;
@@ -472,7 +474,7 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         for (int k = std::min(m, usable) - 1; k >= 0; --k) {
           if (!DirtyChunk(s, k)) continue;
           const DirEntry& e = h->header.dir[pos[k]];
-          if (Code c = WriteChunkHead(h, e.chunkOffset, s, e.flags, k, e.used); c != kDone) return c;
+          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, e.flags, k, kEstWriteFailed); c != kDone) return c;
         }
       }
       if (usable < need) {
