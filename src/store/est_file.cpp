@@ -1,5 +1,6 @@
 #include "store/est_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,10 @@
 namespace {
 
 int g_openSlotsExtra = -1;  // -1: read "Preferences" at each open
+
+// Small reads are served from a window of this size (reading a table in
+// order costs one system call per window, not one per record).
+constexpr size_t kReadWindow = 64 * 1024;
 
 int ClampExtra(long n) { return n < 0 ? 0 : n > kOpenSlotsExtraMax ? kOpenSlotsExtraMax : static_cast<int>(n); }
 
@@ -52,6 +57,7 @@ void HandleFree(EstFileHandle* h) {
   for (int i = 0; i < kOpenSlotsMax; ++i) SlotRelease(&h->slots[i]);
   MemFree(h->cache);
   MemFree(h->info);
+  MemFree(h->window);
   MemFree(h);
 }
 
@@ -151,14 +157,44 @@ Code InfoLoad(EstFileHandle* h) {
 Code EstReadAt(EstFileHandle* h, int64_t offset, void* buf, size_t size) {
   if (size == 0) return kEstInternal;
   if (offset < 0 || offset > h->fileEnd || static_cast<int64_t>(size) > h->fileEnd - offset) return kEstReadFailed;
+  int64_t end = offset + static_cast<int64_t>(size);
+  if (h->windowLen && offset >= h->windowAt && end <= h->windowAt + static_cast<int64_t>(h->windowLen)) {
+    std::memcpy(buf, h->window + (offset - h->windowAt), size);
+    return kDone;
+  }
+  if (size <= kReadWindow / 4) {
+    if (!h->window) h->window = static_cast<uint8_t*>(MemAlloc(kReadWindow));
+    if (h->window) {
+      int64_t at = offset & ~int64_t{4095};
+      size_t len = static_cast<size_t>(std::min<int64_t>(kReadWindow, h->fileEnd - at));
+      h->windowLen = 0;
+      if (FileReadAt(h->file, at, h->window, len) != kFileOk) return kEstReadFailed;
+      h->windowAt = at;
+      h->windowLen = len;
+      std::memcpy(buf, h->window + (offset - at), size);
+      return kDone;
+    }
+  }
   return FileReadAt(h->file, offset, buf, size) == kFileOk ? kDone : kEstReadFailed;
 }
 
 Code EstWriteAt(EstFileHandle* h, int64_t offset, const void* buf, size_t size, Code failure) {
   if (size == 0) return kEstInternal;
   if (h->readOnly || offset < 0) return failure;
-  if (FileWriteAt(h->file, offset, buf, size) != kFileOk) return failure;
-  if (offset + static_cast<int64_t>(size) > h->fileEnd) h->fileEnd = offset + static_cast<int64_t>(size);
+  int64_t end = offset + static_cast<int64_t>(size);
+  int64_t wEnd = h->windowAt + static_cast<int64_t>(h->windowLen);
+  bool overlaps = h->windowLen && offset < wEnd && end > h->windowAt;
+  if (FileWriteAt(h->file, offset, buf, size) != kFileOk) {
+    if (overlaps) h->windowLen = 0;  // what the file holds there is unknown now
+    return failure;
+  }
+  if (overlaps) {
+    int64_t from = std::max(offset, h->windowAt);
+    int64_t to = std::min(end, wEnd);
+    std::memcpy(h->window + (from - h->windowAt), static_cast<const uint8_t*>(buf) + (from - offset),
+                static_cast<size_t>(to - from));
+  }
+  if (end > h->fileEnd) h->fileEnd = end;
   return kDone;
 }
 

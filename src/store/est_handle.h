@@ -58,6 +58,11 @@ struct EstFileHandle {
   int64_t fileEnd;       // where the next block goes (before alignment)
   bool unsyncedAppends;  // blocks were appended since the last commit
   uint8_t* info;         // loaded information block, or null
+  // Read-ahead: a window of the file that small reads are served from, kept
+  // equal to the file by every write.
+  uint8_t* window;
+  int64_t windowAt;
+  size_t windowLen;
   ItemCache* cache;
   int slotCount;
   TableSlot slots[kOpenSlotsMax];

@@ -91,7 +91,8 @@ TEST_F(StoreMemoryTest, EveryAllocationFailureAnswers65280AndLeaksNothing) {
 // A failing write or commit gives the code of what was being done, and the
 // file stays sound.
 TEST_F(StoreMemoryTest, FailingWritesGiveTheirCodes) {
-  AppendTags(0, 3);
+  // Enough records that the first one lies outside the read-ahead window of the index.
+  AppendTags(0, 400);
   Close(true);
   struct Case {
     const char* name;
@@ -136,7 +137,7 @@ TEST_F(StoreMemoryTest, FailingWritesGiveTheirCodes) {
     FileFaultInstall(FileFaultPlan{});
     ASSERT_EQ(Open(), kDone);
     // The table is loaded before the fault is armed, so the failure hits the operation itself.
-    EXPECT_EQ(TableCount(h_, 2, 16), 3);
+    EXPECT_EQ(TableCount(h_, 2, 16), 400);
     int32_t off = 0;
     ASSERT_EQ(TableOffsetGet(h_, 2, 16, 0, &off), kDone);
     FileFaultInstall(c.plan);
