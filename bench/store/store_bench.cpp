@@ -32,9 +32,7 @@ constexpr int kRewrites = 1000;
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 std::string Dir() {
   static std::string dir;
@@ -104,9 +102,9 @@ sqlite3* DbOpen(bool fresh) {
   }
   sqlite3* db = nullptr;
   Check(sqlite3_open(DbPath().c_str(), &db) == SQLITE_OK, "sqlite open");
-  Check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) ==
-            SQLITE_OK,
-        "pragmas");
+  Check(
+      sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) == SQLITE_OK,
+      "pragmas");
   if (fresh)
     Check(sqlite3_exec(db, "CREATE TABLE items(id INTEGER PRIMARY KEY, data BLOB NOT NULL)", nullptr, nullptr,
                        nullptr) == SQLITE_OK,
@@ -236,8 +234,7 @@ void BM_OpenAndReadAll(benchmark::State& state) {
     auto t0 = Clock::now();
     EstFileHandle* h = EstOpen();
     int32_t n = TableCount(h, kTableLists, kTypeItem);
-    for (int32_t i = 0; i < n; ++i)
-      Check(RecordRead(h, kTableLists, kTypeItem, i, buf, sizeof buf) == kDone, "read");
+    for (int32_t i = 0; i < n; ++i) Check(RecordRead(h, kTableLists, kTypeItem, i, buf, sizeof buf) == kDone, "read");
     (void)EstFileClose(h, false);
     double ms = MsSince(t0);
     tarvik += ms;

@@ -156,6 +156,8 @@ Code SlotInsert(EstFileHandle* h, TableSlot* s, const int32_t* offsets, int32_t 
     h->insertKey = 0;
     c = InsertAt(s, at, offsets, n);
     if (c == kDone) *first = at;
+  } else if (EstIsSortTable(s->table) && (s->flags & kTableFlagOutOfDate)) {
+    return kDone;  // dropped and rebuilt before its next use: nothing to keep in order
   } else if (EstIsSortTable(s->table) && (s->sort.keyCount > 0 || s->sort.options != 0)) {
     int category = (s->sort.options >> 8) & 0xFF;
     bool rebuild = (s->sort.options & kSortNoIncrementalMask) || (category != 0 && category != 0xFF) ||

@@ -266,6 +266,16 @@ TEST_F(CrashTest, PowerLossAtEveryWrite) {
   for (unsigned seed : {3u, 4u}) EveryWrite(seed, 40, false);
 }
 
+// One append makes its record durable, then its index: two commits.
+TEST_F(CrashTest, OneAppendCommitsTwice) {
+  AppendTags(0, 1);
+  Close(true);
+  FileFaultInstall(FileFaultPlan{});
+  ASSERT_EQ(Open(), kDone);
+  AppendTags(1, 2);
+  EXPECT_EQ(FileFaultCountsGet().commits, 2);
+}
+
 // A real process killed at a random moment while it appends and deletes.
 TEST_F(CrashTest, SigkillWhileAppending) {
   Close(true);
