@@ -132,7 +132,7 @@ Code OpenCreate(EstFileHandle* h) {
   hd.infoSize = kEstInfoSize;
   if (Code c = EstHeaderWrite(h, kEstWriteFailed); c != kDone) return c;
   if (FileCommit(h->file) != kFileOk) return kEstWriteFailed;
-  h->unsyncedAppends = false;
+  h->unsynced = false;
   DirScan(h);
   return kDone;
 }
@@ -195,6 +195,7 @@ Code EstWriteAt(EstFileHandle* h, int64_t offset, const void* buf, size_t size, 
                 static_cast<size_t>(to - from));
   }
   if (end > h->fileEnd) h->fileEnd = end;
+  h->unsynced = true;
   return kDone;
 }
 
@@ -208,15 +209,14 @@ Code EstAppend(EstFileHandle* h, const void* buf, size_t size, int32_t align, in
   int64_t at = (h->fileEnd + align - 1) / align * align;
   if (at + static_cast<int64_t>(size) > INT32_MAX) return failure;
   if (Code c = EstWriteAt(h, at, buf, size, failure); c != kDone) return c;
-  h->unsyncedAppends = true;
   *offset = static_cast<int32_t>(at);
   return kDone;
 }
 
-Code EstSync(EstFileHandle* h, bool appendsOnly) {
-  if (h->readOnly || (appendsOnly && !h->unsyncedAppends)) return kDone;
+Code EstSync(EstFileHandle* h, bool barrier) {
+  if (h->readOnly || (barrier && !h->unsynced)) return kDone;
   if (FileCommit(h->file) != kFileOk) return kEstCommitFailed;
-  h->unsyncedAppends = false;
+  h->unsynced = false;
   return kDone;
 }
 

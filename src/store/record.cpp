@@ -397,7 +397,6 @@ Code RecordsAppend(EstFileHandle* h, int16_t table, int16_t type, int32_t count,
     // The last record needs no padding after it.
     size_t bytes = static_cast<size_t>(stride * (n - 1) + static_cast<int64_t>(size));
     c = EstWriteAt(h, at, piece, bytes, kEstAppendFailed);
-    if (c == kDone) h->unsyncedAppends = true;
     done += n;
   }
   MemFree(piece);
@@ -437,21 +436,18 @@ Code RecordDelete(EstFileHandle* h, int16_t table, int16_t type, int32_t index) 
     if (targets[t].table == kTableDeleted) continue;
     TableSlot* ts = nullptr;
     if (Code c = SlotGet(h, targets[t].table, targets[t].type, false, &ts); c != kDone) return c;
-    // Every listing goes (a crash during an earlier change may have left one twice).
-    int32_t w = 0;
-    int32_t firstGone = -1;
-    for (int32_t i = 0; i < ts->count; ++i) {
-      if (ts->index[i] == offset) {
-        if (firstGone < 0) firstGone = i;
-        continue;
-      }
-      ts->index[w++] = ts->index[i];
-    }
-    if (firstGone < 0) continue;
+    // One listing goes: the one at `index` in the named table, the first one
+    // elsewhere (a crash in the middle of a change may have left a record
+    // listed twice; deleting one of the two leaves the other).
+    int32_t gone = -1;
+    if (targets[t].table == table && index < ts->count && ts->index[index] == offset) gone = index;
+    for (int32_t i = 0; gone < 0 && i < ts->count; ++i)
+      if (ts->index[i] == offset) gone = i;
+    if (gone < 0) continue;
     found = true;
-    std::memset(ts->index + w, 0, 4 * static_cast<size_t>(ts->count - w));
-    ts->count = w;
-    SlotMarkChanged(ts, firstGone);
+    std::memmove(ts->index + gone, ts->index + gone + 1, 4 * static_cast<size_t>(ts->count - gone - 1));
+    ts->index[--ts->count] = 0;
+    SlotMarkChanged(ts, gone);
     // One table at a time: a removal is on disk before the next table is touched.
     if (Code c = SlotFlushUnlessBulk(h, ts); c != kDone) return c;
   }

@@ -12,7 +12,9 @@
 // Crash safety of a flush. A SIGKILL leaves any prefix of the writes on disk,
 // and each prefix must open, check clean and list every record that was
 // listed before. So:
-//  - a block is durable (EstSync barrier) before any index entry names it;
+//  - what a header write makes count (new blocks, chunk contents) is durable
+//    before it (the EstSync barrier), so a disk that reorders writes between
+//    commits cannot put the header first;
 //  - the directory entry count is the count that counts: offsets beyond it
 //    are ignored, so a chunk may run ahead of its entry;
 //  - a growing table first writes what lies beyond its old count (tails of
@@ -461,7 +463,7 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         e.chunkSize = kChunkSize;
         pos[k] = dirUsed++;
       }
-      // 2. Blocks durable, then the header with the new counts.
+      // 2. Blocks and tails durable, then the header with the new counts.
       if (Code c = EstSync(h, true); c != kDone) return c;
       for (int k = 0; k < std::min(m, usable); ++k) {
         DirEntry& e = next.dir[pos[k]];
@@ -491,7 +493,9 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         int32_t nu = UsedInChunk(s->count, k);
         if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, 0, std::min(nu, e.used)); c != kDone) return c;
       }
-      // 2. The header: new counts, surplus entries freed and compacted.
+      // 2. The shifted offsets durable, then the header: new counts, surplus
+      // entries freed and compacted.
+      if (Code c = EstSync(h, true); c != kDone) return c;
       int32_t freed[kTableMaxChunks];
       int nFreed = 0;
       for (int k = 0; k < m; ++k) {

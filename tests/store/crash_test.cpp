@@ -5,8 +5,8 @@
 //  - power: the machine loses power there (every write since the last
 //    commit is lost).
 // Each resulting file must open, check clean and hold every change committed
-// before; the interrupted change is either wholly there or not at all (a
-// cut may leave a record listed twice in between, never one missing).
+// before; the interrupted change is either wholly there or not at all (in
+// between, a record may be listed twice, never one missing).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,10 +167,10 @@ class CrashTest : public StoreTest {
   }
 
   // The list on disk is the one before or the one after the interrupted change;
-  // after a cut, a record may be listed twice on the way.
+  // on the way a record may be listed twice.
   void ExpectBetween(const std::vector<int32_t>& disk, const std::vector<int32_t>& before,
-                     const std::vector<int32_t>& after, bool cut, const char* what) {
-    std::vector<int32_t> seen = cut ? FirstOccurrences(disk) : disk;
+                     const std::vector<int32_t>& after, const char* what) {
+    std::vector<int32_t> seen = FirstOccurrences(disk);
     EXPECT_TRUE(seen == before || seen == after)
         << what << ": " << disk.size() << " listed, before " << before.size() << ", after " << after.size();
   }
@@ -204,7 +204,7 @@ class CrashTest : public StoreTest {
         (void)EstFileClose(h_, false);
         h_ = nullptr;
         FileFaultRemove();
-        Verify(durable, after, seenValues, cut);
+        Verify(durable, after, seenValues);
         return -1;
       }
       for (auto& [tag, v] : now.values) seenValues[tag].insert(v);
@@ -221,13 +221,13 @@ class CrashTest : public StoreTest {
     return writes;
   }
 
-  void Verify(const Model& before, const Model& after, std::map<int32_t, std::set<int32_t>>& values, bool cut) {
+  void Verify(const Model& before, const Model& after, std::map<int32_t, std::set<int32_t>>& values) {
     std::string why;
     ASSERT_EQ(Check(&why), kDone) << why;
     ASSERT_EQ(Open(), kDone);
-    ExpectBetween(ListOf(kTableLists, kTypeItem), before.items, after.items, cut, "items");
-    ExpectBetween(ListOf(kSort, kTypeItem), before.sorted, after.sorted, cut, "sort table");
-    ExpectBetween(ListOf(kTableLists, kMarkups), before.markups, after.markups, cut, "markups");
+    ExpectBetween(ListOf(kTableLists, kTypeItem), before.items, after.items, "items");
+    ExpectBetween(ListOf(kSort, kTypeItem), before.sorted, after.sorted, "sort table");
+    ExpectBetween(ListOf(kTableLists, kMarkups), before.markups, after.markups, "markups");
     for (auto& [tag, v] : after.values) values[tag].insert(v);
     for (int32_t i = 0; i < TableCount(h_, kTableLists, kTypeItem); ++i) {
       uint8_t b[kItemSize];
