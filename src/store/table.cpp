@@ -16,7 +16,8 @@
 //    before it (the EstSync barrier), so a disk that reorders writes between
 //    commits cannot put the header first;
 //  - the directory entry count is the count that counts: offsets beyond it
-//    are ignored, so a chunk may run ahead of its entry;
+//    are ignored, so a chunk may run ahead of its entry; beyond the chunk's
+//    own count every slot is zero;
 //  - a growing table first writes what lies beyond its old count (tails of
 //    chunks, whole new chunks), then the header with the new counts, then
 //    rewrites its shifted offsets from the last chunk down;
@@ -426,8 +427,9 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
           // count clear what an interrupted flush may have left there.
           if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
         } else if (nu > e.used) {
-          if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
+          // The chunk's own count first: offsets beyond it must be zero.
           if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu, false); c != kDone) return c;
+          if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
         }
       }
       int usable = need;
@@ -463,21 +465,35 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         e.chunkSize = kChunkSize;
         pos[k] = dirUsed++;
       }
-      // 2. Blocks and tails durable, then the header with the new counts.
+      // 2. Blocks and tails durable, then the header with the new counts. A
+      // sort table whose offsets move lists them out of order until step 3
+      // is done: it carries the out-of-date flag meanwhile, so that a crash
+      // in between has it rebuilt.
       if (Code c = EstSync(h, true); c != kDone) return c;
+      bool guard = !pureAppend && EstIsSortTable(s->table) && !(s->flags & kTableFlagOutOfDate);
+      for (int k = 0; k < m && guard; ++k)
+        if (h->header.dir[pos[k]].flags & kTableFlagOutOfDate) guard = false;
       for (int k = 0; k < std::min(m, usable); ++k) {
         DirEntry& e = next.dir[pos[k]];
         e.used = UsedInChunk(s->count, k);
-        e.flags = static_cast<uint16_t>(e.flags | s->flags);
+        e.flags = static_cast<uint16_t>(e.flags | s->flags | (guard ? kTableFlagOutOfDate : 0));
       }
+      for (int k = m; k < usable && guard; ++k) next.dir[pos[k]].flags |= kTableFlagOutOfDate;
       if (Code c = DirCommit(h, next, usable > m ? kEstAppendFailed : kEstWriteFailed); c != kDone) return c;
       // 3. Shifted offsets below the old count, last chunk first.
       if (!pureAppend) {
         for (int k = std::min(m, usable) - 1; k >= 0; --k) {
           if (!DirtyChunk(s, k)) continue;
           const DirEntry& e = h->header.dir[pos[k]];
-          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, e.flags, k, kEstWriteFailed); c != kDone) return c;
+          uint16_t flags = static_cast<uint16_t>(guard ? e.flags & ~kTableFlagOutOfDate : e.flags);
+          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
         }
+      }
+      if (guard) {
+        if (Code c = EstSync(h, true); c != kDone) return c;
+        FileHeader clear = h->header;
+        for (int k = 0; k < usable; ++k) clear.dir[pos[k]].flags &= static_cast<uint16_t>(~kTableFlagOutOfDate);
+        if (Code c = DirCommit(h, clear, kEstWriteFailed); c != kDone) return c;
       }
       if (usable < need) {
         if (Code c = EstSync(h, false); c != kDone) return c;

@@ -18,10 +18,17 @@
 
 #include "platform/os/file_fault.h"
 #include "store/store_fixture.h"
+#include "store/store_hooks.h"
 
 namespace {
 
-constexpr int16_t kSort = 96;  // a sort table without keys: it takes items at the end
+constexpr int16_t kSort = 96;  // a sort table by SortKey(tag): items go in at their sorted places
+
+int32_t SortKeyOf(int32_t tag) { return tag % 97; }
+
+int CompareKeys(void*, EstFileHandle*, const TableSort*, const uint8_t* a, const uint8_t* b, Code*) {
+  return SortKeyOf(TagOf(a)) - SortKeyOf(TagOf(b));
+}
 constexpr int16_t kMarkups = 20;
 
 struct Model {
@@ -96,7 +103,11 @@ class CrashTest : public StoreTest {
         int32_t first = 0;
         if (h) c = RecordsAppend(h, 0, kTypeItem, op.n, all.data(), kItemSize, &first);
         m.items.insert(m.items.end(), tags.begin(), tags.end());
-        m.sorted.insert(m.sorted.end(), tags.begin(), tags.end());
+        for (int32_t t : tags) {
+          auto at = std::upper_bound(m.sorted.begin(), m.sorted.end(), t,
+                                     [](int32_t x, int32_t y) { return SortKeyOf(x) < SortKeyOf(y); });
+          m.sorted.insert(at, t);
+        }
         for (int32_t t : tags) m.values[t] = 0;
         break;
       }
@@ -166,13 +177,23 @@ class CrashTest : public StoreTest {
     return out;
   }
 
-  // The list on disk is the one before or the one after the interrupted change;
-  // on the way a record may be listed twice.
+  // After a power loss the list on disk is the one before or the one after the
+  // interrupted change (a record may be listed twice on the way). After a cut
+  // an append or a paste may be partly there: what before and after agree on
+  // is listed, and nothing else than what either lists. Where the list must
+  // keep an order (`ordered`), it is before or after exactly.
   void ExpectBetween(const std::vector<int32_t>& disk, const std::vector<int32_t>& before,
-                     const std::vector<int32_t>& after, const char* what) {
+                     const std::vector<int32_t>& after, bool ordered, const char* what) {
     std::vector<int32_t> seen = FirstOccurrences(disk);
-    EXPECT_TRUE(seen == before || seen == after)
-        << what << ": " << disk.size() << " listed, before " << before.size() << ", after " << after.size();
+    if (ordered) {
+      EXPECT_TRUE(seen == before || seen == after)
+          << what << ": " << disk.size() << " listed, before " << before.size() << ", after " << after.size();
+      return;
+    }
+    std::set<int32_t> on(disk.begin(), disk.end()), b(before.begin(), before.end()), a(after.begin(), after.end());
+    for (int32_t x : b)
+      if (a.count(x)) EXPECT_TRUE(on.count(x)) << what << ": " << x << " is missing";
+    for (int32_t x : on) EXPECT_TRUE(b.count(x) || a.count(x)) << what << ": " << x << " is foreign";
   }
 
   // Runs the series until write `failAt` (never when -1). Returns the number of
@@ -181,7 +202,10 @@ class CrashTest : public StoreTest {
     Close();
     std::remove(path_.c_str());
     EXPECT_EQ(Create(), kDone);
-    EXPECT_EQ(TableEnsure(h_, kSort, kTypeItem), kDone);
+    g_hookItemsCompare.Set(CompareKeys);
+    TableSort sort{};
+    sort.keyCount = 1;
+    EXPECT_EQ(TableSortSet(h_, kSort, kTypeItem, sort), kDone);
     Close(true);
     FileFaultPlan plan;
     plan.failWriteAt = failAt;
@@ -204,7 +228,7 @@ class CrashTest : public StoreTest {
         (void)EstFileClose(h_, false);
         h_ = nullptr;
         FileFaultRemove();
-        Verify(durable, after, seenValues);
+        Verify(durable, after, seenValues, cut);
         return -1;
       }
       for (auto& [tag, v] : now.values) seenValues[tag].insert(v);
@@ -221,13 +245,17 @@ class CrashTest : public StoreTest {
     return writes;
   }
 
-  void Verify(const Model& before, const Model& after, std::map<int32_t, std::set<int32_t>>& values) {
+  void Verify(const Model& before, const Model& after, std::map<int32_t, std::set<int32_t>>& values, bool cut) {
     std::string why;
     ASSERT_EQ(Check(&why), kDone) << why;
     ASSERT_EQ(Open(), kDone);
-    ExpectBetween(ListOf(kTableLists, kTypeItem), before.items, after.items, "items");
-    ExpectBetween(ListOf(kSort, kTypeItem), before.sorted, after.sorted, "sort table");
-    ExpectBetween(ListOf(kTableLists, kMarkups), before.markups, after.markups, "markups");
+    // A sort table flagged out of date is rebuilt before its next use; any
+    // other must be in order.
+    uint16_t flags = 0;
+    ASSERT_EQ(TableFlagsGet(h_, kSort, kTypeItem, &flags), kDone);
+    ExpectBetween(ListOf(kTableLists, kTypeItem), before.items, after.items, !cut, "items");
+    ExpectBetween(ListOf(kSort, kTypeItem), before.sorted, after.sorted, !(flags & kTableFlagOutOfDate), "sort table");
+    ExpectBetween(ListOf(kTableLists, kMarkups), before.markups, after.markups, !cut, "markups");
     for (auto& [tag, v] : after.values) values[tag].insert(v);
     for (int32_t i = 0; i < TableCount(h_, kTableLists, kTypeItem); ++i) {
       uint8_t b[kItemSize];
