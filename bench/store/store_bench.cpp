@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,30 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "benchmark setup failed: %s\n", what);
+    std::abort();
+  }
+}
+
+// The benchmark's files; removed when the program ends.
+struct BenchDir {
+  std::string path;
+  ~BenchDir() {
+    if (path.size() > 5) std::filesystem::remove_all(path);
+  }
+};
+
 std::string Dir() {
-  static std::string dir;
+  static BenchDir holder;
+  std::string& dir = holder.path;
   if (dir.empty()) {
     CoreInit();
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-bench-XXXXXX";
-    dir = mkdtemp(tmpl.data()) ? tmpl : "/tmp";
+    Check(mkdtemp(tmpl.data()) != nullptr, "temporary directory");
+    dir = tmpl;
   }
   return dir;
 }
@@ -61,13 +79,6 @@ std::vector<uint8_t> Records(int n) {
     for (int b = 20; b < kItemSize; ++b) r[b] = static_cast<uint8_t>(i * 31 + b);
   }
   return all;
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "benchmark setup failed: %s\n", what);
-    std::abort();
-  }
 }
 
 // ---- The store ------------------------------------------------------------------------
