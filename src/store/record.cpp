@@ -335,6 +335,11 @@ Code RecordPut(EstFileHandle* h, int16_t table, int16_t type, int32_t index, con
 Code RecordWriteAt(EstFileHandle* h, int32_t offset, const void* record, size_t size) {
   if (size == 0) return kEstInternal;
   if (offset <= 0) return kEstNotFound;
+  // Only over a record block at least as large.
+  RecordHeader rh;
+  if (offset < kEstHeaderSize || EstReadAt(h, offset, &rh, sizeof rh) != kDone || rh.size < kRecordHeaderSize ||
+      size > static_cast<size_t>(rh.size))
+    return kEstWriteFailed;
   h->state |= kEstStateChanged;
   return WriteRecordBytes(h, offset, record, size, kEstWriteFailed);
 }
@@ -515,9 +520,17 @@ Code ScratchRecordWrite(EstFileHandle* h, const void* record, int32_t* offset) {
     *offset = at;
     return kDone;
   }
-  // The record goes into the free block first; only then does the list let go of it.
+  // The record goes into the free block first; only then does the list let go
+  // of it. A listed block that is not a scratch record is never overwritten.
   int32_t at = fl->index[fl->count - 1];
-  if (Code c = WriteRecordBytes(h, at, rec, sizeof rec, kEstWriteFailed); c != kDone) return c;
+  RecordHeader old;
+  bool usable = at >= kEstHeaderSize && EstReadAt(h, at, &old, sizeof old) == kDone && old.size == kItemSize &&
+                old.recordType >= kTypeFreePlaceholder && old.recordType <= kTypeScratch34;
+  if (!usable) {
+    if (Code c = EstAppend(h, rec, sizeof rec, kAlignSmall, &at, kEstAppendFailed); c != kDone) return c;
+  } else if (Code c = WriteRecordBytes(h, at, rec, sizeof rec, kEstWriteFailed); c != kDone) {
+    return c;
+  }
   fl->index[fl->count - 1] = 0;
   --fl->count;
   SlotMarkChanged(fl, fl->count);

@@ -183,7 +183,8 @@ Code SlotLoad(EstFileHandle* h, TableSlot* s) {
   for (int k = 0; k < m; ++k) {
     const DirEntry& e = h->header.dir[pos[k]];
     int32_t used = e.used;
-    if (e.chunkOffset < kEstHeaderSize || e.chunkOffset > h->fileEnd - kChunkSize) return kEstCorrupt;
+    if (e.chunkOffset < kEstHeaderSize || e.chunkOffset % kAlignLarge != 0 || e.chunkOffset > h->fileEnd - kChunkSize)
+      return kEstCorrupt;
     if (Code c = EstReadAt(h, e.chunkOffset, chunk, sizeof chunk); c != kDone) return c;
     ChunkHeader ch;
     std::memcpy(&ch, chunk, sizeof ch);
@@ -609,9 +610,15 @@ Code TableDrop(EstFileHandle* h, int16_t table, int16_t type) {
     c = EstSync(h, false);
   }
   if (c == kDone && nScratch > 0) {
+    // Each block once (a crash may have left one listed twice), and no more
+    // than the list holds: the rest is only space not reused.
+    std::sort(scratch, scratch + nScratch);
+    nScratch = static_cast<int32_t>(std::unique(scratch, scratch + nScratch) - scratch);
     TableSlot* fl = nullptr;
     c = FreeListEnsure(h, &fl);
-    if (c == kDone) c = TableOffsetsInsertAt(h, kTableFree, kTypeFreePlaceholder, fl->count, scratch, nScratch);
+    int32_t room = c == kDone ? kTableMaxRecords - fl->count : 0;
+    if (c == kDone && room > 0)
+      c = TableOffsetsInsertAt(h, kTableFree, kTypeFreePlaceholder, fl->count, scratch, std::min(nScratch, room));
   }
   MemFree(scratch);
   return c;
