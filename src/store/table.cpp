@@ -159,11 +159,15 @@ Code SlotLoad(EstFileHandle* h, TableSlot* s) {
   int pos[kTableMaxChunks + 1];
   int m = DirPositions(h->header, h->dirUsed, s->table, s->type, pos);
   if (m > kTableMaxChunks) return kEstCorrupt;
+  // Counts and chunk positions are bounded by the format and the file before
+  // anything is allocated.
   int32_t count = 0;
   for (int k = 0; k < m; ++k) {
-    int32_t used = h->header.dir[pos[k]].used;
-    if (used < 0 || used > kChunkSlots) return kEstCorrupt;
-    count += used;
+    const DirEntry& e = h->header.dir[pos[k]];
+    if (e.used < 0 || e.used > kChunkSlots) return kEstCorrupt;
+    if (e.chunkOffset < kEstHeaderSize || e.chunkOffset % kAlignLarge != 0 || e.chunkOffset > h->fileEnd - kChunkSize)
+      return kEstCorrupt;
+    count += e.used;
   }
   int32_t capacity = count + 20;
   s->index = IndexAlloc(h, s, capacity);
@@ -183,8 +187,6 @@ Code SlotLoad(EstFileHandle* h, TableSlot* s) {
   for (int k = 0; k < m; ++k) {
     const DirEntry& e = h->header.dir[pos[k]];
     int32_t used = e.used;
-    if (e.chunkOffset < kEstHeaderSize || e.chunkOffset % kAlignLarge != 0 || e.chunkOffset > h->fileEnd - kChunkSize)
-      return kEstCorrupt;
     if (Code c = EstReadAt(h, e.chunkOffset, chunk, sizeof chunk); c != kDone) return c;
     ChunkHeader ch;
     std::memcpy(&ch, chunk, sizeof ch);
