@@ -333,17 +333,25 @@ TEST_F(CrashTest, SigkillWhileAppending) {
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
+  // What the writer committed before it died, including reports not read yet.
+  for (int32_t tag; read(fds[0], &tag, sizeof tag) == sizeof tag;) last = tag;
   close(fds[0]);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
   EXPECT_CHECK_CLEAN();
   ASSERT_EQ(Open(), kDone);
-  // Every committed append is there (minus the deleted ones), in order.
-  std::vector<int32_t> tags = Tags();
-  std::vector<int32_t> expected;
-  for (int32_t t = 1; t <= last; ++t) expected.push_back(t);
-  for (int32_t t = 7; t <= last; t += 7) expected.erase(expected.begin());
-  ASSERT_GE(tags.size(), expected.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), tags.begin()));
+  // Every committed change is there; the one under way may be there too (a
+  // record listed twice on the way counts once).
+  std::vector<int32_t> committed;
+  for (int32_t t = 1; t <= last; ++t) {
+    committed.push_back(t);
+    if (t % 7 == 0) committed.erase(committed.begin());
+  }
+  std::vector<int32_t> appended = committed;
+  appended.push_back(last + 1);
+  std::vector<int32_t> appendedAndDeleted(appended.begin() + 1, appended.end());
+  std::vector<int32_t> tags = FirstOccurrences(Tags());
+  EXPECT_TRUE(tags == committed || tags == appended || ((last + 1) % 7 == 0 && tags == appendedAndDeleted))
+      << tags.size() << " listed after " << last << " committed appends";
 }
 
 }  // namespace
