@@ -101,7 +101,10 @@ Code OpenExisting(EstFileHandle* h) {
   // Entries beyond the capacity are not part of the directory.
   for (int i = cap; i < kEstDirCapacity; ++i) std::memset(&h->header.dir[i], 0, sizeof(DirEntry));
   if (static_cast<uint16_t>(h->header.version >> 16) < kEstVersionWord || h->header.version < 0) {
+    // An old file is only read (to be copied into a new one): its upgraded
+    // directory stays in memory and nothing is ever written to it.
     h->state |= kEstStateOld;
+    h->readOnly = true;
     if (Code c = DirUpgradeOld(h); c != kDone) return c;
     h->header.version = 0;
   }
@@ -278,10 +281,7 @@ Code EstFileCommit(EstFileHandle* h) {
     if (Code c = EstWriteAt(h, h->header.infoOffset, h->info, kEstInfoSize, kEstWriteFailed); c != kDone) return c;
   }
   if (Code c = SlotsFlushAll(h); c != kDone) return c;
-  // An old file's directory was upgraded in memory only; it is never written back.
-  if (!(h->state & kEstStateOld)) {
-    if (Code c = EstHeaderWrite(h, kEstCommitFailed); c != kDone) return c;
-  }
+  if (Code c = EstHeaderWrite(h, kEstCommitFailed); c != kDone) return c;
   return EstSync(h, false);
 }
 

@@ -28,8 +28,8 @@ inline constexpr int kEstOpenKeepBackup =
 // and every operation that would change the file fails.
 
 // Opens `name`. Gives 0 and *out; or 58 and *out for a file older than
-// version 0x00200000 (its directory upgraded in memory; use it only to copy
-// the estimate into a new file). Failures leave *out null: 60 when the backup
+// version 0x00200000 (its directory upgraded in memory; it is only read, to
+// copy the estimate into a new file: every change to it fails). Failures leave *out null: 60 when the backup
 // name equals the name or the backup cannot be written, 37 when the file or
 // the backup cannot be opened or created (also when another handle holds the
 // file: the lock is taken before the backup is copied), 54 on a read error,
