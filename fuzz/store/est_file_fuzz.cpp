@@ -60,6 +60,8 @@ Code CountWalk(int32_t, void*, void* ctx) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CoreInit();
+  // A fixed slot count: no profile is read, so no cached settings count as leaks.
+  StoreOpenSlotsSet(0);
   const char* dir = std::getenv("TMPDIR");
   std::snprintf(g_path, sizeof g_path, "%s/est-fuzz-%d.est", dir && *dir ? dir : "/tmp", static_cast<int>(getpid()));
   return 0;
