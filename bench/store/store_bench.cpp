@@ -55,6 +55,7 @@ std::string Dir() {
   std::string& dir = holder.path;
   if (dir.empty()) {
     CoreInit();
+    StoreOpenSlotsSet(0);  // the same 4 slots whatever the user's profile says
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-bench-XXXXXX";
     Check(mkdtemp(tmpl.data()) != nullptr, "temporary directory");
