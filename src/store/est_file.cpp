@@ -168,8 +168,13 @@ Code EstReadAt(EstFileHandle* h, int64_t offset, void* buf, size_t size) {
   if (size <= kReadWindow / 4) {
     if (!h->window) h->window = static_cast<uint8_t*>(MemAlloc(kReadWindow));
     if (h->window) {
+      // Reading on from the window fills it whole; a jump elsewhere reads the
+      // pages it needs only.
+      int64_t wEnd = h->windowAt + static_cast<int64_t>(h->windowLen);
+      bool onward = h->windowLen && offset >= h->windowAt && offset < wEnd + static_cast<int64_t>(kReadWindow);
       int64_t at = offset & ~int64_t{4095};
-      size_t len = static_cast<size_t>(std::min<int64_t>(kReadWindow, h->fileEnd - at));
+      int64_t want = onward ? static_cast<int64_t>(kReadWindow) : ((end - at + 4095) & ~int64_t{4095});
+      size_t len = static_cast<size_t>(std::min<int64_t>(want, h->fileEnd - at));
       h->windowLen = 0;
       if (FileReadAt(h->file, at, h->window, len) != kFileOk) return kEstReadFailed;
       h->windowAt = at;
