@@ -1,6 +1,7 @@
 // Arbitrary bytes as an estimate file: open it, load every table of its
-// directory, read every record in every way, walk the item cache, check it,
-// close. Only the store's codes may come back, and nothing may leak.
+// directory, read every record in every way, walk the item cache, change it
+// (when the last byte asks for read-write), close and check it. Only the
+// store's codes may come back, and nothing may leak.
 #include <unistd.h>
 
 #include <cstdint>
@@ -103,6 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char name[40];
     for (int info = 0; info < kTableInfoSlots; info += 7) Expect(TableNameGet(h, info, name, sizeof name));
     (void)EstimateInfoRead(h);
+    if (style == OF_READWRITE) {
+      // Changes on top of whatever the file holds: appends, a delete, a
+      // scratch row, a drop and a commit.
+      uint8_t item[kItemSize] = {};
+      RecordHeader rh{};
+      rh.size = kItemSize;
+      rh.recordType = kTypeItem;
+      rh.recordClass = kClassItem;
+      std::memcpy(item, &rh, sizeof rh);
+      int32_t first = 0;
+      Expect(RecordsAppend(h, 0, kTypeItem, 1, item, sizeof item, &first));
+      Expect(RecordsAppend(h, kTableLists, 48, 1, item, 64, &first));
+      if (TableCount(h, kTableLists, kTypeItem) > 0) Expect(RecordDelete(h, kTableLists, kTypeItem, 0));
+      int32_t scratch = 0;
+      rh.recordType = kTypeScratch33;
+      std::memcpy(item, &rh, sizeof rh);
+      Expect(ScratchRecordWrite(h, item, &scratch));
+      if (n > 0) Expect(TableDrop(h, tables[n - 1].table, tables[n - 1].type));
+      Expect(TableNameSet(h, 40, "Location"));
+      Expect(EstFileCommit(h));
+    }
     Expect(EstFileClose(h, false));
   }
   char detail[256];
