@@ -114,15 +114,6 @@ char* Trim(char* cell, size_t* len) {
   return cell;
 }
 
-// A column name for messages: the field's own name when known, else the column number.
-void ColumnLabel(char* out, size_t size, int field, int column) {
-  if (field >= 0) {
-    std::snprintf(out, size, "%s", kItemFields[field].name);
-  } else {
-    std::snprintf(out, size, "column %d", column + 1);
-  }
-}
-
 struct Columns {
   int field[kItemFieldCount];  // field number of each column
   int count;
@@ -171,8 +162,7 @@ Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error) {
 // Checks one non-empty cell for its field and applies it to the item.
 bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error) {
   const ItemField& f = kItemFields[field];
-  char label[64];
-  ColumnLabel(label, sizeof label, field, 0);
+  const char* label = f.name;
   char text[kCellMax + 1];
   size_t n = 0;
   switch (TextFromUtf8(cell, len, text, sizeof text, &n)) {
