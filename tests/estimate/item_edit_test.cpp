@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "estimate/item_field_value.h"
 #include "estimate/item_fields.h"
 #include "estimate/list_entry.h"
 
@@ -200,6 +201,38 @@ TEST(ListEntry, LayoutAndDefaultNames) {
     ListDefaultName(c.list, name, sizeof name);
     EXPECT_STREQ(name, c.name) << c.list;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemFieldValue, PlainText) {
+  EstItem item = NewItem();
+  ItemFieldEdit(&item, kFieldNoDescription, "Caf\xE9", nullptr);
+  ItemFieldEdit(&item, 8, "32.5", nullptr);
+  ItemFieldEdit(&item, kFieldNoQuantity, "0.1", nullptr);
+  item.minorSection = 3300;
+  item.created = -1;  // an unsigned stamp after 2038
+  item.wbs[8] = 4;
+  item.formulaCode = 12;
+  item.takeoffUnit.english = 81;  // "sqft"
+  struct {
+    int field;
+    bool has;
+    const char* text;
+  } cases[] = {{1, true, "Caf\xE9"}, {8, true, "32.5"}, {2, true, "0.1"},         {9, true, "0"},
+               {0, true, "3300"},    {47, false, ""},   {42, true, "4294967295"}, {33, true, "4"},
+               {32, true, "12"},     {3, true, "sqft"}, {12, true, ""},           {31, false, ""},
+               {40, false, ""},      {57, false, ""},   {58, false, ""},          {44, true, ""}};
+  for (const auto& c : cases) {
+    char out[80];
+    EXPECT_EQ(ItemFieldValue(item, c.field, out, sizeof out), c.has) << c.field;
+    EXPECT_STREQ(out, c.text) << c.field;
+  }
+  char small[4];
+  EXPECT_TRUE(ItemFieldValue(item, 1, small, sizeof small));
+  EXPECT_STREQ(small, "Caf");
 }
 
 }  // namespace
