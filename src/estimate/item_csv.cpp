@@ -278,7 +278,7 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
     }
     long line = r.line;
     if (used >= maxItems) {
-      Fail(error, line, "more than %ld items", maxItems);
+      Fail(error, line, "more items than the estimate has room for (%ld)", maxItems);
       MemFree(list);
       return kNotDone;
     }

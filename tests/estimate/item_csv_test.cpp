@@ -144,7 +144,7 @@ TEST(ItemCsvRead, ItemLimit) {
   Read over(csv, 4);
   EXPECT_EQ(over.code, kNotDone);
   EXPECT_EQ(over.error.line, 6);
-  EXPECT_STREQ(over.error.reason, "more than 4 items");
+  EXPECT_STREQ(over.error.reason, "more items than the estimate has room for (4)");
 }
 
 TEST(ItemCsvRead, OutOfMemoryLeaksNothing) {
