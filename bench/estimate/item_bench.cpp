@@ -1,9 +1,12 @@
-// Costing an item and reading items from CSV, each against SQLite on the same
-// work. Peer: SQLite (an UPDATE that re-derives the same columns of one row;
-// an import of the same CSV into a table in one transaction, as the shell's
-// .import does). Run: build/bench/bench/estimate/item_bench
+// Costing an item, reading items from CSV and adding them to a new estimate
+// file, each against SQLite on the same work. Peer: SQLite (an UPDATE that
+// re-derives the same columns of one row; an import of the same CSV into a
+// table in one transaction, as the shell's .import does, in memory and into a
+// new database file). Files go to $TMPDIR (default /tmp).
+// Run: build/bench/bench/estimate/item_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "estimate/estimate_add_csv.h"
+#include "estimate/estimate_init.h"
 #include "estimate/item.h"
 #include "estimate/item_csv.h"
+#include "platform/os/core_init.h"
 #include "platform/os/mem.h"
+#include "store/est_file.h"
 
 namespace {
 
@@ -183,5 +190,109 @@ void BM_PeerSqliteImportMemory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_PeerSqliteImportMemory)->Unit(benchmark::kMillisecond);
+
+std::string TempPath(const char* name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + std::to_string(getpid());
+}
+
+// What `tarvik-est create` and `tarvik-est add` do: a new initialised
+// estimate, every row checked, then all appended in one call and committed.
+void BM_EstimateAddCsv(benchmark::State& state) {
+  CoreInit();
+  const std::string& csv = ItemsCsv();
+  std::string path = TempPath("tarvik-bench-add-") + ".est";
+  for (auto _ : state) {
+    unlink(path.c_str());
+    EstFileHandle* h = nullptr;
+    long added = 0;
+    ItemCsvError error;
+    if (EstFileOpen(path.c_str(), 0, OF_CREATE | OF_READWRITE, &h) != kDone || EstimateInitialize(h) != kDone ||
+        EstimateAddCsv(h, csv.data(), csv.size(), 0, &added, &error) != kDone || added != kItems ||
+        EstFileClose(h, true) != kDone) {
+      std::fprintf(stderr, "add failed: %s\n", error.reason);
+      std::abort();
+    }
+  }
+  unlink(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_EstimateAddCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PeerSqliteImportFile(benchmark::State& state) {
+  const std::string& csv = ItemsCsv();
+  std::string path = TempPath("tarvik-bench-import-") + ".db";
+  for (auto _ : state) {
+    unlink(path.c_str());
+    SqliteImport(path.c_str(), csv);
+  }
+  unlink(path.c_str());
+  unlink((path + "-journal").c_str());
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PeerSqliteImportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same two as programs: `tarvik-est create` then `tarvik-est add` on a CSV
+// file, against the SQLite shell's `.import` into a new database file (which
+// imports in one transaction). Skipped when a program is missing.
+std::string ProgramBeside(const char* relative) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = '\0';
+  std::string dir(self);
+  dir.resize(dir.rfind('/'));
+  return dir + "/" + relative;
+}
+
+std::string CsvFile() {
+  static const std::string path = [] {
+    std::string p = TempPath("tarvik-bench-items-") + ".csv";
+    FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(ItemsCsv().data(), 1, ItemsCsv().size(), f);
+    std::fclose(f);
+    std::atexit([] { unlink(CsvFile().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+void BM_TarvikEstAddProgram(benchmark::State& state) {
+  std::string program = ProgramBeside("../../bin/tarvik-est");
+  if (access(program.c_str(), X_OK) != 0) {
+    state.SkipWithError("tarvik-est not built");
+    return;
+  }
+  std::string path = TempPath("tarvik-bench-program-") + ".est";
+  std::string create = program + " create " + path;
+  std::string add = program + " add " + path + " " + CsvFile() + " >/dev/null";
+  for (auto _ : state) {
+    unlink(path.c_str());
+    if (std::system(create.c_str()) != 0 || std::system(add.c_str()) != 0) std::abort();
+  }
+  unlink(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_TarvikEstAddProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PeerSqliteShellImport(benchmark::State& state) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
+    state.SkipWithError("sqlite3 shell not installed");
+    return;
+  }
+  std::string path = TempPath("tarvik-bench-shell-") + ".db";
+  std::string import = "sqlite3 " + path +
+                       " 'CREATE TABLE item(descrip TEXT, code TEXT, minsec INTEGER, lmix TEXT, lrate REAL,"
+                       " lprod REAL, erate REAL, eprod REAL, conv REAL, waste REAL, mprice REAL, sup REAL, oup REAL,"
+                       " qty REAL)' '.import --csv --skip 1 " +
+                       CsvFile() + " item'";
+  for (auto _ : state) {
+    unlink(path.c_str());
+    if (std::system(import.c_str()) != 0) std::abort();
+  }
+  unlink(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PeerSqliteShellImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
