@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "est_message.h"
+#include "est_failure.h"
 #include "estimate/estimate_init.h"
 #include "item_commands.h"
 #include "store/est_file.h"

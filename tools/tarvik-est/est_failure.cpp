@@ -1,5 +1,5 @@
 // Printing the companions' failures.
-#include "est_message.h"
+#include "est_failure.h"
 
 #include <cstdio>
 #include <cstring>

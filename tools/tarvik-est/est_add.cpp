@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "est_message.h"
+#include "est_failure.h"
 #include "estimate/estimate_add_csv.h"
 #include "item_commands.h"
 #include "platform/os/tick.h"
