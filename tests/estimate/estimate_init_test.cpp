@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "estimate/estimate_add_csv.h"
 #include "estimate/item.h"
@@ -146,6 +147,29 @@ TEST_F(EstimateFile, AddCsvAppendsAllOrNothing) {
   EXPECT_EQ(EstimateAddCsv(h_, "Takeoff Quantity\n", 17, 1, &added, &error), kDone);
   EXPECT_EQ(added, 0);
   EXPECT_EQ(FileBytes(path_), before);
+}
+
+TEST_F(EstimateFile, AddCsvRefusesItemsBeyondTheTable) {
+  std::vector<EstItem> items(kTableMaxRecords - 1);
+  for (EstItem& item : items) {
+    std::memset(&item, 0, sizeof item);
+    ItemClearSums(&item, kItemRecordType);
+  }
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(h_, kTableLists, kTypeItem, static_cast<int32_t>(items.size()), items.data(), sizeof(EstItem),
+                          &first),
+            kDone);
+  long added = 0;
+  ItemCsvError error;
+  std::string two = "Takeoff Quantity\n1\n2\n";
+  std::string before = FileBytes(path_);
+  EXPECT_EQ(EstimateAddCsv(h_, two.data(), two.size(), 1, &added, &error), kNotDone);
+  EXPECT_EQ(error.line, 3);
+  EXPECT_STREQ(error.reason, "more items than the estimate has room for (1)");
+  EXPECT_EQ(FileBytes(path_), before);
+  std::string one = "Takeoff Quantity\n1\n";
+  EXPECT_EQ(EstimateAddCsv(h_, one.data(), one.size(), 1, &added, &error), kDone);
+  EXPECT_EQ(TableCount(h_, kTableLists, kTypeItem), kTableMaxRecords);
 }
 
 }  // namespace
