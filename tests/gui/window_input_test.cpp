@@ -180,6 +180,28 @@ TEST_F(WindowTest, CaptureTakesMouseFromOtherWindows) {
   EXPECT_EQ(moves[0].hwnd, b);
 }
 
+TEST_F(WindowTest, ClipCursorKeepsReportedPositionsInside) {
+  HWND top = Top();
+  HWND a = Child(top, 1, 0, 0, 100, 100);
+  Drain();
+  SetCapture(a);
+  RECT client{0, 0, 100, 100};
+  MapWindowPoints(a, 0, reinterpret_cast<POINT*>(&client), 2);
+  ClipCursor(&client);
+  log.clear();
+  Mouse(a, QEvent::MouseMove, 250, -20, Qt::LeftButton, Qt::LeftButton);
+  Drain();
+  auto moves = Only(WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 99);
+  EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 0);
+  ClipCursor(nullptr);
+  ReleaseCapture();
+  RECT all;
+  GetClipCursor(&all);
+  EXPECT_EQ(all.right, GetSystemMetrics(SM_CXSCREEN));
+}
+
 TEST_F(WindowTest, HitTestTurnsClicksIntoNonClientMessages) {
   HWND top = Top();
   HWND c = Child(top, 1, 0, 0, 100, 100);

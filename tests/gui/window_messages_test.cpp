@@ -121,6 +121,25 @@ TEST_F(WindowTest, ExtraBytesAndSubclassing) {
   EXPECT_EQ(FindWindow("testwnd", "Caf\xE9"), h);
 }
 
+TEST_F(WindowTest, EnumeratesWindowsAndChildren) {
+  HWND top = Top();
+  HWND a = Child(top, 1), b = Child(top, 2);
+  HWND inner = Child(a, 3);
+  static std::vector<HWND> seen;
+  seen.clear();
+  auto collect = [](HWND h, LPARAM) -> BOOL {
+    seen.push_back(h);
+    return TRUE;
+  };
+  EXPECT_TRUE(EnumChildWindows(top, collect, 0));
+  EXPECT_EQ(seen, (std::vector<HWND>{a, inner, b}));
+  seen.clear();
+  EXPECT_TRUE(EnumWindows(collect, 0));
+  EXPECT_EQ(seen, (std::vector<HWND>{top}));
+  EXPECT_FALSE(EnumChildWindows(
+      top, [](HWND, LPARAM) -> BOOL { return FALSE; }, 0));
+}
+
 TEST_F(WindowTest, ShowStates) {
   HWND h = Top();
   ShowWindow(h, SW_SHOWMAXIMIZED);

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -121,6 +122,8 @@ class QtCells : public QWidget {
   std::vector<QString> texts_;
 };
 
+QtCells* PeerCells();
+
 class Receiver : public QObject {
  public:
   bool event(QEvent* e) override {
@@ -165,6 +168,13 @@ BENCHMARK(BM_PaintCells_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_PaintCells_Qt(benchmark::State& state) {
   CellsWindow();
+  QtCells* cells = PeerCells();
+  for (auto _ : state) cells->repaint();
+  state.SetItemsProcessed(state.iterations() * kRows * kCols);
+}
+BENCHMARK(BM_PaintCells_Qt)->Unit(benchmark::kMillisecond);
+
+QtCells* PeerCells() {
   static QtCells* cells = [] {
     auto* c = new QtCells();
     c->setGeometry(0, 0, kCols * kCellW, kRows * kCellH);
@@ -172,9 +182,55 @@ void BM_PaintCells_Qt(benchmark::State& state) {
     QCoreApplication::processEvents();
     return c;
   }();
-  for (auto _ : state) cells->repaint();
-  state.SetItemsProcessed(state.iterations() * kRows * kCols);
+  return cells;
 }
-BENCHMARK(BM_PaintCells_Qt)->Unit(benchmark::kMillisecond);
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Both sides in one benchmark, frame after frame, with the ratio ours / Qt.
+void BM_PaintCells_SideBySide(benchmark::State& state) {
+  HWND h = CellsWindow();
+  QWidget* w = WndGet(h)->widget;
+  QtCells* peer = PeerCells();
+  double ours = 0, qt = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    InvalidateRect(h, nullptr, FALSE);
+    UpdateWindow(h);
+    w->repaint();
+    auto t1 = std::chrono::steady_clock::now();
+    peer->repaint();
+    auto t2 = std::chrono::steady_clock::now();
+    ours += Seconds(t1 - t0);
+    qt += Seconds(t2 - t1);
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1e3;
+  state.counters["qt_ms"] = qt / n * 1e3;
+  state.counters["ratio"] = qt > 0 ? ours / qt : 0;
+}
+BENCHMARK(BM_PaintCells_SideBySide)->Unit(benchmark::kMillisecond);
+
+void BM_Send_SideBySide(benchmark::State& state) {
+  HWND h = CellsWindow();
+  Receiver r;
+  QEvent e(QEvent::User);
+  double ours = 0, qt = 0;
+  constexpr int kBatch = 1000;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(SendMessage(h, WM_USER, static_cast<WPARAM>(i), 0));
+    auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(QCoreApplication::sendEvent(&r, &e));
+    auto t2 = std::chrono::steady_clock::now();
+    ours += Seconds(t1 - t0);
+    qt += Seconds(t2 - t1);
+  }
+  double n = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["ours_ns"] = ours / n * 1e9;
+  state.counters["qt_ns"] = qt / n * 1e9;
+  state.counters["ratio"] = qt > 0 ? ours / qt : 0;
+}
+BENCHMARK(BM_Send_SideBySide);
 
 }  // namespace

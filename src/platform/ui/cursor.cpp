@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <map>
 
 #include "platform/ui/gdi_object.h"
@@ -16,6 +17,8 @@ HCURSOR g_current = 0;
 bool g_overridden = false;
 int g_hidden = 0;
 bool g_busy = false;
+bool g_clipped = false;
+RECT g_clip{};
 
 Qt::CursorShape ShapeOf(uintptr_t id) {
   switch (id) {
@@ -122,6 +125,32 @@ int ShowCursor(BOOL show) {
   g_hidden += show ? -1 : 1;
   Apply();
   return -g_hidden;
+}
+
+BOOL ClipCursor(const RECT* r) {
+  g_clipped = r && r->right > r->left && r->bottom > r->top;
+  if (g_clipped) g_clip = *r;
+  return TRUE;
+}
+
+BOOL GetClipCursor(RECT* out) {
+  if (!out) return FALSE;
+  if (g_clipped) {
+    *out = g_clip;
+  } else {
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    *out = RECT{0, 0, cx, cy};
+  }
+  return TRUE;
+}
+
+// A pointer position moved into the clip rectangle; true when it was outside.
+bool CursorConfine(POINT* p) {
+  if (!g_clipped) return false;
+  POINT q{std::clamp<LONG>(p->x, g_clip.left, g_clip.right - 1), std::clamp<LONG>(p->y, g_clip.top, g_clip.bottom - 1)};
+  bool moved = q.x != p->x || q.y != p->y;
+  *p = q;
+  return moved;
 }
 
 void CursorBusy(bool on) {

@@ -2,6 +2,7 @@
 // copy of its event: keys through the key table to the focus window, mouse
 // events to the window under the pointer or the capture window.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,8 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
+
+bool CursorConfine(POINT* p);
 
 namespace {
 
@@ -100,7 +103,12 @@ bool MouseEvent(QObject* receiver, HWND h, QMouseEvent* e) {
   }
   if (msg != WM_MOUSEMOVE && b != Qt::LeftButton && b != Qt::RightButton && b != Qt::MiddleButton) return true;
   QPoint g = e->globalPosition().toPoint();
-  POINT pt{g.x(), g.y()};
+  POINT sp{g.x(), g.y()};
+  if (CursorConfine(&sp)) {
+    g = QPoint(sp.x, sp.y);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) QCursor::setPos(g);
+  }
+  POINT pt = sp;
   ScreenToClient(target, &pt);
   MSG m{target,
         msg,

@@ -1115,6 +1115,25 @@ HWND FindWindow(LPCSTR className, LPCSTR text) {
   return 0;
 }
 
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  for (HWND h : std::vector<HWND>(g_all)) {
+    Wnd* w = WndGet(h);
+    if (!w || IsChildStyle(w) || w->destroying) continue;
+    if (!proc(h, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc || !WndGet(parent)) return FALSE;
+  std::vector<HWND> tree;
+  CollectTree(parent, &tree);
+  for (size_t i = 1; i < tree.size(); ++i)
+    if (WndGet(tree[i]) && !proc(tree[i], lParam)) return FALSE;
+  return TRUE;
+}
+
 int GetDlgCtrlID(HWND h) {
   Wnd* w = WndGet(h);
   return w && IsChildStyle(w) ? w->id : 0;

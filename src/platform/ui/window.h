@@ -100,6 +100,11 @@ HWND GetDesktopWindow();
 // The first window (children of the desktop, in creation order) of the class
 // and with the text given; a null argument matches anything.
 HWND FindWindow(LPCSTR className, LPCSTR text);
+// Calls `proc` for each top-level window (creation order), or each child and
+// grandchild of `parent`, until it returns FALSE. Returns FALSE when stopped.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
 // The top-level window a window belongs to (itself for a top-level window).
@@ -188,6 +193,10 @@ BOOL DestroyCursor(HCURSOR cursor);
 BOOL GetCursorPos(POINT* out);
 BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);
+// Confines the pointer to a screen rectangle (null frees it): mouse messages
+// report positions inside it, and on a real display the pointer is put back.
+BOOL ClipCursor(const RECT* r);
+BOOL GetClipCursor(RECT* out);
 
 // The colour of a system colour index, from the pinned palette.
 COLORREF GetSysColor(int index);
