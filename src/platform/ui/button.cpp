@@ -237,8 +237,13 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+      // Under the widget's transparent parts the parent's colour shows.
+      RECT r;
+      GetClientRect(h, &r);
+      FillRect(static_cast<HDC>(wp), &r, CtlColor(h, static_cast<HDC>(wp), CTLCOLOR_BTN));
       return 1;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (Kind(h) != BS_GROUPBOX && GetFocus() != h && IsWindow(h)) SetFocus(h);
@@ -248,6 +253,10 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // Space presses the button; every other key is the dialog's.
       if (wp == VK_SPACE) return DefWindowProc(h, msg, wp, lp);
       return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      return CtlSysKey(h, msg, wp, lp);
     case WM_SETFOCUS:
       DlgControlFocused(h);
       return 0;

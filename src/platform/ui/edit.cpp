@@ -467,6 +467,11 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
     case WM_KEYUP:
       return OnKeyDown(h, msg, wp, lp);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if (msg == WM_SYSKEYDOWN && wp == VK_BACK) return SendMessage(h, WM_UNDO, 0, 0);  // Alt+Backspace
+      return CtlSysKey(h, msg, wp, lp);
     case WM_CHAR:
       return OnChar(h, wp);
     case WM_LBUTTONDOWN:
