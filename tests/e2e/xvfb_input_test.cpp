@@ -98,12 +98,18 @@ TEST(Xvfb, WindowReceivesRealKeysAndClicks) {
   char buf[256];
   ASSERT_NE(fgets(buf, sizeof buf, in), nullptr);
   ASSERT_STREQ(buf, "READY\n");
-  Sleep(500);
+  // Wait until the window is mapped (a loaded machine can take a while).
+  for (int i = 0; i < 100; ++i) {
+    if (On(x.display(), "xdotool search --onlyvisible --name 'Tarvik E2E'") == 0) break;
+    Sleep(50);
+  }
+  Sleep(200);
   // Without a window manager the keyboard follows the pointer.
   On(x.display(), "xdotool mousemove 50 60 click 1");
   Sleep(200);
   On(x.display(), "xdotool type ab");
-  On(x.display(), "xdotool key shift+1 KP_Enter KP_5");
+  On(x.display(), "xdotool key shift+1 KP_Enter KP_5 alt+f");
+  On(x.display(), "xdotool mousemove 120 80 click --repeat 2 --delay 80 1");
   Sleep(300);
   On(x.display(), std::string("import -window root ") + TARVIK_E2E_SHOTS + "/e2e-window.png");
   On(x.display(), "xdotool key q");
@@ -123,6 +129,9 @@ TEST(Xvfb, WindowReceivesRealKeysAndClicks) {
   EXPECT_TRUE(has("KEYDOWN 49 0")) << all;  // shift+1 is the key '1'
   EXPECT_TRUE(has("CHAR 33")) << all;
   EXPECT_TRUE(has("KEYDOWN 13 1")) << all;  // keypad Enter: extended
+  EXPECT_TRUE(has("SYSKEYDOWN 70 0")) << all;  // Alt+F
+  EXPECT_TRUE(has("SYSCHAR 102")) << all;
+  EXPECT_TRUE(has("LBUTTONDBLCLK 119 79")) << all;
   EXPECT_TRUE(has("CHAR 113")) << all;
 }
 

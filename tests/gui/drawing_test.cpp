@@ -191,6 +191,64 @@ INSTANTIATE_TEST_SUITE_P(Rops, RopTest, testing::Values(
   [](const testing::TestParamInfo<RopCase>& i) { return std::string(i.param.name); });
 // clang-format on
 
+TEST_F(DrawTest, SavedStatesComeBack) {
+  HBRUSH red = CreateSolidBrush(kRed);
+  int saved = SaveDC(dc);
+  SelectObject(dc, red);
+  IntersectClipRect(dc, 0, 0, 5, 5);
+  SetTextColor(dc, kBlue);
+  PatBlt(dc, 0, 0, 40, 30, PATCOPY);
+  EXPECT_EQ(Count(kRed), 25);
+  EXPECT_FALSE(DeleteObject(red));  // still selected
+  EXPECT_TRUE(RestoreDC(dc, saved));
+  EXPECT_EQ(GetTextColor(dc), kBlack);
+  PatBlt(dc, 0, 0, 40, 30, PATCOPY);  // the white stock brush, no clip
+  EXPECT_EQ(Count(kWhite), 40 * 30);
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_FALSE(RestoreDC(dc, 5));
+}
+
+TEST_F(DrawTest, PatternAndHatchBrushesTile) {
+  // An 8 x 8 checkerboard: every 1 bit white, every 0 bit black.
+  const uint8_t bits[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  HBITMAP pat = CreateBitmap(8, 8, 1, 1, bits);
+  HBRUSH checker = CreatePatternBrush(pat);
+  SetTextColor(dc, kRed);  // 0 bits
+  SetBkColor(dc, kBlue);   // 1 bits
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, checker);
+  EXPECT_EQ(At(0, 0), kBlue);
+  EXPECT_EQ(At(1, 0), kRed);
+  EXPECT_EQ(At(8, 0), kBlue);  // tiles from the origin
+  EXPECT_EQ(At(1, 1), kBlue);
+  EXPECT_EQ(Count(kRed), 40 * 30 / 2);
+  DeleteObject(checker);
+  DeleteObject(pat);
+  HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, kGreen);
+  FillRect(dc, &all, hatch);
+  EXPECT_EQ(At(3, 4), kGreen);
+  EXPECT_EQ(At(3, 12), kGreen);
+  EXPECT_EQ(At(3, 5), kWhite);
+  DeleteObject(hatch);
+}
+
+TEST_F(DrawTest, StretchBltScalesByWholePixels) {
+  HDC src = CreateCompatibleDC(dc);
+  HBITMAP sb = CreateCompatibleBitmap(dc, 2, 1);
+  HGDIOBJ so = SelectObject(src, sb);
+  SetPixel(src, 0, 0, kRed);
+  SetPixel(src, 1, 0, kBlue);
+  StretchBlt(dc, 0, 0, 4, 2, src, 0, 0, 2, 1, SRCCOPY);
+  EXPECT_EQ(At(0, 0), kRed);
+  EXPECT_EQ(At(1, 1), kRed);
+  EXPECT_EQ(At(2, 0), kBlue);
+  EXPECT_EQ(At(3, 1), kBlue);
+  EXPECT_EQ(At(4, 0), kWhite);
+  SelectObject(src, so);
+  DeleteObject(sb);
+  DeleteDC(src);
+}
+
 TEST_F(DrawTest, MonochromeBitmapsAndMasks) {
   // A 4 x 2 mask: a set bit is white (transparent in the mask), a clear one black.
   const uint8_t bits[] = {0xA0, 0x00, 0x50, 0x00};  // rows padded to 16 bits
@@ -295,6 +353,18 @@ TEST_F(DrawTest, TextLandsInItsCell) {
   DeleteObject(f);
 }
 
+TEST_F(DrawTest, TextAtTheCurrentPositionMovesIt) {
+  SetTextAlign(dc, TA_UPDATECP);
+  MoveToEx(dc, 3, 4, nullptr);
+  SIZE ab;
+  GetTextExtentPoint(dc, "ab", 2, &ab);
+  TextOut(dc, 100, 100, "ab", 2);  // the position given is ignored
+  POINT now;
+  MoveToEx(dc, 0, 0, &now);
+  EXPECT_EQ(now.x, 3 + ab.cx);
+  EXPECT_EQ(now.y, 4);
+}
+
 TEST_F(DrawTest, DrawTextPrefixAndMeasuring) {
   HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
   HGDIOBJ of = SelectObject(dc, f);
@@ -322,6 +392,12 @@ TEST_F(DrawTest, DrawTextPrefixAndMeasuring) {
   int dark = 0;
   for (int x = 2; x < 2 + file.cx / 4 + 2; ++x) dark += At(x, underlineRow) == kBlack;
   EXPECT_GT(dark, 2);
+  // Tabs stop at multiples of eight average widths.
+  r = RECT{0, 0, 400, 0};
+  DrawText(dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  SIZE b;
+  GetTextExtentPoint(dc, "b", 1, &b);
+  EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + b.cx);
   // Word breaks make two lines.
   r = RECT{0, 0, file.cx + 2, 0};
   EXPECT_EQ(DrawText(dc, "File File", -1, &r, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
@@ -420,6 +496,28 @@ TEST_F(WindowTest, ScrollWindowMovesPixelsAndInvalidatesTheStrip) {
   EXPECT_EQ(u.top, 170);
   EXPECT_EQ(u.bottom, 200);
   EXPECT_EQ(u.right, 300);
+}
+
+TEST_F(WindowTest, CaretShowsInvertedWhileNotHidden) {
+  HWND h = Top("TestWnd", WS_POPUP | WS_VISIBLE);
+  Drain();
+  ASSERT_TRUE(CreateCaret(h, 0, 2, 12));
+  SetCaretPos(30, 40);
+  auto ink = [&] { return Widget(h)->grab().toImage().pixel(30, 45) & 0xFFFFFFu; };
+  EXPECT_EQ(ink(), 0xFFFFFFu);  // a new caret is hidden
+  ShowCaret(h);
+  EXPECT_EQ(ink(), 0x000000u);
+  HideCaret(h);
+  HideCaret(h);
+  ShowCaret(h);
+  EXPECT_EQ(ink(), 0xFFFFFFu);  // hidden twice, shown once
+  ShowCaret(h);
+  EXPECT_EQ(ink(), 0x000000u);
+  POINT p;
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, 30);
+  DestroyWindow(h);
+  EXPECT_FALSE(GetCaretPos(&p));  // the caret went with its window
 }
 
 TEST_F(WindowTest, WindowImageIsSavedAsPng) {

@@ -173,11 +173,15 @@ TEST_F(WindowTest, CaptureTakesMouseFromOtherWindows) {
   EXPECT_TRUE(Only(WM_NCHITTEST).empty());  // captured input is not hit-tested
   ReleaseCapture();
   log.clear();
+  // Moves not yet read coalesce into the last one.
   Mouse(b, QEvent::MouseMove, 10, 20, Qt::NoButton, Qt::NoButton);
+  Mouse(b, QEvent::MouseMove, 11, 21, Qt::NoButton, Qt::NoButton);
+  Mouse(b, QEvent::MouseMove, 12, 22, Qt::NoButton, Qt::NoButton);
   Drain();
   moves = Only(WM_MOUSEMOVE);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(moves[0].hwnd, b);
+  EXPECT_EQ(moves[0].lParam, MAKELPARAM(12, 22));
 }
 
 TEST_F(WindowTest, ClipCursorKeepsReportedPositionsInside) {

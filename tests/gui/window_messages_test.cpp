@@ -156,9 +156,36 @@ TEST_F(WindowTest, ShowStates) {
   ShowWindow(h, SW_RESTORE);
   EXPECT_FALSE(IsIconic(h));
   EXPECT_EQ(Only(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_NE(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(Widget(h)->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(IsWindowVisible(h));  // changing the flag did not hide it
+  SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_TRUE(ShowWindow(h, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(h));
   EXPECT_FALSE(ShowWindow(h, SW_HIDE));
+}
+
+TEST_F(WindowTest, FramesOfTheStyles) {
+  struct {
+    DWORD style;
+    int clientWidth;
+  } cases[] = {
+      {WS_OVERLAPPEDWINDOW, 300},    {WS_POPUP, 300},
+      {WS_POPUP | WS_BORDER, 298},   {WS_POPUP | WS_CAPTION, 300},  // the window manager frames it
+      {WS_POPUP | WS_DLGFRAME, 294}, {WS_POPUP | WS_BORDER | WS_VSCROLL, 298 - GetSystemMetrics(SM_CXVSCROLL)},
+  };
+  for (const auto& c : cases) {
+    HWND h = Top("TestWnd", c.style);
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, c.clientWidth) << std::hex << c.style;
+    RECT adjusted{0, 0, r.right, r.bottom};
+    AdjustWindowRect(&adjusted, c.style & ~(WS_VSCROLL | WS_HSCROLL), FALSE);
+    if (!(c.style & WS_VSCROLL)) EXPECT_EQ(adjusted.right - adjusted.left, 300) << std::hex << c.style;
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(WindowTest, GeometryOfChildren) {
@@ -331,6 +358,46 @@ TEST_F(WindowTest, ScrollBarsAreNonClient) {
   SetScrollRange(h, SB_VERT, 0, 0, TRUE);
   ASSERT_EQ(Only(WM_SIZE).size(), 1u);
   EXPECT_EQ(LOWORD(Only(WM_SIZE)[0].lParam), 300);
+}
+
+TEST_F(WindowTest, ScrollInfoPagesAndDisabledArrows) {
+  HWND h = Top();
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 150, 0};
+  EXPECT_EQ(SetScrollInfo(h, SB_HORZ, &si, TRUE), 80);  // clamped: the last page ends at the maximum
+  RECT r;
+  GetClientRect(h, &r);
+  EXPECT_EQ(r.bottom, 200 - GetSystemMetrics(SM_CYHSCROLL));
+  SCROLLINFO out{sizeof out, SIF_ALL};
+  GetScrollInfo(h, SB_HORZ, &out);
+  EXPECT_EQ(out.nPage, 20u);
+  EXPECT_EQ(out.nMax, 99);
+  // A page as large as the range needs no bar.
+  si = SCROLLINFO{sizeof si, SIF_RANGE | SIF_PAGE, 0, 9, 10, 0, 0};
+  SetScrollInfo(h, SB_HORZ, &si, TRUE);
+  GetClientRect(h, &r);
+  EXPECT_EQ(r.bottom, 200);
+  SetScrollRange(h, SB_VERT, 0, 10, TRUE);
+  EXPECT_TRUE(EnableScrollBar(h, SB_VERT, ESB_DISABLE_BOTH));
+  EXPECT_FALSE(WndGet(h)->sb[SB_VERT].bar->isEnabled());
+  EXPECT_FALSE(EnableScrollBar(h, SB_VERT, ESB_DISABLE_BOTH));  // no change
+}
+
+TEST_F(WindowTest, RelativesInCreationOrder) {
+  HWND top = Top();
+  HWND a = Child(top, 1), b = Child(top, 2), c = Child(top, 3);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), 0);
+  EXPECT_EQ(GetWindow(b, GW_HWNDPREV), a);
+  EXPECT_EQ(GetWindow(b, GW_HWNDLAST), c);
+  HWND other = Top();
+  EXPECT_EQ(SetParent(c, other), top);
+  EXPECT_EQ(GetParent(c), other);
+  EXPECT_EQ(GetWindow(b, GW_HWNDLAST), b);
+  EXPECT_EQ(SetParent(top, c), 0);  // never under its own descendant... or as a top-level window
+  HWND owned = CreateWindow("TestWnd", "", WS_POPUP, 0, 0, 10, 10, a, 0, 0, nullptr);
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), top);  // the owner is the top-level window
+  EXPECT_EQ(WindowTopLevel(b), top);
 }
 
 TEST_F(WindowTest, NestedLoopEndsOnPostedMessage) {

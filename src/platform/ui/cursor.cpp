@@ -79,9 +79,12 @@ HCURSOR CursorCreate(const QCursor& shape) {
   return GdiAdd(c);
 }
 
+HCURSOR (*g_cursorFromResource)(LPCSTR name) = nullptr;
+
 HCURSOR LoadCursor(HINSTANCE instance, uintptr_t id) {
   UiStart();
-  if (instance != 0 || id < IDC_ARROW || id > IDC_APPSTARTING) return 0;
+  if (instance != 0 || id < IDC_ARROW || id > IDC_APPSTARTING)
+    return g_cursorFromResource ? g_cursorFromResource(reinterpret_cast<LPCSTR>(id)) : 0;
   auto it = g_standard.find(id);
   if (it != g_standard.end()) return it->second;
   HCURSOR h = CursorCreate(QCursor(ShapeOf(id)));

@@ -15,7 +15,7 @@ LRESULT DefOnNcCalcSize(HWND h, LPARAM lp) {
   Wnd* w = WndGet(h);
   auto* r = reinterpret_cast<RECT*>(lp);
   if (!w || !r) return 0;
-  bool framed = (w->style & (WS_CHILD | WS_POPUP)) != 0;
+  bool framed = WndDrawsOwnFrame(w);
   if (framed && (w->style & WS_BORDER))
     InflateRect(r, -1, -1);
   else if (framed && (w->style & WS_CAPTION) == WS_DLGFRAME)

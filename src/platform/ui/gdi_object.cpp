@@ -12,9 +12,9 @@
 
 namespace {
 
-// 4094 objects at once; 16 generations.
+// 2046 objects at once; 7 generations (a freed slot waits for all others).
 // Never destroyed: objects may live until exit, and stay reachable.
-HandleTable<GdiObj, 12>& g_gdi = *new HandleTable<GdiObj, 12>();
+HandleTable<GdiObj, 11, 2>& g_gdi = *new HandleTable<GdiObj, 11, 2>();
 HGDIOBJ g_stock[18];
 HBRUSH g_sysBrush[COLOR_COUNT];
 

@@ -112,6 +112,12 @@ HGDIOBJ GdiAdd(GdiObj* obj);
 // Frees the object and refuses its handle.
 void GdiFree(HGDIOBJ h);
 
+// A cursor handle of a toolkit cursor shape (with its hotspot).
+HCURSOR CursorCreate(const QCursor& shape);
+// Hook for the resource layer: the cursor of a resource name or number, for
+// LoadCursor with a cursor that is not one of the standard shapes.
+extern HCURSOR (*g_cursorFromResource)(LPCSTR name);
+
 // A window context (used by BeginPaint and GetDC).
 HDC DcCreateForWindow(HWND hwnd, const SurfaceRef& surface, const QRect& bounds);
 // Recomputes the effective clip when needed.

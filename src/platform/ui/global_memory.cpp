@@ -15,8 +15,8 @@ struct MemBlock {
   unsigned locks = 0;
 };
 
-// 4094 blocks in each table, 16 generations.
-using MemTable = HandleTable<MemBlock, 12>;
+// 2046 blocks in each table, 8 generations.
+using MemTable = HandleTable<MemBlock, 11, 3>;
 MemTable& Globals() {
   static MemTable& t = *new MemTable();
   return t;

@@ -278,7 +278,12 @@ void InputPush(const MSG& msg, InputRecord rec) {
   MSG m = msg;
   m.input = rec.id;
   g_records.push_back(std::move(rec));
-  g_input.push_back(m);
+  // Moves coalesce: a move not yet read is replaced by the newer one.
+  if (m.message == WM_MOUSEMOVE && !g_input.empty() && g_input.back().message == WM_MOUSEMOVE &&
+      g_input.back().hwnd == m.hwnd && g_input.back().wParam == m.wParam)
+    g_input.back() = m;
+  else
+    g_input.push_back(m);
   // Keep the last few, and every record a queued message still refers to
   // (type-ahead during long work keeps its characters).
   auto referenced = [](DWORD id) {

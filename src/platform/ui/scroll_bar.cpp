@@ -13,6 +13,11 @@ namespace {
 
 int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
 bool BarOk(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
+// The largest position: with a page, the last page ends at the maximum.
+int TopPos(const WndScrollBar& s) {
+  int top = s.page > 0 ? s.max - static_cast<int>(s.page) + 1 : s.max;
+  return std::max(s.min, top);
+}
 DWORD BarStyle(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
 
 void OnAction(HWND h, int bar, int action) {
@@ -99,7 +104,7 @@ void WndSyncScrollBar(HWND h, int bar) {
   if (!s.bar || s.tracking) return;
   QSignalBlocker block(s.bar);
   int page = static_cast<int>(s.page);
-  s.bar->setRange(s.min, std::max(s.min, s.max - (page > 0 ? page - 1 : 0)));
+  s.bar->setRange(s.min, TopPos(s));
   s.bar->setPageStep(page > 0 ? page : std::max(1, (s.max - s.min) / 10));
   s.bar->setSingleStep(1);
   s.bar->setValue(s.pos);
@@ -112,7 +117,7 @@ int SetScrollPos(HWND h, int bar, int pos, BOOL) {
   if (!w || !BarOk(bar)) return 0;
   WndScrollBar& s = w->sb[bar];
   int old = s.pos;
-  s.pos = Clamp16(std::clamp(pos, s.min, std::max(s.min, s.max)));
+  s.pos = Clamp16(std::clamp(pos, s.min, TopPos(s)));
   WndSyncScrollBar(h, bar);
   return old;
 }
@@ -156,7 +161,7 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
   }
   if (info->fMask & SIF_PAGE) s.page = std::min<UINT>(info->nPage, 32768);
   if (info->fMask & SIF_POS) s.pos = Clamp16(info->nPos);
-  s.pos = std::clamp(s.pos, s.min, std::max(s.min, s.max));
+  s.pos = std::clamp(s.pos, s.min, TopPos(s));
   if (info->fMask & SIF_RANGE) {
     bool needed = s.min < s.max && (s.page == 0 || static_cast<int>(s.page) <= s.max - s.min);
     if (info->fMask & SIF_DISABLENOSCROLL) {

@@ -84,6 +84,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     d->surface->clipStale = true;
     if (c.isEmpty()) return TRUE;
   }
+  bool updateCp = (d->st.align & TA_UPDATECP) != 0;
+  if (updateCp) {
+    // Drawn at the current position, which moves past the text.
+    x = d->st.pos.x();
+    y = d->st.pos.y();
+    if (!needWidth) width = dx ? 0 : f->metrics->horizontalAdvance(s);
+    if (dx && !needWidth)
+      for (int i = 0; i < n; ++i) width += dx[i];
+    d->st.pos.rx() += width;
+  }
   QPoint at = Aligned(d, f, x + d->st.org.x(), y + d->st.org.y(), width);
   bool opaque = d->st.bkMode == OPAQUE && !(clipped && (options & ETO_OPAQUE));
   if (dx) {
@@ -176,18 +186,22 @@ int Width(GdiFont* f, const std::string& s) {
   return s.empty() ? 0 : f->metrics->horizontalAdvance(ToQ(s.data(), static_cast<int>(s.size())));
 }
 
-std::string ExpandTabs(const std::string& s, GdiFont* f, bool expand) {
-  if (!expand || s.find('\t') == std::string::npos) return s;
-  std::string out;
-  for (char c : s) {
-    if (c == '\t') {
-      out += ' ';
-      while (Width(f, out) % (8 * std::max<LONG>(1, f->tm.tmAveCharWidth)) != 0 && out.size() % 8 != 0) out += ' ';
-    } else {
-      out += c;
+// The advance of the first `n` characters of `s`; with tabs expanded, a tab
+// moves to the next multiple of eight average character widths.
+int Advance(GdiFont* f, const std::string& s, size_t n, bool tabs) {
+  n = std::min(n, s.size());
+  if (!tabs) return Width(f, s.substr(0, n));
+  int stop = 8 * std::max<LONG>(1, f->tm.tmAveCharWidth);
+  int x = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    if (i == n || s[i] == '\t') {
+      x += Width(f, s.substr(start, i - start));
+      if (i < n) x = (x / stop + 1) * stop;
+      start = i + 1;
     }
   }
-  return out;
+  return x;
 }
 
 // Splits into lines at line breaks and, with word breaks, at spaces so each
@@ -255,12 +269,12 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   int width = rect->right - rect->left;
   bool prefix = !(format & DT_NOPREFIX);
   std::vector<TextLine> lines;
-  for (const std::string& l : Lines(s, format, f, width))
-    lines.push_back(Prefixed(ExpandTabs(l, f, (format & DT_EXPANDTABS) != 0), prefix));
+  for (const std::string& l : Lines(s, format, f, width)) lines.push_back(Prefixed(l, prefix));
+  bool tabs = (format & DT_EXPANDTABS) != 0;
   int total = lineH * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
     int w = 0;
-    for (const TextLine& l : lines) w = std::max(w, Width(f, l.text));
+    for (const TextLine& l : lines) w = std::max(w, Advance(f, l.text, l.text.size(), tabs));
     rect->right = rect->left + w;
     rect->bottom = rect->top + total;
     return total;
@@ -275,16 +289,24 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   UINT savedAlign = d->st.align;
   d->st.align = TA_LEFT | TA_TOP;
   for (const TextLine& l : lines) {
-    int w = Width(f, l.text);
+    int w = Advance(f, l.text, l.text.size(), tabs);
     int x = rect->left;
     if (format & DT_CENTER)
       x = rect->left + (width - w) / 2;
     else if (format & DT_RIGHT)
       x = rect->right - w;
     UINT opts = (format & DT_NOCLIP) ? 0u : static_cast<UINT>(ETO_CLIPPED);
-    ExtTextOut(hdc, x, y, opts, rect, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
+    // Each run between tabs at its own place.
+    size_t start = 0;
+    for (size_t i = 0; i <= l.text.size(); ++i) {
+      if (i < l.text.size() && !(tabs && l.text[i] == '\t')) continue;
+      if (i > start)
+        ExtTextOut(hdc, x + Advance(f, l.text, start, tabs), y, opts, rect, l.text.data() + start,
+                   static_cast<UINT>(i - start), nullptr);
+      start = i + 1;
+    }
     if (l.underline >= 0 && l.underline < static_cast<int>(l.text.size())) {
-      int ux = x + Width(f, l.text.substr(0, static_cast<size_t>(l.underline)));
+      int ux = x + Advance(f, l.text, static_cast<size_t>(l.underline), tabs);
       int uw = Width(f, l.text.substr(static_cast<size_t>(l.underline), 1));
       QPainter* p = DcPainter(d);
       QRect line(ux + d->st.org.x(), y + f->tm.tmAscent + 1 + d->st.org.y(), uw, 1);

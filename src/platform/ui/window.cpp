@@ -28,9 +28,9 @@ void (*g_wndMenuDetach)(HWND hwnd, HMENU menu) = nullptr;
 
 namespace {
 
-// 2046 windows at once; 32 generations.
+// 1022 windows at once; 15 generations.
 // Never destroyed: windows may live until exit, and stay reachable.
-HandleTable<Wnd, 11>& g_windows = *new HandleTable<Wnd, 11>();
+HandleTable<Wnd, 10, 0>& g_windows = *new HandleTable<Wnd, 10, 0>();
 std::vector<HWND> g_all;  // creation order
 std::vector<std::unique_ptr<WndClassRec>>& g_classes = *new std::vector<std::unique_ptr<WndClassRec>>();
 uint32_t g_serial = 0;
@@ -134,6 +134,7 @@ void Unlink(HWND h) {
   if (!w) return;
   if (w->menu && !IsChildStyle(w) && g_wndMenuDetach) g_wndMenuDetach(h, w->menu);
   QueueForgetWindow(h);
+  CaretWindowGone(h);
   if (Wnd* p = WndGet(w->parent); p && IsChildStyle(w)) {
     auto& ch = p->children;
     ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());
@@ -863,9 +864,11 @@ int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
 
 BOOL AdjustWindowRect(RECT* r, DWORD style, BOOL menu) {
   if (!r) return FALSE;
-  if ((style & WS_BORDER) && (style & (WS_CHILD | WS_POPUP)) && (style & WS_CAPTION) != WS_CAPTION) {
+  bool own = (style & WS_CHILD) || ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION);
+  if (own && (style & WS_CAPTION) == WS_BORDER)
     InflateRect(r, 1, 1);
-  }
+  else if (own && (style & WS_CAPTION) == WS_DLGFRAME)
+    InflateRect(r, 3, 3);
   if (menu) r->top -= GetSystemMetrics(SM_CYMENU);
   return TRUE;
 }

@@ -198,6 +198,19 @@ int ShowCursor(BOOL show);
 BOOL ClipCursor(const RECT* r);
 BOOL GetClipCursor(RECT* out);
 
+// The caret: one for the program, owned by a window. It blinks inverted over
+// the window (on a raised overlay, so drawing never has to hide it) while its
+// hide count is 0. `bitmap` 0 makes it solid, 1 gray; width 0 is a border's
+// width.
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int cx, int cy);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hwnd);  // 0: the caret's own window
+BOOL HideCaret(HWND hwnd);
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(POINT* out);
+void SetCaretBlinkTime(UINT ms);
+UINT GetCaretBlinkTime();
+
 // The colour of a system colour index, from the pinned palette.
 COLORREF GetSysColor(int index);
 

@@ -32,7 +32,7 @@ void WndWidget::paintEvent(QPaintEvent* e) {
   // colour, the rest (the corner between two scroll bars) in button face.
   QRegion nc = QRegion(all) - QRegion(client);
   if (!nc.isEmpty()) {
-    bool border = (w->style & WS_BORDER) && (w->style & (WS_CHILD | WS_POPUP));
+    bool border = (w->style & WS_BORDER) && WndDrawsOwnFrame(w);
     p.setClipRegion(nc & e->region());
     p.fillRect(all, SysColorQ(COLOR_BTNFACE));
     if (border) {

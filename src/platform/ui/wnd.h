@@ -115,11 +115,19 @@ bool WndAcceptsInput(HWND hwnd);
 void WndStoreText(Wnd* w, const char* text);
 void WndPosChanged(HWND hwnd, const WINDOWPOS* wp);
 void WndActivated(HWND hwnd, bool active);
+// Destroys the caret when its window goes.
+void CaretWindowGone(HWND hwnd);
 // Frees the widgets and records of destroyed windows (loop depth 0 only).
 void WndFreeDead();
 // Stops every timer of a window being destroyed and drops its queued messages.
 void QueueForgetWindow(HWND hwnd);
 
+// Whether the window's border is ours to draw: children, and pop-ups without
+// a caption (a window with a caption has the window manager's frame).
+inline bool WndDrawsOwnFrame(const Wnd* w) {
+  if (w->style & WS_CHILD) return true;
+  return (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION;
+}
 // A left, right or middle button-down message.
 bool IsButtonDownMessage(UINT msg);
 

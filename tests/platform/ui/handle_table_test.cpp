@@ -7,7 +7,7 @@
 namespace {
 
 TEST(HandleTable, StaleHandlesAreRefused) {
-  HandleTable<int, 4> t;  // 14 slots, 4096 generations
+  HandleTable<int, 4, 0> t;  // 14 slots, 1023 generations
   int a = 1, b = 2;
   uint16_t ha = t.Add(&a);
   ASSERT_NE(ha, 0);
@@ -17,9 +17,8 @@ TEST(HandleTable, StaleHandlesAreRefused) {
   t.Remove(ha);  // twice is harmless
   // The slot comes back last, and with a new generation.
   std::set<uint16_t> seen;
-  uint16_t hb = 0;
   for (int i = 0; i < 14; ++i) {
-    hb = t.Add(&b);
+    uint16_t hb = t.Add(&b);
     ASSERT_NE(hb, 0);
     EXPECT_NE(hb, ha);
     seen.insert(hb);
@@ -30,34 +29,50 @@ TEST(HandleTable, StaleHandlesAreRefused) {
   EXPECT_EQ(t.Live(), 14u);
 }
 
-TEST(HandleTable, HandlesAvoidTheReservedValues) {
-  HandleTable<int, 11> t;
+TEST(HandleTable, TagsKeepTablesApart) {
+  HandleTable<int, 10, 0> windows;
+  HandleTable<int, 11, 2> objects;
   int x = 0;
-  for (int round = 0; round < 40; ++round) {
-    uint16_t h = t.Add(&x);
-    // Never 0, never a small value (system colour brushes, stock indices),
-    // never the special window values.
-    EXPECT_GE(h, 1u << 11);
-    EXPECT_NE(h, 0xFFFF);
-    EXPECT_NE(h, 0xFFFE);
-    t.Remove(h);
+  std::vector<uint16_t> w, o;
+  for (int i = 0; i < 3000; ++i) {
+    // Churn so that every generation shows up.
+    uint16_t hw = windows.Add(&x), ho = objects.Add(&x);
+    w.push_back(hw);
+    o.push_back(ho);
+    if (i % 2) {
+      windows.Remove(hw);
+      objects.Remove(ho);
+    }
   }
-  EXPECT_EQ(t.Get(0), nullptr);
-  EXPECT_EQ(t.Get(0xFFFF), nullptr);
+  for (uint16_t h : w) {
+    if (!h) continue;
+    EXPECT_EQ(objects.Get(h), nullptr);
+    // Never 0, a small value (system colour brushes) or a special window value.
+    EXPECT_GE(h, 1u << 10);
+    EXPECT_LT(h, 0x4000u);
+  }
+  for (uint16_t h : o)
+    if (h) {
+      EXPECT_EQ(windows.Get(h), nullptr);
+      EXPECT_GE(h, 0x8000u);
+      EXPECT_LT(h, 0xC000u);
+    }
+  EXPECT_EQ(windows.Get(0), nullptr);
+  EXPECT_EQ(windows.Get(0xFFFF), nullptr);
 }
 
 TEST(HandleTable, GenerationsWrapWithoutZero) {
-  HandleTable<int, 14> t;  // 16382 slots, generations 1 to 3
+  HandleTable<int, 12, 3> t;  // 4094 slots, generations 1 to 3
   int x = 0;
   std::set<uint16_t> values;
-  for (int i = 0; i < 16382 * 4; ++i) {
+  for (int i = 0; i < 4094 * 4; ++i) {
     uint16_t h = t.Add(&x);
     ASSERT_NE(h, 0);
-    EXPECT_GE(h >> 14, 1);
+    EXPECT_NE((h >> 12) & 3, 0);
     values.insert(h);
     t.Remove(h);
   }
-  EXPECT_EQ(values.size(), 16382u * 3);  // every slot in each of its generations
+  EXPECT_EQ(values.size(), 4094u * 3);  // every slot in each of its generations
 }
 
 }  // namespace
