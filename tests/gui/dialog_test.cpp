@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <numeric>
 
 #include "gui/window_fixture.h"
 #include "platform/os/mem.h"
@@ -154,6 +155,16 @@ TEST_F(DialogTest, TypingTabAndTheDefaultButton) {
   EXPECT_EQ(seen[0].id, 11);  // the first tab stop
   EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
   EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), static_cast<LRESULT>(MAKELONG(IDOK, DC_HASDEFID)));
+  // Controls sit where their dialog units map to, by the template's font.
+  RECT units{50, 5, 150, 17};
+  ASSERT_TRUE(MapDialogRect(dlg, &units));
+  RECT r;
+  GetWindowRect(GetDlgItem(dlg, 11), &r);
+  POINT origin{0, 0};
+  ClientToScreen(dlg, &origin);
+  EXPECT_EQ(r.left - origin.x, units.left);
+  EXPECT_EQ(r.bottom - origin.y, units.bottom);
+  EXPECT_GT(units.right - units.left, 100);  // a base width above 4 pixels
 
   Type(dlg, "ab");
   EXPECT_EQ(Text(dlg, 11), "ab");
@@ -410,6 +421,165 @@ TEST_F(DialogTest, ModelessDialogBesideItsDisabledOwner) {
   // Destroying the owner takes the dialog with it.
   DestroyWindow(owner);
   EXPECT_FALSE(IsWindow(dlg));
+}
+
+TEST_F(DialogTest, EditStylesRefuseWhatTheyMust) {
+  HWND dlg = Modeless();
+  HWND edit = GetDlgItem(dlg, 11);
+  SetWindowText(edit, "fixed");
+  SendMessage(edit, EM_SETREADONLY, TRUE, 0);
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  Type(dlg, "x");
+  Press(Qt::Key_Delete);
+  Pump(dlg);
+  SendMessage(edit, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(dlg, 11), "fixed");
+  // A password's text never reaches the clipboard.
+  SendMessage(edit, EM_SETREADONLY, FALSE, 0);
+  SendMessage(edit, EM_SETPASSWORDCHAR, '*', 0);
+  ASSERT_TRUE(OpenClipboard(dlg));
+  EmptyClipboard();
+  CloseClipboard();
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  SendMessage(edit, WM_COPY, 0, 0);
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  // A program that sends keys (a grid forwarding them) moves the caret too.
+  SendMessage(edit, EM_SETSEL, 0, 0);
+  SendMessage(edit, WM_KEYDOWN, VK_END, 0);
+  SendMessage(edit, WM_CHAR, '!', 0);
+  EXPECT_EQ(Text(dlg, 11), "fixed!");
+}
+
+TEST_F(DialogTest, ThreeStateBoxesAndManualButtons) {
+  const char script[] = R"(
+1 DIALOG 0, 0, 100, 60
+STYLE WS_POPUP | WS_VISIBLE
+BEGIN
+  AUTO3STATE "&Auto", 1, 5, 5, 60, 10
+  STATE3 "&Plain", 2, 5, 20, 60, 10
+  RADIOBUTTON "&Radio", 3, 5, 35, 60, 10
+END
+)";
+  std::vector<uint8_t> block = CompileTemplate(script);
+  HWND dlg = CreateDialogIndirectParam(0, block.data(), block.size(), 0, &DlgProc, 0);
+  ASSERT_NE(dlg, 0);
+  std::vector<UINT> states;
+  for (int i = 0; i < 3; ++i) {
+    SendDlgItemMessage(dlg, 1, BM_CLICK, 0, 0);
+    states.push_back(IsDlgButtonChecked(dlg, 1));
+  }
+  EXPECT_EQ(states, (std::vector<UINT>{BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}));
+  SendDlgItemMessage(dlg, 2, BM_CLICK, 0, 0);
+  SendDlgItemMessage(dlg, 3, BM_CLICK, 0, 0);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 2), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 3), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_TRUE(Commanded(2));
+  EXPECT_TRUE(Commanded(3));
+  CheckDlgButton(dlg, 2, BST_INDETERMINATE);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 2), static_cast<UINT>(BST_INDETERMINATE));
+  CheckDlgButton(dlg, 3, BST_INDETERMINATE);  // two states only: checked
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 3), static_cast<UINT>(BST_CHECKED));
+  DestroyWindow(dlg);
+}
+
+// A copy of the EDIT class with a procedure of its own, as the grid's
+// in-cell editor is made: what the procedure passes on works as an edit.
+WNDPROC g_baseEdit = nullptr;
+std::vector<UINT> g_superSeen;
+LRESULT SuperProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+  if (msg == WM_CHAR) g_superSeen.push_back(static_cast<UINT>(wp));
+  return CallWindowProc(g_baseEdit, h, msg, wp, lp);
+}
+
+TEST_F(DialogTest, SuperclassOfEditWorksAsAnEdit) {
+  UiControlsRegister();
+  WNDCLASS wc{};
+  ASSERT_TRUE(GetClassInfo(0, "Edit", &wc));
+  g_baseEdit = wc.lpfnWndProc;
+  wc.lpfnWndProc = &SuperProc;
+  wc.lpszClassName = "TestSuperEdit";
+  RegisterClass(&wc);
+  HWND top = Top();
+  HWND ed = CreateWindow("TestSuperEdit", "start", WS_CHILD | ES_AUTOHSCROLL | ES_WANTRETURN, 5, 5, 120, 20, top,
+                         static_cast<HMENU>(98), 0, nullptr);
+  ASSERT_NE(ed, 0);
+  ASSERT_NE(WndGet(ed)->native, nullptr);
+  ShowWindow(ed, SW_SHOW);
+  SetFocus(ed);
+  SendMessage(ed, EM_SETSEL, 0, -1);
+  g_superSeen.clear();
+  Press(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+  Drain();
+  SendMessage(ed, WM_CHAR, 'r', 0);  // forwarded by its owner
+  char text[32];
+  GetWindowText(ed, text, sizeof text);
+  EXPECT_STREQ(text, "qr");
+  EXPECT_EQ(g_superSeen, (std::vector<UINT>{'q', 'r'}));
+  // Its notifications reach its parent.
+  size_t changes = 0;
+  for (const Logged& l : log)
+    if (l.hwnd == top && l.msg == WM_COMMAND && CommandCode(l.lParam) == EN_CHANGE && CommandId(l.wParam) == 98)
+      ++changes;
+  EXPECT_EQ(changes, 2u);
+}
+
+TEST_F(DialogTest, QuitEndsAModalDialogAndReachesTheOuterLoop) {
+  onMessage = [](HWND dlg, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) PostQuitMessage(7);
+    return false;
+  };
+  EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), block_.size(), 0, &DlgProc, 0), IDCANCEL);
+  EXPECT_EQ(FindWindow(kDialogClass, nullptr), 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 7u);
+}
+
+// Dark pixels of a window's image, by column.
+std::vector<int> DarkColumns(HWND h) {
+  const QImage& img = WndGet(h)->surface->image;
+  std::vector<int> cols(static_cast<size_t>(img.width()), 0);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 96) ++cols[static_cast<size_t>(x)];
+  return cols;
+}
+
+TEST_F(DialogTest, StaticTextIsDrawnWithItsAlignmentAndPrefix) {
+  const char script[] = R"(
+1 DIALOG 0, 0, 120, 60
+STYLE WS_POPUP | WS_VISIBLE
+FONT 8, "MS Sans Serif"
+BEGIN
+  LTEXT "&Name", 1, 0, 0, 100, 10
+  LTEXT "Name", 2, 0, 12, 100, 10
+  RTEXT "Name", 3, 0, 24, 100, 10
+  LTEXT "&Name", 4, 0, 36, 100, 10, SS_NOPREFIX
+END
+)";
+  std::vector<uint8_t> block = CompileTemplate(script);
+  HWND dlg = CreateDialogIndirectParam(0, block.data(), block.size(), 0, &DlgProc, 0);
+  ASSERT_NE(dlg, 0);
+  Pump(dlg);
+  auto total = [](const std::vector<int>& c) { return std::accumulate(c.begin(), c.end(), 0); };
+  auto first = [](const std::vector<int>& c) {
+    return std::find_if(c.begin(), c.end(), [](int n) { return n; }) - c.begin();
+  };
+  auto last = [](const std::vector<int>& c) {
+    return c.rend() - std::find_if(c.rbegin(), c.rend(), [](int n) { return n; });
+  };
+  std::vector<int> prefixed = DarkColumns(GetDlgItem(dlg, 1)), plain = DarkColumns(GetDlgItem(dlg, 2)),
+                   right = DarkColumns(GetDlgItem(dlg, 3)), literal = DarkColumns(GetDlgItem(dlg, 4));
+  ASSERT_GT(total(plain), 0);
+  // The underline under N adds pixels, the text does not move.
+  EXPECT_GT(total(prefixed), total(plain));
+  EXPECT_EQ(last(prefixed), last(plain));
+  EXPECT_GT(first(right), first(plain) + 40);
+  // Without the prefix rule the '&' is drawn and pushes the text right.
+  EXPECT_GT(last(literal), last(plain) + 3);
+  DestroyWindow(dlg);
 }
 
 struct IntCase {

@@ -17,13 +17,14 @@
 void UiControlsRegister();
 
 // clang-format off
+// Styles are plain constants, so they combine with the WS_ styles.
 // BUTTON styles (the low four bits are the kind)
-enum : DWORD {
-  BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
-  BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
-  BS_USERBUTTON = 0x8, BS_AUTORADIOBUTTON = 0x9, BS_PUSHBOX = 0xA, BS_OWNERDRAW = 0xB,
-  BS_TYPEMASK = 0xF, BS_LEFTTEXT = 0x20,
-};
+constexpr DWORD BS_PUSHBUTTON = 0x0; constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2; constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_RADIOBUTTON = 0x4; constexpr DWORD BS_3STATE = 0x5; constexpr DWORD BS_AUTO3STATE = 0x6;
+constexpr DWORD BS_GROUPBOX = 0x7; constexpr DWORD BS_USERBUTTON = 0x8;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9; constexpr DWORD BS_PUSHBOX = 0xA;
+constexpr DWORD BS_OWNERDRAW = 0xB; constexpr DWORD BS_TYPEMASK = 0xF; constexpr DWORD BS_LEFTTEXT = 0x20;
 // BUTTON messages and notifications
 enum : UINT {
   BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2, BM_SETSTATE = 0x00F3,
@@ -35,11 +36,12 @@ enum : UINT {
 };
 
 // EDIT styles
-enum : DWORD {
-  ES_LEFT = 0x0000, ES_CENTER = 0x0001, ES_RIGHT = 0x0002, ES_MULTILINE = 0x0004, ES_UPPERCASE = 0x0008,
-  ES_LOWERCASE = 0x0010, ES_PASSWORD = 0x0020, ES_AUTOVSCROLL = 0x0040, ES_AUTOHSCROLL = 0x0080,
-  ES_NOHIDESEL = 0x0100, ES_OEMCONVERT = 0x0400, ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000,
-};
+constexpr DWORD ES_LEFT = 0x0000; constexpr DWORD ES_CENTER = 0x0001; constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004; constexpr DWORD ES_UPPERCASE = 0x0008;
+constexpr DWORD ES_LOWERCASE = 0x0010; constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040; constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100; constexpr DWORD ES_OEMCONVERT = 0x0400;
+constexpr DWORD ES_READONLY = 0x0800; constexpr DWORD ES_WANTRETURN = 0x1000;
 // EDIT messages. Positions and lengths are in bytes of the control's
 // Windows-1252 text, where a multi-line control's line end counts as CR LF.
 enum : UINT {
@@ -62,15 +64,16 @@ enum : UINT {
 };
 
 // STATIC styles and messages
-enum : DWORD {
-  SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_BLACKRECT = 0x4, SS_GRAYRECT = 0x5,
-  SS_WHITERECT = 0x6, SS_BLACKFRAME = 0x7, SS_GRAYFRAME = 0x8, SS_WHITEFRAME = 0x9, SS_SIMPLE = 0xB,
-  SS_LEFTNOWORDWRAP = 0xC, SS_TYPEMASK = 0x1F, SS_NOPREFIX = 0x80,
-};
+constexpr DWORD SS_LEFT = 0x0; constexpr DWORD SS_CENTER = 0x1; constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_ICON = 0x3; constexpr DWORD SS_BLACKRECT = 0x4; constexpr DWORD SS_GRAYRECT = 0x5;
+constexpr DWORD SS_WHITERECT = 0x6; constexpr DWORD SS_BLACKFRAME = 0x7; constexpr DWORD SS_GRAYFRAME = 0x8;
+constexpr DWORD SS_WHITEFRAME = 0x9; constexpr DWORD SS_SIMPLE = 0xB;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0xC; constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x80;
 enum : UINT { STM_SETICON = 0x0170, STM_GETICON = 0x0171 };
 
 // SCROLLBAR styles and messages (SetScrollPos & co. with SB_CTL go through these)
-enum : DWORD { SBS_HORZ = 0x0, SBS_VERT = 0x1 };
+constexpr DWORD SBS_HORZ = 0x0; constexpr DWORD SBS_VERT = 0x1;
 enum : UINT {
   SBM_SETPOS = 0x00E0,        // wParam position, lParam redraw; the previous position
   SBM_GETPOS = 0x00E1,

@@ -17,10 +17,9 @@ using DLGPROC = LRESULT (*)(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // clang-format off
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
-enum : DWORD {
-  DS_ABSALIGN = 0x01, DS_SYSMODAL = 0x02, DS_LOCALEDIT = 0x20, DS_SETFONT = 0x40, DS_MODALFRAME = 0x80,
-  DS_NOIDLEMSG = 0x100, DS_CENTER = 0x800,
-};
+constexpr DWORD DS_ABSALIGN = 0x01; constexpr DWORD DS_SYSMODAL = 0x02; constexpr DWORD DS_LOCALEDIT = 0x20;
+constexpr DWORD DS_SETFONT = 0x40; constexpr DWORD DS_MODALFRAME = 0x80;
+constexpr DWORD DS_NOIDLEMSG = 0x100; constexpr DWORD DS_CENTER = 0x800;
 enum : UINT {
   WM_NEXTDLGCTL = 0x0028,   // wParam control (lParam TRUE) or direction (lParam FALSE: 0 next, 1 previous)
   DM_GETDEFID = WM_USER,    // MAKELONG(id, DC_HASDEFID), or 0 without a default push button

@@ -358,7 +358,8 @@ bool DialogKey(HWND dlg, MSG* m) {
   HWND focus = DirectChild(dlg, GetFocus());
   HWND target = m->hwnd;
   LRESULT code = target == dlg ? 0 : Code(target, m);
-  if (code & DLGC_WANTMESSAGE) return false;
+  // A control that wants every key still leaves Alt+letter to the dialog.
+  if ((code & DLGC_WANTMESSAGE) && m->message != WM_SYSCHAR) return false;
   bool shift = GetKeyState(VK_SHIFT) < 0;
   switch (m->message) {
     case WM_KEYDOWN:

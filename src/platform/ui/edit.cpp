@@ -560,7 +560,13 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case EM_SETPASSWORDCHAR:
-      if (s->line) s->line->setEchoMode(wp ? QLineEdit::Password : QLineEdit::Normal);
+      if (Wnd* w = WndGet(h); w && s->line) {
+        if (wp)
+          w->style |= ES_PASSWORD;
+        else
+          w->style &= ~ES_PASSWORD;
+        s->line->setEchoMode(wp ? QLineEdit::Password : QLineEdit::Normal);
+      }
       return 0;
     case EM_GETLINECOUNT: {
       std::string t = Text(*s);
