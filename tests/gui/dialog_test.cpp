@@ -667,13 +667,13 @@ TEST_F(WindowTest, ClipboardCarriesTextAndPrivateFormats) {
 
   // What another program puts there comes back as Windows-1252 with CR LF.
   auto* foreign = new QMimeData();
-  foreign->setText(QString::fromUtf8("na\xC3\xAFve\n\xE2\x98\x83"));
+  foreign->setText(QString::fromUtf8("na\xC3\xAFve\r\n\xE2\x98\x83\xF0\x9F\x98\x80"));
   QApplication::clipboard()->setMimeData(foreign);
   EXPECT_FALSE(IsClipboardFormatAvailable(item));
   ASSERT_TRUE(OpenClipboard(h));
   HGLOBAL got = GetClipboardData(CF_TEXT);
   ASSERT_NE(got, 0);
-  EXPECT_STREQ(static_cast<const char*>(GlobalLock(got)), "na\xEFve\r\n?");
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(got)), "na\xEFve\r\n??");  // one '?' a character
   GlobalUnlock(got);
   EXPECT_EQ(GetClipboardData(item), 0);
   EXPECT_TRUE(CloseClipboard());
