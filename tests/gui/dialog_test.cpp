@@ -258,6 +258,11 @@ TEST_F(DialogTest, MnemonicsChecksAndRadioGroups) {
   EXPECT_EQ(GetFocus(), manual);
   CheckDlgButton(dlg, 15, BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(dlg, 15), static_cast<UINT>(BST_CHECKED));
+  // Space on the focused automatic box toggles it back.
+  SetFocus(GetDlgItem(dlg, 14));
+  Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  Pump(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 14), static_cast<UINT>(BST_UNCHECKED));
 
   // The focus is on a check box, which wants no characters: a letter alone
   // is a mnemonic. Automatic radio buttons clear the rest of their group.
@@ -397,6 +402,14 @@ TEST_F(DialogTest, ModalDialogEndsFromTheKeyboard) {
     return false;
   };
   EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), block_.size(), owner, &DlgProc, 0), IDCANCEL);
+  // A control of a class nobody registered fails the whole dialog.
+  const char unknown[] = "1 DIALOG 0, 0, 50, 50\nBEGIN\n  CONTROL \"\", 5, \"NoSuchClass\", 0, 1, 1, 9, 9\nEND\n";
+  std::vector<uint8_t> bad = CompileTemplate(unknown);
+  size_t windows = WndAll().size();
+  EXPECT_EQ(DialogBoxIndirectParam(0, bad.data(), bad.size(), owner, &DlgProc, 0), -1);
+  Drain();
+  EXPECT_EQ(WndAll().size(), windows);
+  EXPECT_TRUE(IsWindowEnabled(owner));
   // A template that is not one, and a missing resource.
   EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), 10, owner, &DlgProc, 0), -1);
   EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(9999), owner, &DlgProc), -1);
@@ -582,6 +595,31 @@ END
   // Without the prefix rule the '&' is drawn and pushes the text right.
   EXPECT_GT(last(literal), last(plain) + 3);
   DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, ChildDialogIsAPaneOfItsWindow) {
+  const char script[] = R"(
+1 DIALOG 0, 0, 120, 40
+STYLE WS_CHILD | WS_VISIBLE
+FONT 8, "MS Sans Serif"
+BEGIN
+  LTEXT "&Length:", 1, 2, 2, 30, 10
+  EDITTEXT 2, 40, 2, 60, 12
+  PUSHBUTTON "&Go", 3, 40, 20, 30, 14
+END
+)";
+  std::vector<uint8_t> block = CompileTemplate(script);
+  HWND top = Top();
+  HWND pane = CreateDialogIndirectParam(0, block.data(), block.size(), top, &DlgProc, 0);
+  ASSERT_NE(pane, 0);
+  EXPECT_TRUE(IsChild(top, pane));
+  EXPECT_EQ(GetFocus(), GetDlgItem(pane, 2));
+  Type(pane, "12");
+  Alt(pane, 'g');
+  EXPECT_TRUE(Commanded(3));
+  EXPECT_EQ(Text(pane, 2), "12");
+  Tab(pane);
+  EXPECT_EQ(GetFocus(), GetDlgItem(pane, 3));
 }
 
 struct IntCase {
