@@ -1,0 +1,718 @@
+#include "formula/formula_eval.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "formula/formula_args.h"
+#include "formula/formula_builtins.h"
+#include "formula/formula_cache.h"
+#include "formula/formula_format.h"
+#include "formula/formula_stream.h"
+#include "formula/units.h"
+#include "platform/os/format.h"
+#include "platform/os/mem.h"
+#include "platform/os/message_ids.h"
+
+namespace {
+
+// ---- The operator table -------------------------------------------------------------------------------------------
+//
+// One row per operator token (20-50) and function token (51-81). A token
+// arriving from the stream first applies every waiting operator whose right
+// precedence is >= its own left precedence, then waits on the operator stack
+// itself. From tightest to loosest: unit of a number; negation (tighter than
+// "^": -2^2 is 4); "^" (left-associative: 2^3^2 is 64); "*" "/"; "+" "-";
+// comparisons; "!" "Not"; "&&" "And"; "||" "Or". Opening parentheses and calls
+// wait with right precedence 2 until the ")" arrives; the ")" then waits with
+// 14 and, applied by the next token, applies the opening token below it.
+//
+// Argument kinds:
+//   1, 2   that many operands are popped (the last popped is the left one)
+//   -1     works on the operator stack or the comma counter; pushes nothing
+//   -2     argument list: comma counter + 1 arguments read in place, popped,
+//          and the result pushed
+//   -3     formula call
+
+constexpr int8_t kKindStack = -1;
+constexpr int8_t kKindList = -2;
+constexpr int8_t kKindCall = -3;
+
+struct OpRow {
+  int8_t kind;
+  uint8_t left;   // when the token arrives
+  uint8_t right;  // while it waits on the operator stack
+};
+
+constexpr int kOpFirst = kTokStart;                            // 20
+constexpr int kOpRows = kTokLastReservedFunc - kTokStart + 1;  // 62
+
+constexpr OpRow kOps[kOpRows] = {
+    //  kind        left right   token
+    {kKindStack, 0, 0},   // 20  start
+    {kKindStack, 0, 0},   // 21  end
+    {kKindStack, 15, 2},  // 22  "(" grouping: no action when applied
+    {kKindStack, 3, 14},  // 23  ")": applies the opening token below it
+    {kKindStack, 15, 2},  // 24  "(" of a function: applies the function below it
+    {kKindStack, 15, 2},  // 25  "(" of a call: applies the call below it
+    {kKindStack, 4, 3},   // 26  ",": counts one more argument
+    {kKindCall, 15, 2},   // 27  formula call
+    {2, 12, 12},          // 28  ^
+    {2, 11, 11},          // 29  *
+    {2, 11, 11},          // 30  /   (a zero divisor gives kFormulaHuge)
+    {2, 10, 10},          // 31  +
+    {2, 10, 10},          // 32  -
+    {1, 13, 12},          // 33  negation
+    {2, 9, 9},            // 34  =
+    {2, 9, 9},            // 35  <>
+    {2, 9, 9},            // 36  <
+    {2, 9, 9},            // 37  >
+    {2, 9, 9},            // 38  <=
+    {2, 9, 9},            // 39  >=
+    {2, 6, 6},            // 40  &&
+    {2, 5, 5},            // 41  ||
+    {1, 8, 7},            // 42  !
+    {2, 9, 9},            // 43  !=
+    {2, 6, 6},            // 44  And
+    {2, 5, 5},            // 45  Or
+    {1, 8, 7},            // 46  Not
+    {2, 13, 13},          // 47  unit of the number before it: to its base unit
+    {1, 15, 15},          // 48  reserved: 605
+    {1, 15, 15},          // 49  reserved: 605
+    {1, 15, 15},          // 50  reserved: 605
+    {1, 15, 2},           // 51  QUANTITY
+    {kKindList, 15, 2},   // 52  SELECT
+    {kKindList, 15, 2},   // 53  MAXIMUM
+    {kKindList, 15, 2},   // 54  MINIMUM
+    {kKindList, 15, 2},   // 55  SUM
+    {kKindList, 15, 2},   // 56  AVERAGE
+    {1, 15, 2},           // 57  ROUND
+    {1, 15, 2},           // 58  ROUNDUP
+    {1, 15, 2},           // 59  ROUNDDOWN
+    {1, 15, 2},           // 60  SIN
+    {1, 15, 2},           // 61  COS
+    {1, 15, 2},           // 62  TAN
+    {1, 15, 2},           // 63  ARCSIN
+    {1, 15, 2},           // 64  ARCCOS
+    {1, 15, 2},           // 65  ARCTAN
+    {1, 15, 2},           // 66  ABS
+    {1, 15, 2},           // 67  SQRT
+    {1, 15, 2},           // 68  LOG
+    {1, 15, 2},           // 69  LOG10
+    {1, 15, 2},           // 70  EXP
+    {2, 15, 2},           // 71  REMAINDER
+    {1, 15, 2},           // 72  UNITSYSTEM (the argument is ignored)
+    {kKindList, 15, 2},   // 73  SELECTIF
+    {2, 15, 2},           // 74  UNITSELECT
+    {1, 15, 15},          // 75  reserved: 605
+    {1, 15, 15},          // 76
+    {1, 15, 15},          // 77
+    {1, 15, 15},          // 78
+    {1, 15, 15},          // 79
+    {1, 15, 15},          // 80
+    {1, 15, 15},          // 81
+};
+static_assert(sizeof kOps / sizeof kOps[0] == kOpRows);
+static_assert(kOps[kTokEnd - kOpFirst].left == 0 && kOps[kTokClose - kOpFirst].right == 14);
+static_assert(kOps[kTokUnitSelect - kOpFirst].kind == 2 && kOps[kTokSelectIf - kOpFirst].kind == kKindList);
+
+constexpr const OpRow& Op(uint8_t token) { return kOps[token - kOpFirst]; }
+
+constexpr bool TokenIsReserved(uint8_t t) {
+  return (t >= kTokFirstReservedOp && t <= kTokLastReservedOp) ||
+         (t >= kTokFirstReservedFunc && t <= kTokLastReservedFunc);
+}
+
+// ---- Internal faults ----------------------------------------------------------------------------------------------
+// Reported as 640 with the number as argument. Only a stream the compiler did
+// not write reaches them.
+constexpr Code kFaultOperatorsEmpty = 641;
+constexpr Code kFaultOperandsEmpty = 642;
+constexpr Code kFaultSlot = 643;     // argument, variable or frame slot out of range
+constexpr Code kFaultPastEnd = 644;  // reading past the stream's capacity
+constexpr Code kFaultKind = 645;     // unknown argument kind
+
+constexpr bool CodeIsFault(Code c) { return c > kMsgEvaluatorInternal && c < kMsgWrongArgumentCount; }
+
+// ---- The evaluation stack -----------------------------------------------------------------------------------------
+//
+// One block: operands grow up from byte 0 in 8-byte doubles, operators grow
+// down from the top in 1-byte tokens; a push that would make them overlap
+// fails with 652. A frame is the operand slot just below a formula's
+// variables; it holds the distance in slots back to the previous frame, and
+// variable n is the nth slot above it.
+
+constexpr int kStackSlots = kFormulaEvalStackBytes / 8;
+static_assert(kStackSlots * 8 == kFormulaEvalStackBytes);
+
+struct Machine {
+  double* slots;    // the block as operands
+  uint8_t* bytes;   // the block as bytes
+  double* sp;       // next free operand slot, while a slow path runs
+  uint8_t* op;      // the operator on top, while a slow path runs
+  int comma;        // argument separators applied since the last function application
+  bool argsFilled;  // this evaluation has set the message argument slots
+};
+
+Machine g_m;
+
+// One running token loop: the formula whose stream it reads and the part of
+// the stacks it owns. It pops no operand below `floor` (its frame and
+// variables) and no operator below its own start token at `opStart`.
+struct Loop {
+  const FormulaView* view;
+  const uint8_t* stream;
+  int capacity;
+  int frame;    // slot of the frame
+  int count;    // values above the frame: the variables
+  int floor;    // frame + count + 1
+  int opStart;  // offset of the loop's start token
+};
+
+// 1 when the formula's unit has selector Metric (UNITSYSTEM, UNITSELECT).
+bool LoopMetric(const Loop& f) { return UnitFieldIsMetric(FormulaViewUnit(*f.view)) != 0; }
+
+// By token, for the loop: the precedences (only 20-81 are used) and how the
+// loop applies a waiting token itself.
+enum FastKind : uint8_t {
+  kFastNone,
+  kFastMul,
+  kFastAdd,
+  kFastSub,
+  kFastDiv,
+  kFastOtherBinary,
+  kFastUnit,
+  kFastStart,
+  kFastNeg,
+  kFastClose,
+  kFastComma,
+};
+struct Precedences {
+  uint8_t left[256];
+  uint8_t right[256];
+  uint8_t fast[256];
+};
+constexpr Precedences PrecedencesBuild() {
+  Precedences p{};
+  for (int t = kOpFirst; t < kOpFirst + kOpRows; ++t) {
+    p.left[t] = kOps[t - kOpFirst].left;
+    p.right[t] = kOps[t - kOpFirst].right;
+  }
+  for (int t = kTokPower; t <= kTokOr; ++t) {
+    if (t != kTokNeg && t != kTokBang && t != kTokNot) p.fast[t] = kFastOtherBinary;
+  }
+  p.fast[kTokMul] = kFastMul;
+  p.fast[kTokAdd] = kFastAdd;
+  p.fast[kTokSub] = kFastSub;
+  p.fast[kTokDiv] = kFastDiv;
+  p.fast[kTokUnit] = kFastUnit;
+  p.fast[kTokStart] = kFastStart;
+  p.fast[kTokNeg] = kFastNeg;
+  p.fast[kTokClose] = kFastClose;
+  p.fast[kTokComma] = kFastComma;
+  return p;
+}
+constexpr Precedences kPrec = PrecedencesBuild();
+
+// The factor that brings a value in the field's current unit to base units:
+// the Metric code's when the selector is Metric, else the English code's
+// (a custom unit has factor 1).
+double SmartFactor(const UnitField& u) {
+  return UnitCodeFactor(UnitFieldCurrentCode(u, UnitFieldIsMetric(u) ? kUnitWhichMetric : kUnitWhichEnglish));
+}
+
+// Argument slots are cleared only when a failure fills them, so a successful
+// evaluation never touches them.
+void ArgsBegin() {
+  FormulaArgsClear();
+  g_m.argsFilled = true;
+}
+
+void NameOf(const FormulaView& v, bool byCode, char (&out)[kFormulaNameSize]) {
+  FormulaViewName(v, out, sizeof out);
+  if (byCode && out[0] == '\0') Format(out, sizeof out, "<Formula %ld>", static_cast<long>(FormulaViewCode(v)));
+}
+
+// The failing formula's name as the first argument, unless the failure set
+// the arguments itself.
+void ArgsName(const FormulaView& v, bool byCode) {
+  if (g_m.argsFilled) return;
+  char name[kFormulaNameSize];
+  NameOf(v, byCode, name);
+  ArgsBegin();
+  FormulaArgSet(0, name);
+}
+
+// 650: `callee` called with the wrong number of arguments from `v`.
+Code WrongCount(const FormulaView& v, const char* callee, int expected) {
+  char name[kFormulaNameSize];
+  FormulaViewName(v, name, sizeof name);
+  ArgsBegin();
+  FormulaArgSet(0, name);
+  FormulaArgSet(1, callee);
+  FormulaArgSetNumber(2, expected);
+  return kMsgWrongArgumentCount;
+}
+
+Code NotFound(int32_t code) {
+  ArgsBegin();
+  FormulaArgSetNumber(0, code);
+  return kMsgFormulaCodeNotFound;
+}
+
+Code Run(Loop& f, double* result);
+
+// Applies a formula call: the slot below the k arguments holds the callee's
+// code and becomes the callee's frame.
+Code ApplyCall(const Loop& f) {
+  Machine& m = g_m;
+  int k = m.comma + 1;
+  m.comma = 0;
+  int frame = static_cast<int>(m.sp - m.slots) - k - 1;
+  if (frame < f.floor) return kFaultSlot;
+  double stored = m.slots[frame];
+  int32_t code = stored >= INT32_MIN && stored <= INT32_MAX ? static_cast<int32_t>(stored) : 0;
+  if (code == 0) return NotFound(code);
+  int slot;
+  if (Code c = FormulaCacheLoad(code, &slot); c != kDone) {
+    if (c == kMsgCallsTooComplex || c == kOutOfMemory) return c;
+    return NotFound(code);
+  }
+  FormulaView callee = FormulaViewOfRecord(FormulaCacheRecord(slot));
+  int n = FormulaViewVarCount(callee);
+  if (k != n) {
+    char name[kFormulaNameSize];
+    NameOf(callee, true, name);
+    FormulaCacheRelease(slot);
+    return WrongCount(*f.view, name, n);
+  }
+
+  m.slots[frame] = frame - f.frame;  // the link back to the caller's frame
+  Loop inner = {&callee, FormulaViewStream(callee), callee.streamSize, frame, k, frame + k + 1, 0};
+  double r;
+  Code c = Run(inner, &r);
+  FormulaCacheRelease(slot);
+  if (c != kDone) {
+    if (!CodeIsFault(c)) ArgsName(callee, true);
+    return c;
+  }
+  // The arguments arrived in the caller's units, so the result stays in them:
+  // the callee's own Smart Units convert nothing in a call.
+  m.sp = m.slots + frame;
+  *m.sp++ = r;
+  return kDone;
+}
+
+// The value of one-argument function t (51-72) at x.
+inline double FunctionOne(const Loop& f, uint8_t t, double x) {
+  switch (t) {
+    case kTokQuantity:
+      return FormulaQuantity(x);
+    case kTokRound:
+      return FormulaRound(x);
+    case kTokRoundUp:
+      return FormulaRoundUp(x);
+    case kTokRoundDown:
+      return FormulaRoundDown(x);
+    case kTokSin:
+      return FormulaSin(x);
+    case kTokCos:
+      return FormulaCos(x);
+    case kTokTan:
+      return FormulaTan(x);
+    case kTokArcSin:
+      return FormulaArcSin(x);
+    case kTokArcCos:
+      return FormulaArcCos(x);
+    case kTokArcTan:
+      return FormulaArcTan(x);
+    case kTokAbs:
+      return std::fabs(x);
+    case kTokSqrt:
+      return std::sqrt(x);
+    case kTokLog:
+      return FormulaLog(x);
+    case kTokLog10:
+      return FormulaLog10(x);
+    case kTokExp:
+      return std::exp(x);
+    default:
+      return LoopMetric(f) ? 1 : 0;  // UNITSYSTEM: the argument is ignored
+  }
+}
+
+// The value of argument-list function t over `count` arguments.
+inline double FunctionList(uint8_t t, const double* a, int count) {
+  switch (t) {
+    case kTokSelect:
+      return FormulaSelect(a, count);
+    case kTokMaximum:
+      return FormulaMaximum(a, count);
+    case kTokMinimum:
+      return FormulaMinimum(a, count);
+    case kTokSum:
+      return FormulaSum(a, count);
+    case kTokAverage:
+      return FormulaAverage(a, count);
+    default:
+      return FormulaSelectIf(a, count);
+  }
+}
+
+// The value of x in the unit whose code was pushed as the number `code`, in
+// base units; a number that names no table entry leaves x unchanged.
+inline double UnitOfNumber(double x, double code) {
+  return UnitCodeToBase(code >= 0 && code < kUnitTableSize ? static_cast<unsigned>(code) : kUnitTableSize, x);
+}
+
+// The value of binary operator `top` (fast kind `fast`) on l and r.
+inline double Binary(uint8_t fast, uint8_t top, double l, double r) {
+  switch (fast) {
+    case kFastMul:
+      return l * r;
+    case kFastAdd:
+      return l + r;
+    case kFastSub:
+      return l - r;
+    case kFastDiv:
+      return FormulaDivide(l, r);
+    default:
+      break;
+  }
+  switch (top) {
+    case kTokPower:
+      return std::pow(l, r);
+    case kTokEq:
+      return l == r ? 1 : 0;
+    case kTokNe:
+    case kTokBangEq:
+      return l != r ? 1 : 0;
+    case kTokLt:
+      return l < r ? 1 : 0;
+    case kTokGt:
+      return l > r ? 1 : 0;
+    case kTokLe:
+      return l <= r ? 1 : 0;
+    case kTokGe:
+      return l >= r ? 1 : 0;
+    case kTokAndAnd:
+    case kTokAnd:
+      return l != 0 && r != 0 ? 1 : 0;
+    default:  // || Or
+      return l != 0 || r != 0 ? 1 : 0;
+  }
+}
+
+// Applies the waiting token t, already popped from the operator stack, on the
+// stacks as m.sp and m.op give them: every token the loop does not apply
+// itself.
+Code Apply(const Loop& f, uint8_t t) {
+  Machine& m = g_m;
+  const OpRow& row = Op(t);
+  if (TokenIsReserved(t)) return kMsgFormulaIncompatible;
+
+  if (row.kind == kKindStack) {
+    if (t == kTokComma) {
+      ++m.comma;
+    } else if (t == kTokClose || t == kTokFuncParen || t == kTokCallParen) {
+      // ")" applies the opening token below it, which applies the function
+      // or call below it: follow the chain, then apply what ends it. Taking
+      // the loop's own start token leaves its operator stack empty.
+      uint8_t below = t;
+      do {
+        if (m.op >= m.bytes + f.opStart) return kFaultOperatorsEmpty;
+        below = *m.op++;
+      } while (below == kTokClose || below == kTokFuncParen || below == kTokCallParen);
+      return Apply(f, below);
+    }
+    return kDone;  // end, "(": nothing to do
+  }
+  if (row.kind == kKindCall) return ApplyCall(f);
+
+  bool function = t >= kTokFirstFunction;
+  int count = 0;
+  if (function) {
+    count = m.comma + 1;
+    m.comma = 0;
+    if (row.kind > 0 && count != row.kind) {
+      return WrongCount(*f.view, kFormulaFunctionNames[t - kTokFirstFunction], row.kind);
+    }
+  }
+
+  if (row.kind == kKindList) {
+    if (m.sp - count < m.slots + f.floor) return kFaultSlot;
+    double r = FunctionList(t, m.sp - count, count);
+    m.sp -= count;
+    *m.sp++ = r;
+    return kDone;
+  }
+
+  if (row.kind == 1) {
+    if (m.sp <= m.slots + f.floor) return kFaultOperandsEmpty;
+    double& x = m.sp[-1];
+    if (t == kTokNeg) {
+      x = -x;
+    } else if (t == kTokBang || t == kTokNot) {
+      x = x == 0 ? 1 : 0;
+    } else {
+      x = FunctionOne(f, t, x);
+    }
+    return kDone;
+  }
+
+  if (row.kind == 2) {
+    if (m.sp - 2 < m.slots + f.floor) return kFaultOperandsEmpty;
+    double right = *--m.sp;
+    double& x = m.sp[-1];
+    double left = x;
+    const uint8_t fast = kPrec.fast[t];
+    if (fast >= kFastMul && fast <= kFastOtherBinary) {
+      x = Binary(fast, t, left, right);
+      return kDone;
+    }
+    switch (t) {
+      case kTokUnit:
+        x = UnitOfNumber(left, right);
+        break;
+      case kTokRemainder:
+        x = FormulaRemainder(left, right);
+        break;
+      case kTokUnitSelect:
+        x = LoopMetric(f) ? right : left;
+        break;
+      default:
+        return kFaultKind;
+    }
+    return kDone;
+  }
+  return kFaultKind;
+}
+
+// A little-endian operand (the host is little-endian, see code.h).
+inline uint32_t ReadLe(const uint8_t* p, int size) {
+  if (size == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// The token loop over one formula's stream. On success *result is the value
+// left on top of the loop's operands and the loop's start token is gone.
+//
+// The stack tops live in registers; the tokens the loop does not apply itself
+// go to Apply with the tops handed over through g_m.
+Code Run(Loop& f, double* result) {
+  const uint8_t* const s = f.stream;
+  // A valid header passes inline; anything else gets its code from the one
+  // validation every reader shares.
+  if (FormulaViewStreamLength(*f.view) == 0 || s[0] != kTokVersion || s[1] == kTokVersion) {
+    Code c = FormulaValidate(*f.view);
+    if (c == kMsgFormulaEmpty) return kMsgFormulaNoExpression;
+    if (c == kMsgFormulaHasError) return kMsgFormulaExpressionError;
+    if (c != kDone) return c;
+  }
+  Machine& m = g_m;
+  const double* const vars = m.slots + f.frame;  // variable n is vars[n]
+  const unsigned count = static_cast<unsigned>(f.count);
+  const double* const floor = m.slots + f.floor;
+  const uint8_t* const end = s + f.capacity;
+  double* sp = m.sp;
+  uint8_t* op = m.op;
+  int comma = m.comma;
+
+  // The loop's own start token; the stream's, right after the version byte,
+  // is the one it stands for.
+  const uint8_t* p = s + (s[1] == kTokStart ? 2 : 1);
+  if (op - 1 < reinterpret_cast<uint8_t*>(sp)) return kMsgCallsTooComplex;
+  *--op = kTokStart;
+  const uint8_t* const opStart = op;
+  f.opStart = static_cast<int>(op - m.bytes);
+
+  for (;;) {
+    if (p >= end) return kFaultPastEnd;
+    const uint8_t t = *p++;
+    double x;
+
+    if (t >= kTokStart) {
+      if (t >= kTokFirstVariable) {
+        const unsigned n = t - (kTokFirstVariable - 1);
+        if (n > count) return t > kTokLastVariable ? kMsgFormulaCorruptToken : kFaultSlot;
+        x = vars[n];
+      } else {
+        // An operator or function: apply what waits with a right precedence
+        // of at least t's left precedence, then wait. The start token below
+        // stops every token but the end (left precedence 0), which pops it
+        // and ends the loop.
+        const uint8_t left = kPrec.left[t];
+        uint8_t top;
+        while (kPrec.right[top = *op] >= left) {
+          ++op;
+          const uint8_t fast = kPrec.fast[top];
+          if (fast >= kFastMul && fast <= kFastOtherBinary) {
+            if (sp - 2 < floor) return kFaultOperandsEmpty;
+            const double r = *--sp;
+            sp[-1] = Binary(fast, top, sp[-1], r);
+            continue;
+          }
+          if (fast == kFastClose) {
+            // ")" applies the opening token below it, which applies the
+            // function below it: grouping and one-argument functions here,
+            // everything else in Apply.
+            if (op >= opStart) return kFaultOperatorsEmpty;
+            const uint8_t below = *op;
+            if (below == kTokParen) {
+              ++op;
+              continue;
+            }
+            if (below == kTokFuncParen && op + 1 < opStart) {
+              const uint8_t fn = op[1];
+              const int kind = FormulaTokenIsFunction(fn) ? Op(fn).kind : 0;
+              const int n = comma + 1;
+              if (kind == 1 && n == 1 && sp > floor) {
+                op += 2;
+                comma = 0;
+                sp[-1] = FunctionOne(f, fn, sp[-1]);
+                continue;
+              }
+              if (kind == kKindList && sp - n >= floor) {
+                op += 2;
+                comma = 0;
+                const double r = FunctionList(fn, sp - n, n);
+                sp -= n;
+                *sp++ = r;
+                continue;
+              }
+            }
+          } else if (fast == kFastComma) {
+            ++comma;
+            continue;
+          } else if (fast == kFastUnit) {
+            if (sp - 2 < floor) return kFaultOperandsEmpty;
+            --sp;
+            sp[-1] = UnitOfNumber(sp[-1], sp[0]);
+            continue;
+          } else if (fast == kFastNeg) {
+            if (sp <= floor) return kFaultOperandsEmpty;
+            sp[-1] = -sp[-1];
+            continue;
+          }
+          if (fast == kFastStart) {
+            if (sp <= floor) return kFaultOperandsEmpty;
+            *result = sp[-1];
+            m.sp = sp;
+            m.op = op;
+            m.comma = comma;
+            return kDone;
+          }
+          m.sp = sp;
+          m.op = op;
+          m.comma = comma;
+          if (Code c = Apply(f, top); c != kDone) [[unlikely]]
+            return c;
+          sp = m.sp;
+          op = m.op;
+          comma = m.comma;
+        }
+        if (op - 1 < reinterpret_cast<uint8_t*>(sp)) return kMsgCallsTooComplex;
+        *--op = t;
+        continue;
+      }
+    } else {
+      switch (t) {
+        case kTokInt8:
+          if (p >= end) return kFaultPastEnd;
+          x = *p++;
+          break;
+        case kTokNothing:
+          continue;
+        case kTokReal: {
+          if (end - p < 4) return kFaultPastEnd;
+          uint32_t bits = ReadLe(p, 4);
+          float v;
+          std::memcpy(&v, &bits, 4);
+          x = v;
+          p += 4;
+          break;
+        }
+        case kTokInt16:
+        case kTokInt32: {
+          int size = FormulaOperandSize(t);
+          if (end - p < size) return kFaultPastEnd;
+          x = ReadLe(p, size);
+          p += size;
+          break;
+        }
+        case kTokIndex8:
+        case kTokIndex16: {
+          int size = FormulaOperandSize(t);
+          if (end - p < size) return kFaultPastEnd;
+          p += size;
+          continue;
+        }
+        case kTokPi:
+          x = kFormulaPi;
+          break;
+        default:
+          return kMsgFormulaCorruptToken;
+      }
+    }
+    if (reinterpret_cast<uint8_t*>(sp + 1) > op) return kMsgCallsTooComplex;
+    *sp++ = x;
+  }
+}
+
+}  // namespace
+
+Code FormulaEvaluate(const FormulaView& v, double* block) {
+  Machine& m = g_m;
+  if (!m.bytes) {
+    m.bytes = static_cast<uint8_t*>(MemAlloc(kFormulaEvalStackBytes));
+    if (!m.bytes) return kOutOfMemory;
+    m.slots = reinterpret_cast<double*>(m.bytes);
+  }
+  m.op = m.bytes + kFormulaEvalStackBytes;
+  m.comma = 0;
+  m.argsFilled = false;
+
+  // The frame slot (no previous frame), then the variables.
+  const uint32_t flags = FormulaViewFlags(v);
+  const bool smart = (flags & kFormulaSmartUnits) != 0;
+  const int n = FormulaViewVarCount(v);
+  m.slots[0] = 0;
+  for (int i = 1; i <= n; ++i) {
+    double x = block[i];
+    if (smart) x *= SmartFactor(FormulaViewVarUnit(v, i));
+    m.slots[i] = x;
+  }
+  m.sp = m.slots + n + 1;
+
+  Loop top = {&v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, 0};
+  double r;
+  Code c = Run(top, &r);
+  if (c == kDone) {
+    block[0] = smart ? r / SmartFactor(FormulaViewUnit(v)) : r;
+    return kDone;
+  }
+  if (CodeIsFault(c)) {
+    ArgsBegin();
+    FormulaArgSetNumber(0, c);
+    return kMsgEvaluatorInternal;
+  }
+  ArgsName(v, false);
+  return c;
+}
+
+Code FormulaCheckAndEvaluate(const FormulaView& v, double* block) {
+  FormulaArgsClear();
+  if (Code c = FormulaCheckCalls(v, kCheckRecursive); c != kDone) return c;
+  return FormulaEvaluate(v, block);
+}
+
+void FormulaEvalRelease() {
+  MemFree(g_m.bytes);
+  g_m = {};
+}

@@ -1,0 +1,755 @@
+// Databases, locks and batches. Navigation is in db_navigate.cpp.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/dbengine/db_engine_impl.h"
+#include "platform/os/mem.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 1000;
+constexpr size_t kMaxUserId = 15;
+constexpr long kRetrySharedMs = 5;
+constexpr long kRetryExclusiveMs = 20;
+constexpr int kMaxLockWait = 3600;
+constexpr int kMaxLockRequests = kDbMaxRecordTypes + kDbMaxSets;
+
+struct Engine {
+  bool started;
+  char userId[kMaxUserId + 1];
+  char transactionFile[kMaxPath + 1];
+  void (*errorFn)(void* ctx, DbStatus status);
+  void* errorCtx;
+  DbState* db[2];
+};
+Engine g_engine;
+
+// Fixed statements by slot; their text is constant.
+const char* const kFixedSql[kStFixedCount] = {
+    "BEGIN",
+    "COMMIT",
+    "ROLLBACK",
+    "SAVEPOINT w",
+    "RELEASE w",
+    "ROLLBACK TO w",
+    "BEGIN EXCLUSIVE",
+    "PRAGMA locking_mode=EXCLUSIVE",
+    "PRAGMA locking_mode=NORMAL",
+    "SELECT 1 FROM sqlite_master LIMIT 1",
+    "SELECT v FROM dbmeta WHERE k=?1",
+    "UPDATE dbmeta SET v=?2 WHERE k=?1",
+    "SELECT dictionary FROM dbschema WHERE id=1",
+    "PRAGMA synchronous=FULL",
+};
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void SleepMs(long ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+bool PathMake(char* out, size_t size, const char* name, const char* ext) {
+  if (!name || !*name) return false;
+  size_t n = std::strlen(name), e = std::strlen(ext);
+  if (n + e >= size || n > kMaxPath) return false;
+  std::memcpy(out, name, n);
+  std::memcpy(out + n, ext, e + 1);
+  return true;
+}
+
+// Prepares, runs and finalizes one statement of our own making.
+int Exec(sqlite3* h, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
+// Appends to a SQL text; the callers size their buffers for the schema limits.
+void Cat(char* buf, size_t size, const char* fmt, int a, int b = 0) {
+  size_t n = std::strlen(buf);
+  if (n < size) std::snprintf(buf + n, size - n, fmt, a, b);
+}
+
+// The schema's tables and indexes, then the system record.
+int SchemaCreate(sqlite3* h, const DbSchema& s, const char* dictionary, size_t size) {
+  char pragma[64];
+  std::snprintf(pragma, sizeof pragma, "PRAGMA application_id=%ld", static_cast<long>(kDbApplicationId));
+  int rc = Exec(h, pragma);
+  std::snprintf(pragma, sizeof pragma, "PRAGMA user_version=%ld", static_cast<long>(kDbFormat));
+  if (rc == SQLITE_OK) rc = Exec(h, pragma);
+  if (rc == SQLITE_OK) rc = Exec(h, "CREATE TABLE dbmeta(k TEXT PRIMARY KEY, v INTEGER)");
+  if (rc == SQLITE_OK) rc = Exec(h, "CREATE TABLE dbschema(id INTEGER PRIMARY KEY, dictionary BLOB NOT NULL)");
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_stmt* st = nullptr;
+  rc = sqlite3_prepare_v2(h, "INSERT INTO dbmeta(k, v) VALUES(?1, ?2)", -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, "seq", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, 0);
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_prepare_v2(h, "INSERT INTO dbschema(id, dictionary) VALUES(1, ?1)", -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_blob(st, 1, dictionary, static_cast<int>(size), SQLITE_STATIC);
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK) return rc;
+
+  static char sql[8192];
+  for (int t = 0; t < s.typeCount && rc == SQLITE_OK; ++t) {
+    const DbRecordType& type = s.types[t];
+    bool column[kDbMaxFields] = {};
+    for (int k = 0; k < type.fieldCount; ++k) {
+      const DbField& f = type.fields[k];
+      if (f.kind == kDbCompound)
+        for (int p = 0; p < f.partCount; ++p) column[f.parts[p]] = true;
+      else if (f.key != kDbKeyNone)
+        column[k] = true;
+    }
+    for (int i = 0; i < s.setCount; ++i)
+      if (s.sets[i].member == t && s.sets[i].order == kDbOrderAscending) column[s.sets[i].orderField] = true;
+    sql[0] = '\0';
+    Cat(sql, sizeof sql, "CREATE TABLE r%d(id INTEGER PRIMARY KEY, buf BLOB NOT NULL", t);
+    for (int k = 0; k < type.fieldCount; ++k)
+      if (column[k]) Cat(sql, sizeof sql, ", f%d", k);
+    for (int i = 0; i < s.setCount; ++i)
+      if (s.sets[i].member == t) Cat(sql, sizeof sql, ", o%d INTEGER, q%d INTEGER", i, i);
+    Cat(sql, sizeof sql, ")", 0);
+    rc = Exec(h, sql);
+    for (int k = 0; k < type.fieldCount && rc == SQLITE_OK; ++k) {
+      const DbField& f = type.fields[k];
+      if (f.key == kDbKeyNone) continue;
+      sql[0] = '\0';
+      Cat(sql, sizeof sql, f.key == kDbKeyUnique ? "CREATE UNIQUE INDEX r%d_k%d" : "CREATE INDEX r%d_k%d", t, k);
+      Cat(sql, sizeof sql, " ON r%d(", t);
+      if (f.kind == kDbCompound)
+        for (int p = 0; p < f.partCount; ++p) Cat(sql, sizeof sql, p ? ", f%d" : "f%d", f.parts[p]);
+      else
+        Cat(sql, sizeof sql, "f%d", k);
+      Cat(sql, sizeof sql, ")", 0);
+      rc = Exec(h, sql);
+    }
+    for (int i = 0; i < s.setCount && rc == SQLITE_OK; ++i) {
+      const DbSet& set = s.sets[i];
+      if (set.member != t) continue;
+      sql[0] = '\0';
+      Cat(sql, sizeof sql, "CREATE INDEX r%d_s%d", t, i);
+      Cat(sql, sizeof sql, " ON r%d(o%d, ", t, i);
+      if (set.order == kDbOrderAscending) Cat(sql, sizeof sql, "f%d, ", set.orderField);
+      Cat(sql, sizeof sql, "q%d) WHERE o%d IS NOT NULL", i, i);
+      rc = Exec(h, sql);
+    }
+    if (rc == SQLITE_OK && type.system) {
+      sql[0] = '\0';
+      Cat(sql, sizeof sql, "INSERT INTO r%d(id, buf) VALUES(1, x'')", t);
+      rc = Exec(h, sql);
+    }
+  }
+  return rc;
+}
+
+// Writes the dictionary file whole and durably: a temporary name, then rename.
+DbStatus DictionaryFileWrite(const char* path, const char* text, size_t size) {
+  char tmp[kMaxPath + 16];
+  std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return kDbOpenError;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t w = write(fd, text + done, size - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  bool ok = done == size && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp, path) != 0) {
+    unlink(tmp);
+    return kDbWriteError;
+  }
+  return kDbOkay;
+}
+
+void EntriesFree(DbState* d) { std::memset(d->entry, 'f', sizeof d->entry); }
+
+bool EntriesAnyLocked(const DbState* d) {
+  for (char c : d->entry)
+    if (c != 'f') return true;
+  return false;
+}
+
+void StatementsFinalize(DbState* d) {
+  for (sqlite3_stmt*& st : d->fixed)
+    if (st) sqlite3_finalize(st), st = nullptr;
+  for (int i = 0; d->stmt && i < d->slotCount; ++i)
+    if (d->stmt[i]) sqlite3_finalize(d->stmt[i]), d->stmt[i] = nullptr;
+}
+
+// Gives up the file lock (ends the read transaction or leaves exclusive mode).
+void LockDrop(DbState* d) {
+  DbLiveReset(d);
+  if (d->batch) {
+    DbStepFixed(d, kStRollback);
+    d->batch = 0;
+  }
+  if (d->lock == kLockShared) {
+    if (DbStepFixed(d, kStCommit) != SQLITE_OK) DbStepFixed(d, kStRollback);
+  } else if (d->lock == kLockExclusive) {
+    DbStepFixed(d, kStLockingNormal);
+    DbStepFixed(d, kStTouch);  // the first access in normal mode lets the lock go
+  }
+  d->lock = kLockNone;
+}
+
+// Every commit durable: journal and database synced. Set outside any
+// transaction, before the first exclusive lock (readers write nothing); it
+// reads the file, so it may meet BUSY.
+int SynchronousSet(DbState* d) {
+  if (d->synchronousSet) return SQLITE_OK;
+  int rc = DbStepFixed(d, kStSynchronous);
+  if (rc == SQLITE_OK) d->synchronousSet = 1;
+  return rc;
+}
+
+DbStatus LockShared(DbState* d) {
+  int64_t deadline = NowMs() + static_cast<int64_t>(d->lockWait) * 1000;
+  for (;;) {
+    int rc = DbStepFixed(d, kStBegin);
+    if (rc == SQLITE_OK) rc = DbStepFixed(d, kStTouch);
+    if (rc == SQLITE_OK) {
+      d->lock = kLockShared;
+      return kDbOkay;
+    }
+    if (!sqlite3_get_autocommit(d->h)) DbStepFixed(d, kStRollback);
+    if ((rc & 0xFF) != SQLITE_BUSY) return DbStatusFromSqlite(rc, false);
+    if (NowMs() >= deadline) return kDbLocked;
+    SleepMs(kRetrySharedMs);
+  }
+}
+
+// Each attempt either gets the exclusive lock at once or gives every lock
+// back before sleeping: waiting inside SQLite would hold the pending lock and
+// keep new readers out for the whole wait.
+DbStatus LockExclusive(DbState* d) {
+  int64_t deadline = NowMs() + static_cast<int64_t>(d->lockWait) * 1000;
+  for (;;) {
+    int rc = SynchronousSet(d);
+    if (rc == SQLITE_OK) rc = DbStepFixed(d, kStBeginExclusive);
+    if (rc == SQLITE_OK) {
+      rc = DbStepFixed(d, kStLockingExclusive);
+      if (rc == SQLITE_OK) rc = DbStepFixed(d, kStCommit);
+      if (rc == SQLITE_OK) {
+        d->lock = kLockExclusive;
+        return kDbOkay;
+      }
+      if (!sqlite3_get_autocommit(d->h)) DbStepFixed(d, kStRollback);
+      DbStepFixed(d, kStLockingNormal);
+      DbStepFixed(d, kStTouch);
+      return DbStatusFromSqlite(rc, false);
+    }
+    if (!sqlite3_get_autocommit(d->h)) DbStepFixed(d, kStRollback);
+    if ((rc & 0xFF) != SQLITE_BUSY) return DbStatusFromSqlite(rc, false);
+    if (NowMs() >= deadline) return kDbLocked;
+    SleepMs(kRetryExclusiveMs);
+  }
+}
+
+int64_t MetaGet(DbState* d, const char* key, DbStatus* status) {
+  *status = kDbOkay;
+  sqlite3_stmt* st = DbStatement(d, kStMetaGet, kFixedSql[kStMetaGet], status);
+  if (!st) return 0;
+  sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+  int rc = sqlite3_step(st);
+  int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  if (rc != SQLITE_ROW) *status = rc == SQLITE_DONE ? kDbInvalidDatabase : DbStatusFromSqlite(rc, false);
+  sqlite3_reset(st);
+  return v;
+}
+
+// Reads the schema stored in the file and derives the column layout.
+DbStatus SchemaLoad(DbState* d) {
+  DbStatus s = kDbOkay;
+  sqlite3_stmt* st = DbStatement(d, kStSchemaGet, kFixedSql[kStSchemaGet], &s);
+  if (!st) return s;
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    const char* text = static_cast<const char*>(sqlite3_column_blob(st, 0));
+    int n = sqlite3_column_bytes(st, 0);
+    s = text && n > 0 ? DbDictionaryRead(text, static_cast<size_t>(n), &d->schema) : kDbBadDictionary;
+  } else {
+    s = rc == SQLITE_DONE ? kDbBadDictionary : DbStatusFromSqlite(rc, false);
+  }
+  sqlite3_reset(st);
+  if (s != kDbOkay) return s;
+
+  // Derived afresh: a failed load may have been retried.
+  const DbSchema& sc = d->schema;
+  std::memset(d->memberSetCount, 0, sizeof d->memberSetCount);
+  std::memset(d->needsColumn, 0, sizeof d->needsColumn);
+  d->systemType = -1;
+  for (int t = 0; t < sc.typeCount; ++t) {
+    const DbRecordType& type = sc.types[t];
+    if (type.system) d->systemType = t;
+    for (int k = 0; k < type.fieldCount; ++k) {
+      const DbField& f = type.fields[k];
+      if (f.kind == kDbCompound)
+        for (int p = 0; p < f.partCount; ++p) d->needsColumn[t][f.parts[p]] = 1;
+      else if (f.key != kDbKeyNone)
+        d->needsColumn[t][k] = 1;
+    }
+  }
+  int keys = 0;
+  for (int t = 0; t < sc.typeCount; ++t)
+    for (int k = 0; k < sc.types[t].fieldCount; ++k)
+      if (sc.types[t].fields[k].key != kDbKeyNone) d->keySlot[t][k] = static_cast<uint16_t>(keys++);
+  d->slotKey = kStFixedCount + sc.typeCount * kTOpCount;
+  d->slotSet = d->slotKey + keys * kKOpCount;
+  d->slotCount = d->slotSet + sc.setCount * kSOpCount - kStFixedCount;
+  d->keys = static_cast<DbKeyCursor*>(MemAllocZero(sizeof(DbKeyCursor) * (keys ? keys : 1)));
+  d->stmt = static_cast<sqlite3_stmt**>(MemAllocZero(sizeof(sqlite3_stmt*) * d->slotCount));
+  if (!d->keys || !d->stmt) {
+    MemFree(d->keys), MemFree(d->stmt);
+    d->keys = nullptr, d->stmt = nullptr;
+    return kDbNoMemory;
+  }
+  d->keyCount = keys;
+  for (int i = 0; i < sc.setCount; ++i) {
+    const DbSet& set = sc.sets[i];
+    d->setColumn[i] = d->memberSetCount[set.member];
+    d->memberSets[set.member][d->memberSetCount[set.member]++] = static_cast<uint8_t>(i);
+    if (set.order == kDbOrderAscending) d->needsColumn[set.member][set.orderField] = 1;
+    if (d->systemType >= 0 && set.owner == d->systemType) d->sets[i].owner = DbAddressOf(d->systemType, 1);
+  }
+  d->schemaLoaded = 1;
+  return kDbOkay;
+}
+
+bool NumberValid(const DbState* d, int16_t number, int* entry) {
+  int t = DbSchemaTypeIndex(&d->schema, number);
+  if (t >= 0) return *entry = t, true;
+  int s = DbSchemaSetIndex(&d->schema, number);
+  if (s >= 0) return *entry = kDbMaxRecordTypes + s, true;
+  return false;
+}
+
+DbStatus OpenAs(int slot, const char* name, const char* type) {
+  if (!g_engine.started) return kDbNotStarted;
+  if (g_engine.db[slot]) return kDbNotClosed;
+  if (!type || (std::strcmp(type, "s") != 0 && std::strcmp(type, "x") != 0 && std::strcmp(type, "o") != 0))
+    return kDbInvalidLock;
+  char path[kMaxPath + 8];
+  if (!PathMake(path, sizeof path, name, ".db")) return name && *name ? kDbPathTooLong : kDbOpenError;
+
+  // A look at the header, without any lock: an SQLite file in rollback mode
+  // (bytes 18, 19), made by this engine in this format (user version at 60,
+  // application id at 68, big-endian). None of these change after creation.
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kDbOpenError;
+  unsigned char header[100];
+  ssize_t got = pread(fd, header, sizeof header, 0);
+  close(fd);
+  auto be32 = [&](int at) {
+    return static_cast<int64_t>(static_cast<uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
+                                header[at + 3]);
+  };
+  if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0 ||
+      header[18] != 1 || header[19] != 1 || be32(60) != kDbFormat || be32(68) != kDbApplicationId)
+    return kDbInvalidDatabase;
+
+  auto* d = static_cast<DbState*>(MemAllocZero(sizeof(DbState)));
+  if (!d) return kDbNoMemory;
+  // One thread uses a connection: no mutex around each call.
+  int rc = sqlite3_open_v2(path, &d->h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(d->h, 1);
+    // Nothing here may read the file: that would need a lock.
+    sqlite3_busy_timeout(d->h, 0);
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_close(d->h);
+    MemFree(d);
+    return rc == SQLITE_NOMEM ? kDbNoMemory : kDbOpenError;
+  }
+  d->openType = type[0];
+  d->cur.type = -1;
+  EntriesFree(d);
+  g_engine.db[slot] = d;
+  return kDbOkay;
+}
+
+DbStatus CloseSlot(int slot) {
+  DbState* d = g_engine.db[slot];
+  if (!d) return kDbOkay;
+  LockDrop(d);
+  StatementsFinalize(d);
+  int rc = sqlite3_close(d->h);
+  g_engine.db[slot] = nullptr;
+  MemFree(d->keys);
+  MemFree(d->stmt);
+  MemFree(d);
+  return rc == SQLITE_OK ? kDbOkay : kDbCloseError;
+}
+
+DbStatus FreeEntry(int db, int entry) {
+  DbState* d = DbStateOf(db);
+  if (!d) return kDbNotOpen;
+  if (d->batch) return kDbFreeInBatch;
+  d->entry[entry] = 'f';
+  if (!EntriesAnyLocked(d)) LockDrop(d);
+  return kDbOkay;
+}
+
+}  // namespace
+
+// ---- Shared helpers -----------------------------------------------------------------------------------------------
+
+DbState* DbStateOf(int db) {
+  if (db == kDbCurrent) db = kDbFirst;
+  if (db != kDbFirst && db != kDbSecond) return nullptr;
+  return g_engine.db[db];
+}
+
+DbStatus DbReport(DbStatus status) {
+  if (status < 0 && g_engine.errorFn) g_engine.errorFn(g_engine.errorCtx, status);
+  return status;
+}
+
+DbStatus DbStatusFromSqlite(int rc, bool writing) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return kDbOkay;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kDbLocked;
+    case SQLITE_CONSTRAINT:
+      return rc == SQLITE_CONSTRAINT_UNIQUE ? kDbDuplicate : kDbWriteError;
+    case SQLITE_NOMEM:
+      return kDbNoMemory;
+    case SQLITE_FULL:
+      return kDbNoSpace;
+    case SQLITE_READONLY:
+      return kDbReadOnlyFile;
+    case SQLITE_CANTOPEN:
+      return kDbOpenError;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_ERROR:
+      return kDbInvalidDatabase;  // a missing table or column: not our file
+    case SQLITE_IOERR:
+      return writing ? kDbWriteError : kDbReadError;
+    default:
+      return kDbSystemError;
+  }
+}
+
+sqlite3_stmt** DbSlot(DbState* d, int slot) {
+  return slot < kStFixedCount ? &d->fixed[slot] : &d->stmt[slot - kStFixedCount];
+}
+
+sqlite3_stmt* DbStatement(DbState* d, int slot, const char* sql, DbStatus* status) {
+  sqlite3_stmt** st = DbSlot(d, slot);
+  if (*st) return *st;
+  int rc = sqlite3_prepare_v3(d->h, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(*st);
+    *st = nullptr;
+    *status = DbStatusFromSqlite(rc, false);
+    return nullptr;
+  }
+  return *st;
+}
+
+int DbStepFixed(DbState* d, int slot) {
+  DbStatus s;
+  sqlite3_stmt* st = DbStatement(d, slot, kFixedSql[slot], &s);
+  if (!st) return sqlite3_errcode(d->h) == SQLITE_OK ? SQLITE_ERROR : sqlite3_extended_errcode(d->h);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+DbStatus DbReadCheck(DbState* d) {
+  if (!d) return kDbNotOpen;
+  return d->lock == kLockNone ? kDbUnlocked : kDbOkay;
+}
+
+DbStatus DbWriteBegin(DbState* d) {
+  if (!d) return kDbNotOpen;
+  if (d->lock == kLockNone) return kDbUnlocked;
+  if (d->lock != kLockExclusive) return kDbExclusiveNeeded;
+  DbLiveReset(d);
+  int rc = DbStepFixed(d, kStSavepoint);
+  return rc == SQLITE_OK ? kDbOkay : DbStatusFromSqlite(rc, true);
+}
+
+DbStatus DbWriteEnd(DbState* d, DbStatus status) {
+  if (status == kDbOkay) {
+    int rc = DbStepFixed(d, kStRelease);
+    if (rc == SQLITE_OK) return kDbOkay;
+    status = DbStatusFromSqlite(rc, true);
+    if (status == kDbOkay || status == kDbDuplicate) status = kDbWriteError;
+  }
+  if (!sqlite3_get_autocommit(d->h)) {
+    DbStepFixed(d, kStRollbackTo);
+    DbStepFixed(d, kStRelease);
+    if (!d->batch && !sqlite3_get_autocommit(d->h)) DbStepFixed(d, kStRollback);
+  }
+  return status;
+}
+
+// ---- Setup --------------------------------------------------------------------------------------------------------
+
+DbStatus DbStart() {
+  g_engine.started = true;
+  return kDbOkay;
+}
+
+void DbStop() {
+  DbClose();
+  g_engine = Engine{};
+}
+
+DbStatus DbSetUserId(const char* id) {
+  if (!id || !*id) return DbReport(kDbNoUserId);
+  size_t n = std::strlen(id);
+  if (n > kMaxUserId) return DbReport(kDbBadUserId);
+  for (size_t i = 0; i < n; ++i) {
+    char c = id[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return DbReport(kDbBadUserId);
+  }
+  std::memcpy(g_engine.userId, id, n + 1);
+  return kDbOkay;
+}
+
+DbStatus DbSetLockManagerMode(int mode) { return mode == 4 ? kDbOkay : DbReport(kDbBadLockManager); }
+
+void DbSetErrorCallback(void (*fn)(void* ctx, DbStatus status), void* ctx) {
+  g_engine.errorFn = fn;
+  g_engine.errorCtx = fn ? ctx : nullptr;
+}
+
+DbStatus DbSetTransactionFile(const char* path) {
+  if (!path) return DbReport(kDbInvalidPointer);
+  size_t n = std::strlen(path);
+  if (n > kMaxPath) return DbReport(kDbPathTooLong);
+  std::memcpy(g_engine.transactionFile, path, n + 1);
+  return kDbOkay;
+}
+
+// ---- Databases ----------------------------------------------------------------------------------------------------
+
+DbStatus DbCreate(const char* name, const char* dictionary, size_t size) {
+  char dbPath[kMaxPath + 8], dictPath[kMaxPath + 8];
+  if (!PathMake(dbPath, sizeof dbPath, name, ".db") || !PathMake(dictPath, sizeof dictPath, name, ".dbd"))
+    return DbReport(kDbPathTooLong);
+  auto* schema = static_cast<DbSchema*>(MemAlloc(sizeof(DbSchema)));
+  auto* text = static_cast<char*>(MemAlloc(kDbMaxDictionaryBytes + 1));
+  DbStatus s = schema && text ? kDbOkay : kDbNoMemory;
+  if (s == kDbOkay) s = DbDictionaryRead(dictionary, size, schema);
+  size_t len = 0;
+  if (s == kDbOkay && (len = DbDictionaryWrite(schema, text, kDbMaxDictionaryBytes + 1)) == 0) s = kDbBadDictionary;
+  struct stat st;
+  if (s == kDbOkay && stat(dbPath, &st) == 0) s = kDbOpenError;
+  if (s == kDbOkay) {
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(dbPath, &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    if (rc == SQLITE_OK) rc = Exec(h, "PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK) rc = Exec(h, "BEGIN");
+    if (rc == SQLITE_OK) rc = SchemaCreate(h, *schema, text, len);
+    if (rc == SQLITE_OK) rc = Exec(h, "COMMIT");
+    if (rc != SQLITE_OK) s = DbStatusFromSqlite(rc, true);
+    if (sqlite3_close(h) != SQLITE_OK && s == kDbOkay) s = kDbCloseError;
+    if (s == kDbOkay) s = DictionaryFileWrite(dictPath, text, len);
+    if (s != kDbOkay) unlink(dbPath);
+  }
+  MemFree(schema);
+  MemFree(text);
+  return DbReport(s);
+}
+
+DbStatus DbOpen(const char* name, const char* type) { return DbReport(OpenAs(kDbFirst, name, type)); }
+
+DbStatus DbOpenSecond(const char* name, const char* type) { return DbReport(OpenAs(kDbSecond, name, type)); }
+
+DbStatus DbCloseSecond(int db) {
+  if (db != kDbSecond || !g_engine.db[kDbSecond]) return DbReport(kDbNotOpen);
+  return DbReport(CloseSlot(kDbSecond));
+}
+
+DbStatus DbRelease() {
+  for (DbState* d : g_engine.db)
+    if (d) {
+      EntriesFree(d);
+      LockDrop(d);
+    }
+  return kDbOkay;
+}
+
+DbStatus DbClose() {
+  DbStatus s = kDbOkay;
+  for (int slot = 1; slot >= 0; --slot)
+    if (DbStatus c = CloseSlot(slot); c != kDbOkay) s = c;
+  return DbReport(s);
+}
+
+const DbSchema* DbSchemaOf(int db) {
+  DbState* d = DbStateOf(db);
+  return d && d->schemaLoaded ? &d->schema : nullptr;
+}
+
+// ---- Locks --------------------------------------------------------------------------------------------------------
+
+DbStatus DbSetLockWait(int db, int seconds) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  d->lockWait = seconds < 0 ? 0 : seconds > kMaxLockWait ? kMaxLockWait : seconds;
+  return kDbOkay;
+}
+
+DbStatus DbLockGroup(int db, int count, const DbLockRequest* requests) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (count <= 0 || count > kMaxLockRequests || !requests) return DbReport(kDbInvalidLock);
+  bool wantExclusive = d->openType != 's';
+  for (int i = 0; i < count; ++i) {
+    char m = requests[i].mode;
+    if (m != 'r' && m != 'x') return DbReport(kDbInvalidLock);
+    if (m == 'x') wantExclusive = true;
+  }
+  uint8_t before = d->lock;
+  if (before == kLockShared && wantExclusive) {
+    LockDrop(d);
+    DbStatus s = LockExclusive(d);
+    if (s != kDbOkay) {
+      // Back to the read lock the other entries hold.
+      if (LockShared(d) != kDbOkay) EntriesFree(d);
+      return DbReport(s);
+    }
+  } else if (before == kLockNone) {
+    DbStatus s = wantExclusive ? LockExclusive(d) : LockShared(d);
+    if (s != kDbOkay) return DbReport(s);
+  }
+  if (!d->schemaLoaded) {
+    if (DbStatus s = SchemaLoad(d); s != kDbOkay) {
+      LockDrop(d);
+      return DbReport(s);
+    }
+  }
+  if (d->lock == kLockExclusive && before != kLockExclusive) {
+    DbStatus s;
+    d->seq = MetaGet(d, "seq", &s);
+    if (s != kDbOkay) {
+      LockDrop(d);
+      return DbReport(s);
+    }
+  }
+  if (before == kLockNone) DbCurrentRefresh(d);
+  int entries[kMaxLockRequests];
+  for (int i = 0; i < count; ++i) {
+    if (!NumberValid(d, requests[i].number, &entries[i])) {
+      if (!EntriesAnyLocked(d)) LockDrop(d);
+      return DbReport(kDbBadNumber);
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    if (d->entry[entries[i]] != 'x') d->entry[entries[i]] = requests[i].mode;
+  return kDbOkay;
+}
+
+DbStatus DbFreeSetLock(int db, int16_t set) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (!d->schemaLoaded) return kDbOkay;
+  int s = DbSchemaSetIndex(&d->schema, set);
+  if (s < 0) return DbReport(kDbInvalidSet);
+  return DbReport(FreeEntry(db, kDbMaxRecordTypes + s));
+}
+
+DbStatus DbFreeRecordLock(int db, int16_t type) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (!d->schemaLoaded) return kDbOkay;
+  int t = DbSchemaTypeIndex(&d->schema, type);
+  if (t < 0) return DbReport(kDbInvalidRecord);
+  return DbReport(FreeEntry(db, t));
+}
+
+DbStatus DbLockState(int db, int16_t number, char* state) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (!state) return DbReport(kDbInvalidPointer);
+  *state = 'f';
+  if (!d->schemaLoaded) return kDbOkay;
+  int entry;
+  if (!NumberValid(d, number, &entry)) return DbReport(kDbBadNumber);
+  *state = d->entry[entry];
+  return kDbOkay;
+}
+
+DbStatus DbLockRecordType(int db, int16_t type, const char* mode) {
+  if (!mode || (mode[0] != 'r' && mode[0] != 'x') || mode[1]) return DbReport(kDbInvalidLock);
+  DbLockRequest r{type, mode[0]};
+  return DbLockGroup(db, 1, &r);
+}
+
+// ---- Batches ------------------------------------------------------------------------------------------------------
+
+DbStatus DbBatchBegin(int db) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (d->batch) return DbReport(kDbBatchActive);
+  if (d->lock != kLockExclusive) return DbReport(d->lock == kLockNone ? kDbUnlocked : kDbExclusiveNeeded);
+  DbLiveReset(d);
+  int rc = DbStepFixed(d, kStBegin);
+  if (rc != SQLITE_OK) return DbReport(DbStatusFromSqlite(rc, true));
+  d->batch = 1;
+  return kDbOkay;
+}
+
+DbStatus DbBatchEnd(int db, bool commit) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (!d->batch) return DbReport(kDbBatchNotActive);
+  DbLiveReset(d);
+  d->batch = 0;
+  DbStatus s = kDbOkay;
+  if (commit) {
+    int rc = DbStepFixed(d, kStCommit);
+    if (rc != SQLITE_OK) s = DbStatusFromSqlite(rc, true);
+    if (s == kDbOkay && rc != SQLITE_OK) s = kDbWriteError;
+  }
+  if (!commit || s != kDbOkay) {
+    if (!sqlite3_get_autocommit(d->h)) DbStepFixed(d, kStRollback);
+    // What the batch made may be gone: forget everything but the owners that
+    // still exist.
+    DbCurrentRefresh(d);
+    DbStatus ms;
+    d->seq = MetaGet(d, "seq", &ms);
+  }
+  return DbReport(s);
+}
