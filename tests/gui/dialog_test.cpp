@@ -508,8 +508,7 @@ LRESULT SuperProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(DialogTest, SuperclassOfEditWorksAsAnEdit) {
-  UiControlsRegister();
-  WNDCLASS wc{};
+  WNDCLASS wc{};  // the built-in classes exist from the start
   ASSERT_TRUE(GetClassInfo(0, "Edit", &wc));
   g_baseEdit = wc.lpfnWndProc;
   wc.lpfnWndProc = &SuperProc;
@@ -658,8 +657,11 @@ TEST_F(DialogTest, ScrollBarControlKeepsItsPosition) {
   SendMessage(bar, SBM_SETRANGE, 0, 10);
   SendMessage(bar, SBM_SETPOS, 4, TRUE);
   EXPECT_EQ(SendMessage(bar, SBM_SETPOS, 20, TRUE), 4);
-  EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 10);  // clamped
-  SendMessage(bar, SBM_SETPOS, 4, TRUE);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 10);  // clamped
+  SetScrollPos(bar, SB_CTL, 4, TRUE);
+  int lo = -1, hi = -1;
+  EXPECT_TRUE(GetScrollRange(bar, SB_CTL, &lo, &hi));
+  EXPECT_EQ(hi, 10);
   auto* qbar = static_cast<QAbstractSlider*>(WndGet(bar)->native);
   std::vector<Logged> scrolls;
   onMessage = [&](HWND, UINT msg, WPARAM wp, LPARAM lp) {
