@@ -1,9 +1,12 @@
-// What the window layer asks of the menus and controls, connected once the
-// toolkit starts: class menus, menu bars attached at creation and destroyed
-// with their window, and the built-in control classes.
+// What the window layer asks of the menus, resources and controls,
+// connected once the toolkit starts: class menus, menu bars attached at
+// creation and destroyed with their window, cursors of the resources, and
+// the built-in control classes.
 #include "platform/ui/controls.h"
+#include "platform/ui/gdi_object.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_impl.h"
+#include "platform/ui/resource_image.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -25,5 +28,6 @@ void UiLayerHooksInstall() {
   g_wndClassMenu = &ClassMenu;
   g_wndMenuAttach = &MenuAttach;
   g_wndMenuDetach = &MenuDetach;
+  g_cursorFromResource = &CursorFromResource;
   UiControlsRegister();
 }
