@@ -4,6 +4,8 @@
 //   tarvik-est version              print the program version
 //   tarvik-est dump FILE            the file as JSON (read-only)
 //   tarvik-est check FILE           check every structural rule (read-only)
+//   tarvik-est create FILE          a new estimate with its standard tables
+//   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -26,6 +28,8 @@ const Command kCommands[] = {
     {"version", CommandVersion, "version"},
     {"dump", CommandDump, "dump FILE"},
     {"check", CommandCheck, "check FILE"},
+    {"create", CommandCreate, "create FILE"},
+    {"add", CommandAdd, "add FILE ITEMS.csv"},
 };
 
 }  // namespace
