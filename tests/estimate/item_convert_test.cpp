@@ -12,6 +12,7 @@
 
 #include "estimate/item_edit.h"
 #include "formula/unit_convert.h"
+#include "itemdb/records.h"
 #include "platform/os/profile.h"
 #include "platform/os/settings_dir.h"
 
@@ -354,6 +355,22 @@ TEST_F(ItemConvertTest, ToSystemConvertsBothUnits) {
   EstItem copy = custom;
   EXPECT_EQ(ItemConvertUnitsToSystem(&custom, kUnitMetric), kDone);
   EXPECT_EQ(std::memcmp(&custom, &copy, sizeof custom), 0);
+
+  // A database item takes the system it is added in.
+  DbItem db{};
+  db.takeoffUnit = Pair("sqft", "m2");
+  db.matUnit = Pair("lb", "kilo");
+  db.matConv = 2;
+  db.matPrice = 4;
+  db.subconPrice = 3;
+  EstItem added;
+  ItemFromDatabase(&added, db, kUnitMetric);
+  EXPECT_EQ(NameOf(added.takeoffUnit), "m2");
+  EXPECT_EQ(NameOf(added.matUnit), "kilo");
+  ExpectNear(added.subUnitPrice, 3 / 0.09290304, "subcontract price per m2");
+  ItemFromDatabase(&added, db, kUnitEnglish);
+  EXPECT_EQ(NameOf(added.takeoffUnit), "sqft");
+  EXPECT_EQ(+added.matPrice, 4.0);
 
   // A cancelled material unit stops the conversion with the takeoff unit done.
   EstItem mixed = MakeItem(Pair("ft", "m"), Named("crt"), f);
