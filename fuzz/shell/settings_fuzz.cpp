@@ -76,7 +76,9 @@ Settings Load() {
   return s;
 }
 
-bool Same(const Settings& a, const Settings& b) {
+// Equal records; margins only when `margins` (the first save rounds them to
+// the six digits of their stored form).
+bool Same(const Settings& a, const Settings& b, bool margins = true) {
   auto fontSame = [](const SettingsFont& x, const SettingsFont& y) {
     return strcmp(x.face, y.face) == 0 && x.height == y.height && x.width == y.width && x.weight == y.weight &&
            x.pointSize == y.pointSize && x.system == y.system;
@@ -88,7 +90,7 @@ bool Same(const Settings& a, const Settings& b) {
          memcmp(a.matListSel, b.matListSel, sizeof a.matListSel) == 0 &&
          memcmp(a.matListBar, b.matListBar, sizeof a.matListBar) == 0 && strcmp(a.file, b.file) == 0 &&
          a.quiet == b.quiet && a.extraSortIds == b.extraSortIds && a.extraSlots == b.extraSlots &&
-         a.printingFlag == b.printingFlag && a.marginLeft == b.marginLeft && a.marginTop == b.marginTop;
+         a.printingFlag == b.printingFlag && (!margins || (a.marginLeft == b.marginLeft && a.marginTop == b.marginTop));
 }
 
 }  // namespace
@@ -107,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // profile refuses to rewrite is not this harness's concern.
   if (SettingsSave(first, nullptr, kSettingsAll) != kDone) return 0;
   Settings second = Load();
+  Check(Same(first, second, false), "a loaded record is saved as it was");
   Check(SettingsSave(second, nullptr, kSettingsAll) == kDone, "second save");
   Settings third = Load();
   Check(Same(second, third), "save then load gives the same record");

@@ -311,8 +311,17 @@ void LoadPrinting(Settings* s, const char* section) {
   ParsePrinting(s, text);
 }
 
+// A value is read back without the blanks around it and without one pair of
+// enclosing quotes: a text that would lose either is written inside quotes,
+// so it reads back as it was ("  a.est" or "'x'").
 bool Write(const char* section, const char* key, const char* text) {
-  return WritePrivateProfileString(section, key, text, kProgramIni);
+  size_t n = std::strlen(text);
+  bool blankEnds = n > 0 && (IsBlank(text[0]) || IsBlank(text[n - 1]));
+  bool quoted = n >= 2 && (text[0] == '"' || text[0] == '\'') && text[n - 1] == text[0];
+  if (!blankEnds && !quoted) return WritePrivateProfileString(section, key, text, kProgramIni);
+  char wrapped[kValueSize + 2];
+  Format(wrapped, sizeof wrapped, "\"%s\"", text);
+  return WritePrivateProfileString(section, key, wrapped, kProgramIni);
 }
 
 template <typename... T>
@@ -415,13 +424,15 @@ int SettingRead(const char* key, const char* def, char* buf, size_t size) {
   return GetPrivateProfileString(kIniSectionProgram, key, def, buf, size, kProgramIni);
 }
 
-bool SettingWrite(const char* key, const char* text) { return Write(kIniSectionProgram, key, text); }
+bool SettingWrite(const char* key, const char* text) { return ProfileWrite(kIniSectionProgram, key, text); }
 
 int ProfileRead(const char* section, const char* key, const char* def, char* buf, size_t size) {
   return GetPrivateProfileString(section, key, def, buf, size, kProgramIni);
 }
 
-bool ProfileWrite(const char* section, const char* key, const char* text) { return Write(section, key, text); }
+bool ProfileWrite(const char* section, const char* key, const char* text) {
+  return text ? Write(section, key, text) : WritePrivateProfileString(section, key, nullptr, kProgramIni);
+}
 
 int SettingsKeyboardSpeed() {
   int speed = GetProfileInt(kWinIniSectionWindows, kWinIniKeyKeyboardSpeed, kKeyboardSpeedDefault);

@@ -273,6 +273,17 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord) {
   Settings loaded = LoadAll();
   EXPECT_EQ(loaded.sheetFont.system, 1);
 
+  // Texts with blanks at their ends or in quotes come back as they were.
+  for (const char* file : {"  spaced.est ", "'quoted'", "\"", "\"a\""}) {
+    std::strcpy(s.file, file);
+    ASSERT_EQ(SettingsSave(s, nullptr, kSettingsFile), kDone);
+    EXPECT_STREQ(LoadAll().file, file);
+  }
+  std::strcpy(s.sheetFont.face, " Arial");
+  s.sheetFont.system = 0;
+  ASSERT_EQ(SettingsSave(s, nullptr, kSettingsFonts), kDone);
+  EXPECT_STREQ(LoadAll().sheetFont.face, " Arial");
+
   // Another section keeps its own copy.
   ASSERT_EQ(SettingsSave(s, "Other", kSettingsView), kDone);
   EXPECT_EQ(LoadAll("Other").filter, 19);
