@@ -1,0 +1,36 @@
+#include "itemdb/item_db_status.h"
+
+#include <cstring>
+
+#include "platform/os/strings.h"
+#include "platform/os/text.h"
+
+Code ItemDbStatusMessage(DbStatus status) {
+  if (status == kDbOkay) return kDone;
+  if (status <= -1 && status >= -54) return static_cast<Code>(255 - status);
+  if (status <= -900 && status >= -945) return static_cast<Code>(-status - 580);
+  return kMsgDbError;
+}
+
+size_t ItemDbStartupDetail(Code code, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  out[0] = '\0';
+  if (code < kFirstEngineMessage || code > kLastEngineMessage) return 0;
+  constexpr size_t kDetailChars = 97;
+  char text[kDetailChars + 1];
+  LoadString(code, text, sizeof text);
+  size_t n = std::strcspn(text, "\n%");
+  text[n] = '\0';
+  n = TextCopy(out, size, text);
+  if (n + 1 < size) {
+    out[n++] = '.';
+    out[n] = '\0';
+  }
+  return n;
+}
+
+size_t ItemDbStartupReport(Code code, char* out, size_t size) {
+  char detail[128];
+  ItemDbStartupDetail(code, detail, sizeof detail);
+  return MessageFormat(out, size, kMsgItemDbInitFailed, static_cast<const char*>(detail));
+}

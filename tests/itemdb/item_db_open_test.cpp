@@ -1,0 +1,222 @@
+#include "itemdb/item_db_open.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "item_db_fixture.h"
+#include "itemdb/item_db_hooks.h"
+#include "itemdb/item_db_signature.h"
+#include "itemdb/item_db_status.h"
+#include "platform/dbengine/db_engine.h"
+#include "platform/os/message_ids.h"
+
+namespace {
+
+class ItemDbOpenTest : public ItemDbTest {
+ protected:
+  void SetUp() override {
+    ItemDbTest::SetUp();
+    events_.clear();
+    g_hookItemDbFormulaListDrop.Set([](void*) { events_.push_back("drop"); });
+    g_hookItemDbFormulaListLoad.Set([](void*) { events_.push_back("load"); });
+    g_hookItemDbTakeoffRefresh.Set([](void*) { events_.push_back("refresh"); });
+  }
+  static std::string Events() {
+    std::string s;
+    for (const std::string& e : events_) s += (s.empty() ? "" : " ") + e;
+    events_.clear();
+    return s;
+  }
+  // Reads work: a key search answers.
+  static bool Reads() {
+    int32_t code = 1;
+    DbStatus s = DbKeyFind(kDbFirst, DIV_CODE, &code);
+    return s == kDbOkay || s == kDbNotFound;
+  }
+
+  static std::vector<std::string> events_;
+};
+std::vector<std::string> ItemDbOpenTest::events_;
+
+TEST_F(ItemDbOpenTest, ModesAndWriteAccess) {
+  EXPECT_EQ(ItemDbWriteAccess(), kMsgNoDatabase);
+  EXPECT_EQ(ItemDbEditCheck(), kMsgNeedWriteAccess);
+  EXPECT_FALSE(ItemDbMenu().open);
+
+  struct Case {
+    char mode;
+    Code access;
+    bool writable;
+  } cases[] = {{'s', kMsgNeedExclusive, false}, {'x', kDone, true}, {'o', kDone, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Open(c.mode), kDone) << c.mode;
+    EXPECT_EQ(ItemDbMode(), c.mode);
+    EXPECT_EQ(ItemDbWriteAccess(), c.access) << c.mode;
+    EXPECT_EQ(ItemDbEditCheck(), c.access == kDone ? kDone : kMsgNeedWriteAccess) << c.mode;
+    EXPECT_TRUE(ItemDbMenu().open);
+    EXPECT_EQ(ItemDbMenu().writable, c.writable);
+    EXPECT_TRUE(Reads());
+    DbHeading d = Heading(c.mode, "General");
+    EXPECT_EQ(DbRecordCreate(kDbFirst, R_DIVISION, &d, sizeof d) == kDbOkay, c.writable) << c.mode;
+    EXPECT_EQ(ItemDbClose(), kDone);
+    EXPECT_FALSE(ItemDbIsOpen());
+    EXPECT_EQ(ItemDbMode(), '\0');
+  }
+  EXPECT_EQ(ItemDbClose(), kDone) << "closing nothing";
+}
+
+TEST_F(ItemDbOpenTest, ListenersHearOpenAndClose) {
+  ASSERT_EQ(Open('s'), kDone);
+  EXPECT_EQ(Events(), "drop refresh load refresh");
+  ASSERT_EQ(ItemDbClose(), kDone);
+  EXPECT_EQ(Events(), "drop refresh");
+}
+
+// What the dictionary says decides before the engine is asked.
+TEST_F(ItemDbOpenTest, DictionaryCheck) {
+  const std::string pad(300, ' ');
+  struct Case {
+    const char* what;
+    std::string dictionary;  // empty: no dictionary file
+    char mode;
+    Code expected;
+  } cases[] = {
+      {"no dictionary, shared", "", 's', kDone},
+      {"no dictionary, exclusive", "", 'x', kMsgDatabaseLockedExclusive},
+      {"no dictionary, one-user", "", 'o', kMsgDatabaseLockedExclusive},
+      {"this schema", pad + "R_TARVIK_200\n", 'x', kDone},
+      {"short", "R_TARVIK_200\n", 's', kMsgNotOurDatabase},
+      {"earlier schema", pad + "R_TAKEOFF\nR_VENDOR\n", 's', kMsgDatabaseTooOld},
+      {"earlier with this signature too", pad + "R_TARVIK_200\nR_TAKEOFF\nR_VENDOR\n", 'x', kMsgDatabaseTooOld},
+      {"neither", pad + "R_ITEM\n", 's', kMsgNotOurDatabase},
+  };
+  for (const Case& c : cases) {
+    if (c.dictionary.empty())
+      unlink((name_ + ".dbd").c_str());
+    else
+      Dictionary(c.dictionary);
+    EXPECT_EQ(Open(c.mode), c.expected) << c.what;
+    EXPECT_EQ(ItemDbIsOpen(), c.expected == kDone) << c.what;
+    if (c.expected == kDone) EXPECT_TRUE(Reads()) << c.what;
+    ItemDbClose();
+  }
+}
+
+TEST_F(ItemDbOpenTest, AFailedOpenLeavesNothingOpen) {
+  ASSERT_EQ(Open('x'), kDone);
+  EXPECT_EQ(ItemDbOpen(dir_.File("missing").c_str(), 'x'), kMsgDatabaseLockedExclusive);
+  EXPECT_FALSE(ItemDbIsOpen());
+  EXPECT_EQ(DbKeyFirst(kDbFirst, DIV_CODE), kDbNotOpen);
+
+  // The dictionary is there but the engine's file is not: the engine's message.
+  ASSERT_EQ(Open('x'), kDone);
+  std::string other = dir_.File("other");
+  FILE* f = std::fopen((other + ".dbd").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs((std::string(300, ' ') + "R_TARVIK_200\n").c_str(), f);
+  std::fclose(f);
+  EXPECT_EQ(ItemDbOpen(other.c_str(), 's'), ItemDbStatusMessage(kDbOpenError));
+  EXPECT_FALSE(ItemDbIsOpen());
+  EXPECT_EQ(DbKeyFirst(kDbFirst, DIV_CODE), kDbNotOpen);
+}
+
+TEST_F(ItemDbOpenTest, StartupOpenAndTheOpenCommand) {
+  ASSERT_EQ(ItemDbStartupOpen(), kDone);
+  EXPECT_EQ(ItemDbMode(), 's');
+  EXPECT_EQ(std::string(ItemDbName()), name_);
+
+  Setting("Tarvik2", "DefaultDatabase", "");
+  EXPECT_EQ(ItemDbStartupOpen(), kMsgNoDefaultDatabase);
+
+  // The default name lies in the settings directory.
+  Setting("Tarvik2", "DefaultDatabase", nullptr);
+  EXPECT_EQ(ItemDbStartupOpen(), ItemDbStatusMessage(kDbOpenError)) << "no DB/DBASE there yet";
+  char path[1024];
+  ASSERT_TRUE(SettingsDirPath("DB", path, sizeof path));
+  mkdir(path, 0700);
+  ASSERT_EQ(ItemDbCreate((std::string(path) + "/DBASE").c_str()), kDone);
+  EXPECT_EQ(ItemDbStartupOpen(), kDone);
+
+  // The chosen file, cut at its first '.', becomes the default once it opened.
+  std::string chosen = dir_.File("JOB");
+  ASSERT_EQ(ItemDbCreate(chosen.c_str()), kDone);
+  char name[1024];
+  EXPECT_EQ(ItemDbOpenChosen((chosen + ".dbd").c_str(), name, sizeof name), kDone);
+  EXPECT_EQ(std::string(name), chosen);
+  EXPECT_EQ(Profile("Tarvik2", "DefaultDatabase"), chosen);
+  EXPECT_EQ(ItemDbOpenChosen((chosen + ".v2.dbd").c_str(), name, sizeof name), kDone);
+  EXPECT_EQ(std::string(name), chosen);
+  EXPECT_NE(ItemDbOpenChosen(dir_.File("none.dbd").c_str()), kDone);
+  EXPECT_EQ(Profile("Tarvik2", "DefaultDatabase"), chosen) << "only an open that succeeded is stored";
+}
+
+TEST_F(ItemDbOpenTest, StartupReportText) {
+  struct Case {
+    Code code;
+    const char* detail;
+  } cases[] = {
+      {kMsgDbNotOpened, "DB error: database not opened."},
+      {kMsgDbSysDetail927, "DB System: ."},
+      {kMsgDbError, "DB error."},
+      {kMsgDbPageSetup, "DB error: error in page setup (database open or bad param)."},
+      {kMsgNotOurDatabase, ""},
+      {kMsgNoDefaultDatabase, ""},
+  };
+  for (const Case& c : cases) {
+    char out[256];
+    ItemDbStartupDetail(c.code, out, sizeof out);
+    EXPECT_STREQ(out, c.detail) << c.code;
+  }
+  char report[512];
+  ItemDbStartupReport(kMsgDbSysOpenFile, report, sizeof report);
+  EXPECT_STREQ(report,
+               "Initialization of Estimate Item Database failed.\nDB System: error opening file.\nPlease select a "
+               "database.");
+}
+
+TEST(ItemDbStatus, EngineStatusesBecomeMessages) {
+  struct Case {
+    DbStatus status;
+    Code message;
+  } cases[] = {
+      {kDbOkay, 0}, {-1, 256},   {-54, 309},  {-900, 320},      {-945, 365},
+      {-55, 255},   {-899, 255}, {-946, 255}, {kDbLocked, 255}, {kDbNotFound, 255},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ItemDbStatusMessage(c.status), c.message) << c.status;
+}
+
+class ItemDbUserIdTest : public ItemDbTest {
+ protected:
+  static std::string UserId() {
+    char id[64];
+    ItemDbUserId(id, sizeof id);
+    return id;
+  }
+};
+
+TEST_F(ItemDbUserIdTest, TakenFromTheProfilesOrMade) {
+  Setting("network", "ComputerName", "desk7");
+  EXPECT_EQ(UserId(), "desk7");
+
+  // Found in system.ini: copied into Tarvik.ini, which the next run reads.
+  Setting("network", "ComputerName", "Local");
+  Setting("network", "ComputerName", "office3", "system.ini");
+  EXPECT_EQ(UserId(), "office3");
+  EXPECT_EQ(Profile("network", "ComputerName"), "office3");
+  Setting("network", "ComputerName", "other", "system.ini");
+  EXPECT_EQ(UserId(), "office3");
+
+  // Neither: a made one, letters and digits only, kept from then on.
+  ForgetProfiles();
+  std::string made = UserId();
+  ASSERT_GE(made.size(), 4u);
+  EXPECT_EQ(made.substr(0, 3), "usr");
+  for (char c : made) EXPECT_TRUE(isalnum(static_cast<unsigned char>(c))) << made;
+  EXPECT_EQ(Profile("network", "ComputerName"), made);
+  EXPECT_EQ(UserId(), made);
+}
+
+}  // namespace
