@@ -252,7 +252,8 @@ class Importer {
     }
     if (FormulaDbCodeInUse(r.code)) Fail(row.line(), "the formula code " + std::to_string(r.code) + " is used twice");
     if (FormulaDbSave(&r) != kDone) Fail(row.line(), "the formula could not be written", kMsgFormulaWriteFailed);
-    if (r.called[0]) calls_.push_back({r.code, row.line()});
+    const int32_t code = r.code;
+    if (r.called[0]) calls_.push_back({code, row.line()});
   }
 
   static uint32_t Options(const Row& row) {
