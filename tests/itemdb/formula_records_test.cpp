@@ -81,6 +81,8 @@ TEST_F(FormulaRecordsTest, ASaveReplacesTheOtherForm) {
     ASSERT_EQ(FormulaDbRead(code, &read), kDone);
     EXPECT_STREQ(read.name, "After");
   }
+  long problems = 0;
+  EXPECT_EQ(DbCheck(kDbFirst, &problems), kDbOkay) << problems;
 }
 
 TEST_F(FormulaRecordsTest, CodesNamesAndDeletes) {

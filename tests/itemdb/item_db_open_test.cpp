@@ -11,6 +11,8 @@
 #include "itemdb/item_db_signature.h"
 #include "itemdb/item_db_status.h"
 #include "platform/dbengine/db_engine.h"
+#include "platform/os/file.h"
+#include "platform/os/mem.h"
 #include "platform/os/message_ids.h"
 
 namespace {
@@ -121,6 +123,40 @@ TEST_F(ItemDbOpenTest, AFailedOpenLeavesNothingOpen) {
   EXPECT_EQ(ItemDbOpen(other.c_str(), 's'), ItemDbStatusMessage(kDbOpenError));
   EXPECT_FALSE(ItemDbIsOpen());
   EXPECT_EQ(DbKeyFirst(kDbFirst, DIV_CODE), kDbNotOpen);
+}
+
+TEST_F(ItemDbOpenTest, ALockedDictionaryIsReported) {
+  OsFile* holder = nullptr;
+  ASSERT_EQ(FileOpen((name_ + ".dbd").c_str(), OF_READWRITE, &holder), kFileOk);
+  EXPECT_EQ(Open('s'), kMsgDictionaryLocked);
+  EXPECT_FALSE(ItemDbIsOpen());
+  FileClose(holder);
+  EXPECT_EQ(Open('s'), kDone);
+}
+
+// Every allocation of the first open failing in turn: each failure is a
+// message, leaves nothing open and leaks nothing.
+TEST_F(ItemDbOpenTest, OutOfMemoryDuringTheOpen) {
+  ProfileCacheDrop();
+  const long blocks = MemLiveBlocks();
+  Code c = kOutOfMemory;
+  int n = 0;
+  for (; n < 500 && c != kDone; ++n) {
+    MemFailAfter(n);
+    c = Open(n % 2 ? 'x' : 's');
+    MemFailOff();
+    if (c == kDone) break;
+    EXPECT_GE(c, kFirstMessage) << n;
+    EXPECT_FALSE(ItemDbIsOpen()) << n;
+    EXPECT_EQ(DbKeyFirst(kDbFirst, DIV_CODE), kDbNotOpen) << n;
+    ProfileCacheDrop();
+    EXPECT_EQ(MemLiveBlocks(), blocks) << "leak after failing allocation " << n;
+  }
+  EXPECT_EQ(c, kDone) << "opens once memory suffices";
+  EXPECT_GT(n, 0);
+  ASSERT_EQ(ItemDbClose(), kDone);
+  ProfileCacheDrop();
+  EXPECT_EQ(MemLiveBlocks(), blocks);
 }
 
 TEST_F(ItemDbOpenTest, StartupOpenAndTheOpenCommand) {

@@ -146,6 +146,8 @@ TEST_F(ItemDbCreateTest, ItemCodesAreUniqueWithinTheirMinorSection) {
     ++count;
   }
   EXPECT_EQ(count, 2);
+  long problems = 0;
+  EXPECT_EQ(DbCheck(kDbFirst, &problems), kDbOkay) << problems;
 }
 
 }  // namespace
