@@ -23,7 +23,7 @@ Code DictionaryCheck(const std::string& name, std::string* reason) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     *reason = "cannot read the dictionary " + path;
-    return kMsgDatabaseLockedExclusive;
+    return kNotFound;
   }
   std::vector<char> head(kDictionaryCheckBytes);
   size_t got = std::fread(head.data(), 1, head.size(), f);

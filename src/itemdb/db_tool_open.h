@@ -13,8 +13,9 @@
 // Opens `name` for reading (read locks, so readers share it) or for writing
 // (exclusive locks). 0, or a message number with *reason telling why:
 //   550 / 551 the dictionary NAME.dbd is not of this schema / of the earlier one;
-//   567 the dictionary is missing or unreadable, or another user holds the
-//       database exclusively; 570 another user has it open (writing);
+//   kNotFound the dictionary is missing or cannot be read;
+//   567 another user holds the database exclusively (reading); 570 another
+//       user has it open, 568 the locks failed otherwise (writing);
 //   an engine message when the engine refuses the open.
 // Afterwards the formula loader reads the formulas of this database.
 [[nodiscard]] Code ItemDbToolOpen(const char* name, bool write, std::string* reason);

@@ -272,7 +272,7 @@ TEST_F(DbImportTest, CheckFindsBrokenInvariants) {
 
 TEST_F(DbImportTest, OpeningRefusesWhatIsNoItemDatabase) {
   std::string why;
-  EXPECT_EQ(ItemDbToolOpen(dir_.File("missing").c_str(), false, &why), kMsgDatabaseLockedExclusive);
+  EXPECT_EQ(ItemDbToolOpen(dir_.File("missing").c_str(), false, &why), kNotFound);
   EXPECT_NE(why.find("cannot read the dictionary"), std::string::npos);
   std::string other = dir_.File("other");
   FILE* f = std::fopen((other + ".dbd").c_str(), "wb");
