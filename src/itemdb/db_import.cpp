@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formula/formula_args.h"
@@ -350,8 +351,11 @@ class Importer {
     it.equipRate = row.Real("equip_rate");
     it.unusedUnit = row.Unit("unused_unit");
     it.otherPrice = row.Real("other_price");
-    if (it.takeoffCode != 0 && !FormulaDbCodeInUse(it.takeoffCode))
-      Fail(row.line(), "there is no formula " + std::to_string(it.takeoffCode));
+    const int32_t formula = it.takeoffCode;
+    if (formula != 0 && !formulas_.count(formula)) {
+      if (!FormulaDbCodeInUse(formula)) Fail(row.line(), "there is no formula " + std::to_string(formula));
+      formulas_.insert(formula);
+    }
 
     // The owners first, then the item, which stays current for the connects.
     OwnerByCode(row.line(), MIN_CODE, it.minSec, MINOR_TO_ITEM, "minor section", &minors_);
@@ -393,6 +397,7 @@ class Importer {
   std::vector<std::pair<int32_t, int>> calls_;  // formulas with calls: code, line
   std::unordered_map<int32_t, DbAddress> minors_, names3_;
   std::unordered_map<std::string, DbAddress> classes_, jobs_;
+  std::unordered_set<int32_t> formulas_;  // formula codes found to exist
 };
 
 }  // namespace
