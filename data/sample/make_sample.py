@@ -1242,6 +1242,66 @@ for desc, price, prod in [("Ceiling speaker, 8 in", 68, 0.8), ("PA amplifier, 12
          name=("Electrical", "Communications", "Sound"), formula=1)
 
 
+# ---- Assemblies -------------------------------------------------------------------------------------------------
+# (code, name, unit, text, [(variable, unit), ...], [(item description, member expression, picked), ...]);
+# members take the item's description and takeoff unit.
+ASSEMBLIES = [
+    ("PART1", "Partition, 3-5/8 in metal studs, 5/8 in GWB both sides, painted", "sqft",
+     "Length * Height - Openings", [("Length", "ft"), ("Height", "ft"), ("Openings", "sqft")],
+     [("Metal stud partition, 3-5/8 in 25 ga, 16 in oc", "Length * Height - Openings", False),
+      ("Gypsum board, 5/8 in, type X", "2 * (Length * Height - Openings) * 1.1", False),
+      ("Taping and finishing, level 4", "2 * (Length * Height - Openings)", False),
+      ("Sound attenuation batt, 3-1/2 in", "Length * Height - Openings", False),
+      ("Paint walls, latex, primer and 2 coats, roller", "2 * (Length * Height - Openings)", False),
+      ("Rubber base, 4 in, coved", "2 * Length", False)]),
+    ("SOG4", "Slab on grade, 4 in, 3000 psi, mesh, vapor retarder, troweled", "sqft", "Length * Width",
+     [("Length", "ft"), ("Width", "ft")],
+     [("Aggregate base course, 4 in compacted", "Length * Width / 9", False),
+      ("Vapor retarder, 15 mil under slab", "Length * Width * 1.1", False),
+      ("Forms, slab edge to 12 in", "2 * (Length + Width)", False),
+      ("Welded wire fabric 6x6 W1.4xW1.4", "Length * Width * 1.1", False),
+      ("Concrete 3000 psi, slab on grade, direct chute", "Length * Width / 81", False),
+      ("Finish slab, steel trowel", "Length * Width", False),
+      ("Curing compound, sprayed", "Length * Width", False)]),
+    ("FTG24", "Continuous footing, 24 x 12 in, 3 #5 bars, 3000 psi", "lnft", "Length", [("Length", "lnft")],
+     [("Footing excavation, backhoe", "Length * 3 * 2 / 27", False),
+      ("Forms, continuous footing", "Length * 2", False),
+      ("Reinforcing bar #5, A615 grade 60, placed", "Length * 3 * 1.043 * 1.07", False),
+      ("Concrete 3000 psi, footings, direct chute", "Length * 2 / 27", False),
+      ("Backfill and compact, structural", "Length / 27", False)]),
+    ("WALL6", "Exterior wall, 2 x 6 studs, OSB, R-19, wrap, fiber cement, GWB", "sqft", "Length * Height - Openings",
+     [("Length", "ft"), ("Height", "ft"), ("Openings", "sqft")],
+     [("Wall framing, 2 x 6 at 16 in oc, complete", "Length * Height - Openings", False),
+      ("OSB sheathing, 7/16 in", "Length * Height", False),
+      ("Batt insulation, R-19, 6-1/4 in, kraft faced", "Length * Height - Openings", False),
+      ("Building wrap, spun-bonded", "Length * Height * 1.1", False),
+      ("Fiber cement lap siding, 8-1/4 in", "Length * Height - Openings", False),
+      ("Gypsum board, 1/2 in, regular, screwed", "Length * Height - Openings", False)]),
+    ("ASPH3", "Asphalt parking, 3 in on 8 in aggregate base, striped", "sqyd", "Area",
+     [("Area", "sqyd"), ("Stalls", "each")],
+     [("Rough grading, dozer", "Area", False),
+      ("Aggregate base course, 8 in compacted", "Area", False),
+      ("Asphalt paving, 3 in, hot mix", "Area", False),
+      ("Parking stall striping", "Stalls", False),
+      ("Precast parking bumper", "Stalls", False)]),
+    ("DOOR1", "Interior door opening, HM frame, solid core wood door, hardware", "each", "Count",
+     [("Count", "each")],
+     [("Hollow metal frame, 3 x 7, 16 ga, knock-down", "Count", False),
+      ("Wood door, flush, solid core birch, 3 x 7", "Count", False),
+      ("Hinges, butt, 4-1/2 in, ball bearing, pair", "Count * 1.5", False),
+      ("Lockset, cylindrical, grade 2", "Count", True),
+      ("Door stop, wall mounted", "Count", False),
+      ("Paint doors and frames, enamel, 2 coats", "Count", False)]),
+    ("REST1", "Restroom fixture group, ADA, with accessories", "each", "Count", [("Count", "each")],
+     [("Water closet, floor mounted, tank type", "Count", False),
+      ("Lavatory, wall hung, vitreous china", "Count", False),
+      ("Grab bar, stainless, 36 in", "Count * 2", False),
+      ("Toilet paper dispenser, dual", "Count", False),
+      ("Mirror, framed, 24 x 36", "Count", False),
+      ("Soap dispenser, wall mounted", "Count", False)]),
+]
+
+
 # ---- Writing the files -----------------------------------------------------------------------------------------
 
 def real(v):
@@ -1324,6 +1384,23 @@ def main():
                         "labor_rate", "mat_unit", "mat_conv", "mat_price", "mat_waste", "subcon_price", "equip_mix",
                         "equip_prod", "equip_rate", "other_price", "price_code", "price_time", "spare", "unused_unit",
                         "by_name", "class", "job_cost"], [r[2] for r in out])
+    # Assemblies, members naming the items by description.
+    by_desc = {r[2][2]: r[2] for r in out}
+    cols = ["code", "name", "unit", "options", "text"]
+    for i in range(1, 7):
+        cols += [f"var{i}", f"unit{i}"]
+    rows, members = [], []
+    for code, name, unit, text, variables, parts in sorted(ASSEMBLIES):
+        assert len(code) <= 5 and len(name) <= 69, name
+        row = [code, name, unit, "", text]
+        for i in range(6):
+            row += list(variables[i]) if i < len(variables) else ["", ""]
+        rows.append(row)
+        for desc, expression, picked in parts:
+            it = by_desc[desc]
+            members.append([code, it[0], it[1], "yes" if picked else "", desc, it[3], expression])
+    write("assemblies.csv", cols, rows)
+    write("assembly_members.csv", ["assembly", "minor", "code", "picked", "description", "unit", "text"], members)
     print(f"{len(SECTIONS)} major sections, {len(minors)} minor sections, {len(ITEMS)} items, "
           f"{len(FORMULAS)} formulas, {len(level3)} third-level names, {len(CLASSES)} classes")
 

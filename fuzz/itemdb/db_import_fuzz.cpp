@@ -69,10 +69,11 @@ void Setup() {
   set(kCsvFormulas,
       "code,name,unit,text,var1,unit1,var2,unit2\n3,Rectangular Area,sqft,Length * Width,Length,ft,Width,ft\n");
   set(kCsvItems, "minor,code,description,formula\n3310,0010,Slab,3\n");
+  set(kCsvAssemblies, "code,name,unit,text,var1,unit1,var2,unit2\nSLAB,Slab,sqft,Length * Width,Length,ft,Width,ft\n");
   DbImportResult r;
   Require(DbImport(s, true, &r) == kDone, "base import");
   g_items = CountOf(CODE);
-  g_formulas = CountOf(TF0_CODE) + CountOf(TF_CODE);
+  g_formulas = CountOf(TF0_CODE) + CountOf(TF_CODE) + CountOf(A_CODE);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!r.reason.empty(), "a failure has a reason");
     Require(c != kNotDone || r.file == kCsvFiles[k], "a bad row names its file");
   }
-  Require(CountOf(CODE) == g_items && CountOf(TF0_CODE) + CountOf(TF_CODE) == g_formulas,
+  Require(CountOf(CODE) == g_items && CountOf(TF0_CODE) + CountOf(TF_CODE) + CountOf(A_CODE) == g_formulas,
           "a trial run leaves the database as it was");
   return 0;
 }

@@ -161,7 +161,8 @@ void Assemblies(std::vector<std::string>* problems) {
       Need(DbRecordRead(kDbFirst, &m, sizeof m), problems, "reading an assembly member");
       DbItemKey k;
       std::memcpy(&k, &m, sizeof k);
-      if (m.group != kAssyMemberPicked) keys.push_back(k);
+      // A member without an item code is a note line.
+      if (m.group != kAssyMemberPicked && m.itemCode[0]) keys.push_back(k);
     }
     for (DbItemKey k : keys) {
       if (DbKeyFind(kDbFirst, CODE, &k) != kDbOkay)

@@ -15,7 +15,8 @@
 //   - unique keys unique, and no formula code in both formula types;
 //   - every formula code an item names exists, every formula validates and
 //     its calls resolve within the depth limit;
-//   - every assembly member names an existing item.
+//   - every assembly member that names an item (and is not picked at
+//     takeoff) names an existing one.
 // Each problem found is one UTF-8 line in *problems. Returns 0 when the
 // checks ran (whatever they found), else the message of the failure that
 // stopped them (*problems then ends with it).

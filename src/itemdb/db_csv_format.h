@@ -19,6 +19,10 @@
 //   items.csv            MINOR CODE DESCRIPTION and every other      R_ITEM in MINOR_TO_ITEM, and in
 //                        field (kItemColumns)                        SPEC3_TO_ITEM, CLASS_TO_ITEM and
 //                                                                    JOB_COST_TO_ITEM when named
+//   assemblies.csv       CODE NAME TEXT unit options                 R_ASSEMBLY
+//                        var1 unit1 .. var6 unit6
+//   assembly_members.csv ASSEMBLY MINOR CODE DESCRIPTION picked      R_ASSY_MEMBER in ASSEMBLY_TO_ASSY_MEMBER,
+//                        unit text                                   in file order
 #pragma once
 
 #include <string_view>
@@ -35,13 +39,15 @@ enum CsvFileKind : int {
   kCsvJobCosts,
   kCsvFormulas,
   kCsvItems,
+  kCsvAssemblies,
+  kCsvMembers,
   kCsvFileCount,
 };
 
 // File names in import order (the order of CsvFileKind).
 inline constexpr const char* kCsvFiles[kCsvFileCount] = {
-    "divisions.csv", "major_sections.csv", "minor_sections.csv", "names1.csv",   "names2.csv",
-    "names3.csv",    "classes.csv",        "job_costs.csv",      "formulas.csv", "items.csv",
+    "divisions.csv", "major_sections.csv", "minor_sections.csv", "names1.csv", "names2.csv",     "names3.csv",
+    "classes.csv",   "job_costs.csv",      "formulas.csv",       "items.csv",  "assemblies.csv", "assembly_members.csv",
 };
 
 // The columns of the heading files: code, the parent's code (none for the
@@ -79,4 +85,18 @@ inline const std::vector<std::string_view> kItemColumns = {
     "minor",       "code",       "description", "takeoff_unit", "formula",      "labor_mix", "labor_prod", "labor_rate",
     "mat_unit",    "mat_conv",   "mat_price",   "mat_waste",    "subcon_price", "equip_mix", "equip_prod", "equip_rate",
     "other_price", "price_code", "price_time",  "spare",        "unused_unit",  "by_name",   "class",      "job_cost",
+};
+
+// assemblies.csv: the assembly's code (1..5 characters), name, unit, its own
+// formula and the variables every member expression shares.
+inline const std::vector<std::string_view> kAssemblyColumns = {
+    "code", "name",  "unit", "options", "text", "var1",  "unit1", "var2",  "unit2",
+    "var3", "unit3", "var4", "unit4",   "var5", "unit5", "var6",  "unit6",
+};
+
+// assembly_members.csv: one row per member, in member order; `picked` is
+// "yes" for an item chosen at takeoff; `text` the member's quantity
+// expression over the assembly's variables.
+inline const std::vector<std::string_view> kMemberColumns = {
+    "assembly", "minor", "code", "picked", "description", "unit", "text",
 };

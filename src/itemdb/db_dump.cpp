@@ -61,7 +61,7 @@ void Array(std::string* out, const char* key, int kind, const std::string& csv) 
       if (c) *out += ", ";
       Quote(out, name);
       *out += ": ";
-      bool number = kNumbers.count(name) && !(kind == kCsvItems && name == "code");
+      bool number = kNumbers.count(name) && !((kind == kCsvItems || kind == kCsvMembers) && name == "code");
       if (value.empty())
         *out += number && kZeroWhenEmpty.count(name) ? "0" : "null";
       else if (number)
@@ -74,74 +74,20 @@ void Array(std::string* out, const char* key, int kind, const std::string& csv) 
   *out += rows.size() > 1 ? "\n  ]" : "]";
 }
 
-Code Assemblies(std::string* out, std::string* reason) {
-  *out += "  \"assemblies\": [";
-  std::vector<DbAssembly> all;
-  for (DbStatus s = DbKeyFirst(kDbFirst, A_CODE); s != kDbEnd; s = DbKeyNext(kDbFirst, A_CODE)) {
-    all.emplace_back();
-    if (s == kDbOkay) s = DbRecordRead(kDbFirst, &all.back(), sizeof(DbAssembly));
-    if (s != kDbOkay) {
-      *reason = "reading the assemblies";
-      return ItemDbStatusMessage(s);
-    }
-  }
-  for (size_t i = 0; i < all.size(); ++i) {
-    const DbAssembly& a = all[i];
-    char code[sizeof a.code];
-    std::memcpy(code, a.code, sizeof code);
-    *out += i ? ",\n    {\"code\": " : "\n    {\"code\": ";
-    Quote(out, CsvTextWrite(code, sizeof code));
-    *out += ", \"name\": ";
-    Quote(out, CsvTextWrite(a.name, sizeof a.name));
-    *out += ", \"unit\": ";
-    UnitField unit = a.unit;
-    Quote(out, CsvUnitWrite(unit));
-    *out += ", \"members\": [";
-    DbStatus s = DbKeyFind(kDbFirst, A_CODE, code);
-    if (s == kDbOkay) s = DbOwnerMake(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER);
-    bool first = true;
-    for (s = s == kDbOkay ? DbMemberFirst(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER) : s; s != kDbEnd;
-         s = DbMemberNext(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER)) {
-      DbAssyMember m{};
-      if (s == kDbOkay) s = DbRecordRead(kDbFirst, &m, sizeof m);
-      if (s != kDbOkay) {
-        *reason = "reading the members of an assembly";
-        return ItemDbStatusMessage(s);
-      }
-      *out += first ? "{\"minor\": " : ", {\"minor\": ";
-      first = false;
-      *out += std::to_string(m.minSec) + ", \"code\": ";
-      Quote(out, CsvTextWrite(m.itemCode, sizeof m.itemCode));
-      *out += m.group == kAssyMemberPicked ? ", \"picked\": true" : ", \"picked\": false";
-      *out += ", \"description\": ";
-      Quote(out, CsvTextWrite(m.descrip, sizeof m.descrip));
-      *out += ", \"unit\": ";
-      UnitField mu = m.unit;
-      Quote(out, CsvUnitWrite(mu));
-      *out += "}";
-    }
-    *out += "]}";
-  }
-  *out += all.empty() ? "]" : "\n  ]";
-  return kDone;
-}
-
 }  // namespace
 
 Code DbDump(std::string* json, std::string* reason) {
   try {
     DbExportFiles files;
     if (Code c = DbExport(&files, reason); c != kDone) return c;
-    static const char* const kKeys[kCsvFileCount] = {"divisions", "major_sections", "minor_sections", "names1",
-                                                     "names2",    "names3",         "classes",        "job_costs",
-                                                     "formulas",  "items"};
+    static const char* const kKeys[kCsvFileCount] = {
+        "divisions", "major_sections", "minor_sections", "names1", "names2",     "names3",
+        "classes",   "job_costs",      "formulas",       "items",  "assemblies", "assembly_members"};
     *json = "{\n";
     for (int k = 0; k < kCsvFileCount; ++k) {
       Array(json, kKeys[k], k, files.text[k]);
-      *json += ",\n";
+      *json += k + 1 < kCsvFileCount ? ",\n" : "\n}\n";
     }
-    if (Code c = Assemblies(json, reason); c != kDone) return c;
-    *json += "\n}\n";
     return kDone;
   } catch (const std::bad_alloc&) {
     *reason = "out of memory";

@@ -2,11 +2,11 @@
 // scripts to read:
 //   { "divisions": [...], "major_sections": [...], "minor_sections": [...],
 //     "names1": [...], "names2": [...], "names3": [...], "classes": [...],
-//     "job_costs": [...], "formulas": [...], "items": [...], "assemblies": [...] }
+//     "job_costs": [...], "formulas": [...], "items": [...], "assemblies": [...],
+//     "assembly_members": [...] }
 // Each array holds one object per record with the keys and value forms of
 // the CSV columns (db_csv_format.h); codes and amounts are JSON numbers,
-// empty optional fields null. An assembly has "code", "name", "unit" and
-// "members" (each "minor", "code", "picked", "description", "unit").
+// empty optional fields null.
 #pragma once
 
 #include <string>
@@ -14,5 +14,5 @@
 #include "platform/os/code.h"
 
 // Dumps the open database (for reading is enough). 0, or the failure of
-// DbExport and of reading the assemblies (*reason says which).
+// DbExport (*reason says which).
 [[nodiscard]] Code DbDump(std::string* json, std::string* reason);

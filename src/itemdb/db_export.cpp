@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "formula/formula_image.h"
 #include "formula/formula_printer.h"
 #include "itemdb/db_csv.h"
 #include "itemdb/db_csv_fields.h"
@@ -221,6 +222,76 @@ Code Items(DbExportFiles* files, std::string* reason) {
   }
 }
 
+// The text of an assembly formula image; empty when it has no expression.
+std::string AssemblyText(AssemblyFormulaImage* img) {
+  if (img->streamLength == 0) return std::string();
+  char text[kFormulaMaxSourceLength * 2 + 1];
+  (void)FormulaPrint(FormulaViewOfAssembly(img), text, sizeof text, 0);
+  return CsvTextWrite(text, sizeof text);
+}
+
+// The flag bits every assembly image carries are not options of its own.
+constexpr uint32_t kAssemblyImageBits = kFormulaVarsFixed | kFormulaAssembly | kFormulaAssemblyOwn;
+
+Code Assemblies(DbExportFiles* files, std::string* reason) {
+  std::vector<DbAssembly> all;
+  for (DbStatus s = DbKeyFirst(kDbFirst, A_CODE); s != kDbEnd; s = DbKeyNext(kDbFirst, A_CODE)) {
+    all.emplace_back();
+    if (s == kDbOkay) s = DbRecordRead(kDbFirst, &all.back(), sizeof(DbAssembly));
+    if (s != kDbOkay) {
+      *reason = "reading the assemblies";
+      return ItemDbStatusMessage(s);
+    }
+  }
+  CsvAppendRow(&files->text[kCsvAssemblies], Strings(kAssemblyColumns));
+  CsvAppendRow(&files->text[kCsvMembers], Strings(kMemberColumns));
+  for (const DbAssembly& a : all) {
+    AssemblyFormulaBytes bytes;
+    std::memcpy(&bytes, a.bytes, sizeof bytes);
+    AssemblyFormulaImage img;
+    AssemblyImageMake(a, nullptr, 0, &img);
+    UnitField unit = a.unit;
+    const std::string code = CsvTextWrite(a.code, sizeof a.code);
+    std::vector<std::string> row = {code, CsvTextWrite(a.name, sizeof a.name), CsvUnitWrite(unit),
+                                    Options(bytes.flags & ~kAssemblyImageBits), AssemblyText(&img)};
+    const int vars = bytes.nVars > kFormulaVariables ? kFormulaVariables : bytes.nVars;
+    for (int i = 0; i < kFormulaVariables; ++i) {
+      FormulaVariable v{};
+      std::memcpy(&v, a.varData + i * sizeof v, sizeof v);
+      row.push_back(i < vars ? CsvTextWrite(v.name, sizeof v.name) : std::string());
+      row.push_back(i < vars ? CsvUnitWrite(v.unit) : std::string());
+    }
+    CsvAppendRow(&files->text[kCsvAssemblies], row);
+    ++files->rows[kCsvAssemblies];
+
+    std::vector<DbAssyMember> members;
+    char key[sizeof a.code];
+    std::memcpy(key, a.code, sizeof key);
+    DbStatus s = DbKeyFind(kDbFirst, A_CODE, key);
+    if (s == kDbOkay) s = DbOwnerMake(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER);
+    for (s = s == kDbOkay ? DbMemberFirst(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER) : s; s != kDbEnd;
+         s = DbMemberNext(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER)) {
+      members.emplace_back();
+      if (s == kDbOkay) s = DbRecordRead(kDbFirst, &members.back(), sizeof(DbAssyMember));
+      if (s != kDbOkay) {
+        *reason = "reading the members of assembly " + code;
+        return ItemDbStatusMessage(s);
+      }
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      const DbAssyMember& m = members[i];
+      AssemblyImageMake(a, &m, static_cast<int>(i + 1), &img);
+      UnitField mu = m.unit;
+      CsvAppendRow(&files->text[kCsvMembers],
+                   {code, CsvLongWrite(m.minSec), CsvTextWrite(m.itemCode, sizeof m.itemCode),
+                    m.group == kAssyMemberPicked ? "yes" : "", CsvTextWrite(m.descrip, sizeof m.descrip),
+                    CsvUnitWrite(mu), AssemblyText(&img)});
+      ++files->rows[kCsvMembers];
+    }
+  }
+  return kDone;
+}
+
 }  // namespace
 
 Code DbExport(DbExportFiles* files, std::string* reason) {
@@ -231,7 +302,8 @@ Code DbExport(DbExportFiles* files, std::string* reason) {
     for (int k : {kCsvClasses, kCsvJobCosts})
       if (Code c = Named(k, files, reason); c != kDone) return c;
     if (Code c = Formulas(files, reason); c != kDone) return c;
-    return Items(files, reason);
+    if (Code c = Items(files, reason); c != kDone) return c;
+    return Assemblies(files, reason);
   } catch (const std::bad_alloc&) {
     *reason = "out of memory";
     return kOutOfMemory;

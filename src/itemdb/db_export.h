@@ -2,8 +2,8 @@
 // files the importer reads, so that importing an export into an empty
 // database gives the same records back.
 //
-// Headings and items come in key order, formulas in code order with their
-// text printed from the compiled form. Assemblies are not part of the set.
+// Headings, items and assemblies come in key order, formulas in code order,
+// members in member order; formula texts are printed from the compiled form.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "formula/formula_args.h"
 #include "formula/formula_compiler.h"
+#include "formula/formula_image.h"
 #include "formula/formula_stream.h"
 #include "itemdb/db_csv.h"
 #include "itemdb/db_csv_fields.h"
@@ -128,8 +129,12 @@ class Importer {
           Named(k, row);
         else if (k == kCsvFormulas)
           Formula(row);
-        else
+        else if (k == kCsvItems)
           Item(row);
+        else if (k == kCsvAssemblies)
+          Assembly(row);
+        else
+          Member(row);
         ++result_->rows[k];
       }
       if (k == kCsvFormulas) ResolveCalls();
@@ -141,6 +146,8 @@ class Importer {
   static std::vector<std::string_view> Known(int k) {
     if (k == kCsvFormulas) return kFormulaColumns;
     if (k == kCsvItems) return kItemColumns;
+    if (k == kCsvAssemblies) return kAssemblyColumns;
+    if (k == kCsvMembers) return kMemberColumns;
     if (k == kCsvClasses || k == kCsvJobCosts) return {"name"};
     if (kHeadingParentColumn[k]) return {"code", kHeadingParentColumn[k], "name"};
     return {"code", "name"};
@@ -148,6 +155,8 @@ class Importer {
   static std::vector<std::string_view> Required(int k) {
     if (k == kCsvFormulas) return {"code", "name", "text"};
     if (k == kCsvItems) return {"minor", "code", "description"};
+    if (k == kCsvAssemblies) return {"code", "name", "text"};
+    if (k == kCsvMembers) return {"assembly", "minor", "code", "description"};
     return Known(k);
   }
 
@@ -382,6 +391,100 @@ class Importer {
       FailEngine(row.line(), "connecting the item", s);
   }
 
+  // Compiles `text` into an assembly formula image and resolves its calls;
+  // an empty text leaves it without an expression.
+  static void CompileAssemblyText(const Row& row, AssemblyFormulaImage* img) {
+    char text[kFormulaMaxSourceLength + 1];
+    row.Text("text", text, sizeof text);
+    if (!text[0]) return;
+    FormulaView view = FormulaViewOfAssembly(img);
+    FormulaErrorRange range{};
+    Code c = FormulaCompile(view, text, &range);
+    if (c == kDone) c = FormulaCheckCalls(view, kCheckRecursive);
+    if (c != kDone) {
+      char message[512];
+      FormulaMessageFormat(message, sizeof message, c);
+      Fail(row.line(), "text: " + Utf8(message));
+    }
+  }
+
+  static void StoreAssemblyImage(const Row& row, const AssemblyFormulaImage& img, DbAssembly* a, DbAssyMember* m) {
+    if (Code c = AssemblyImageStore(img, a, m); c != kDone) Fail(row.line(), "text: " + MessageText(c));
+  }
+
+  void Assembly(const Row& row) {
+    DbAssembly a{};
+    row.Text("code", a.code, sizeof a.code);
+    if (!a.code[0]) Fail(row.line(), "the assembly code is empty");
+    row.Text("name", a.name, sizeof a.name);
+    a.unit = row.Unit("unit");
+    int declared = 0;
+    for (int i = 1; i <= kFormulaVariables; ++i) {
+      std::string var = "var" + std::to_string(i), unit = "unit" + std::to_string(i);
+      FormulaVariable v{};
+      row.Text(var, v.name, sizeof v.name);
+      v.unit = row.Unit(unit);
+      if (!v.name[0]) {
+        if (!row.Get(unit).empty()) Fail(row.line(), unit + " is given without a variable name");
+        continue;
+      }
+      if (declared != i - 1) Fail(row.line(), var + " follows an empty variable");
+      declared = i;
+      std::memcpy(a.varData + (i - 1) * sizeof v, &v, sizeof v);
+    }
+    AssemblyFormulaBytes bytes{};
+    bytes.nVars = static_cast<uint16_t>(declared);
+    bytes.flags = Options(row);
+    std::memcpy(a.bytes, &bytes, sizeof bytes);
+    AssemblyFormulaImage img;
+    AssemblyImageMake(a, nullptr, 0, &img);
+    CompileAssemblyText(row, &img);
+    StoreAssemblyImage(row, img, &a, nullptr);
+    DbStatus s = DbRecordCreate(kDbFirst, R_ASSEMBLY, &a, sizeof a);
+    if (s == kDbDuplicate) Fail(row.line(), "the assembly code " + Quoted(a.code, sizeof a.code) + " is used twice");
+    if (s != kDbOkay) FailEngine(row.line(), "creating the assembly", s);
+  }
+
+  void Member(const Row& row) {
+    char code[sizeof(DbAssembly::code)];
+    row.Text("assembly", code, sizeof code);
+    DbAssyMember m{};
+    m.minSec = row.Long("minor");
+    row.Text("code", m.itemCode, sizeof m.itemCode);
+    std::string_view picked = row.Get("picked");
+    if (picked == "yes")
+      m.group = kAssyMemberPicked;
+    else if (!picked.empty() && picked != "no")
+      Fail(row.line(), "picked: \"" + std::string(picked) + "\" is not yes or no");
+    row.Text("description", m.descrip, sizeof m.descrip);
+    m.unit = row.Unit("unit");
+    if (m.itemCode[0]) {
+      DbItemKey key;
+      std::memcpy(&key, &m, sizeof key);
+      DbStatus s = DbKeyFind(kDbFirst, CODE, &key);
+      if (s == kDbNotFound)
+        Fail(row.line(), "there is no item " + Quoted(m.itemCode, sizeof m.itemCode) + " of minor section " +
+                             std::to_string(m.minSec));
+      if (s != kDbOkay) FailEngine(row.line(), "finding the item", s);
+    }
+    DbAssembly a{};
+    DbStatus s = DbKeyFind(kDbFirst, A_CODE, code);
+    if (s == kDbNotFound) Fail(row.line(), "there is no assembly " + Quoted(code, sizeof code));
+    if (s == kDbOkay) s = DbRecordRead(kDbFirst, &a, sizeof a);
+    if (s != kDbOkay) FailEngine(row.line(), "reading the assembly", s);
+    const int n = ++members_[std::string(code, strnlen(code, sizeof code))];
+    AssemblyFormulaImage img;
+    AssemblyImageMake(a, &m, n, &img);
+    CompileAssemblyText(row, &img);
+    StoreAssemblyImage(row, img, &a, &m);
+    // Compiling may have walked the formulas: find the assembly again.
+    s = DbKeyFind(kDbFirst, A_CODE, code);
+    if (s == kDbOkay) s = DbOwnerMake(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER);
+    if (s == kDbOkay) s = DbRecordCreate(kDbFirst, R_ASSY_MEMBER, &m, sizeof m);
+    if (s == kDbOkay) s = DbMemberConnect(kDbFirst, ASSEMBLY_TO_ASSY_MEMBER);
+    if (s != kDbOkay) FailEngine(row.line(), "creating the member", s);
+  }
+
   static std::string MessageText(Code code) {
     char text[512];
     MessageFormat(text, sizeof text, code, "");
@@ -397,7 +500,8 @@ class Importer {
   std::vector<std::pair<int32_t, int>> calls_;  // formulas with calls: code, line
   std::unordered_map<int32_t, DbAddress> minors_, names3_;
   std::unordered_map<std::string, DbAddress> classes_, jobs_;
-  std::unordered_set<int32_t> formulas_;  // formula codes found to exist
+  std::unordered_set<int32_t> formulas_;          // formula codes found to exist
+  std::unordered_map<std::string, int> members_;  // members imported per assembly code
 };
 
 }  // namespace

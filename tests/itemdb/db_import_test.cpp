@@ -52,6 +52,15 @@ DbImportSource SmallSet() {
       "3310,0020,Concrete 3000 psi: caf\xC3\xA9 \xE2\x82\xAC,cuyd,9,Laborer,0.3,38.5,cuyd,1,164,5,,,,\n"
       "6110,0010,\"Stud 2 x 4, \"\"precut\"\"\",each,17,Carpenter,0.2,52,each,1,4.65,8,,,Lumber,\n"
       "6110,0020,Blocking,lnft,,Carpenter,0.04,52,bdft,1.333,0.94,10,,,,\n");
+  set(kCsvAssemblies,
+      "code,name,unit,text,var1,unit1,var2,unit2\n"
+      "SLAB,\"Slab, 4 in\",sqft,Length * Width,Length,ft,Width,ft\n"
+      "EMPTY,No members yet,each,1,,,,\n");
+  set(kCsvMembers,
+      "assembly,minor,code,picked,description,unit,text\n"
+      "SLAB,3310,0010,,Concrete,cuyd,\"Slab Volume(Length, Width, 4)\"\n"
+      "SLAB,6110,0020,yes,Edge blocking,lnft,2 * (Length + Width)\n"
+      "SLAB,0,,,A note without an item,,\n");
   return s;
 }
 
@@ -109,6 +118,7 @@ TEST_F(DbImportTest, ImportsEveryKindConnectedToItsOwners) {
   ASSERT_EQ(Import(SmallSet()), kDone) << result_.file << ":" << result_.line << ": " << result_.reason;
   EXPECT_EQ(result_.rows[kCsvItems], 4);
   EXPECT_EQ(result_.rows[kCsvFormulas], 4);
+  EXPECT_EQ(result_.rows[kCsvMembers], 3);
   EXPECT_EQ(Check(), std::vector<std::string>{});
 
   EXPECT_EQ(OwnerOf(3310, "0010", MINOR_TO_ITEM), 3310);
@@ -164,6 +174,10 @@ TEST_F(DbImportTest, ExportThenImportGivesTheSameDatabase) {
   EXPECT_NE(json.find("{\"code\": 3, \"name\": \"Concrete\"}"), std::string::npos);
   EXPECT_NE(json.find("\"description\": \"Stud 2 x 4, \\\"precut\\\"\""), std::string::npos);
   EXPECT_NE(json.find("\"by_name\": null"), std::string::npos);
+  EXPECT_NE(json.find("{\"assembly\": \"SLAB\", \"minor\": 6110, \"code\": \"0020\", \"picked\": \"yes\""),
+            std::string::npos);
+  EXPECT_NE(first.text[kCsvMembers].find("SLAB,3310,0010,,Concrete,cuyd,\"Slab Volume(Length, Width, 4)\"\n"),
+            std::string::npos);
 }
 
 TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
@@ -203,6 +217,17 @@ TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
       {"unknown option", kCsvFormulas, "code,name,options,text\n7,S,fast,1\n", 2, "fast"},
       {"gap in the variables", kCsvFormulas, "code,name,text,var1,var2,var3\n7,G,A+B,A,,B\n", 2, "empty variable"},
       {"not CSV at all", kCsvJobCosts, "name\n\"open\n", 2, "not closed"},
+      {"assembly code twice", kCsvAssemblies, "code,name,text\nA,One,1\nA,Two,2\n", 3, "used twice"},
+      {"assembly formula with a new variable", kCsvAssemblies, "code,name,text,var1\nA,One,Length * Depth,Length\n", 2,
+       "no variable named \"Depth\""},
+      {"member of a missing assembly", kCsvMembers, "assembly,minor,code,description\nNONE,3310,0010,X\n", 2,
+       "no assembly \"NONE\""},
+      {"member naming a missing item", kCsvMembers, "assembly,minor,code,description\nSLAB,3310,0099,X\n", 2,
+       "no item \"0099\" of minor section 3310"},
+      {"member expression over an unknown variable", kCsvMembers,
+       "assembly,minor,code,description,text\nSLAB,3310,0010,X,Depth * 2\n", 2, "no variable named"},
+      {"member picked neither yes nor no", kCsvMembers,
+       "assembly,minor,code,picked,description\nSLAB,3310,0010,maybe,X\n", 2, "yes or no"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Fresh(), kDone);

@@ -84,6 +84,8 @@ TEST_F(SampleDbTest, BuildsLargeEnoughAndChecksClean) {
   EXPECT_GE(rows_[kCsvMinors], 150);
   EXPECT_GE(rows_[kCsvItems], 500);
   EXPECT_GE(rows_[kCsvFormulas], 25);
+  EXPECT_GE(rows_[kCsvAssemblies], 5);
+  EXPECT_GE(rows_[kCsvMembers], 5 * rows_[kCsvAssemblies]);
   for (int k : {kCsvNames1, kCsvNames2, kCsvNames3, kCsvClasses, kCsvJobCosts}) EXPECT_GT(rows_[k], 0) << kCsvFiles[k];
   std::vector<std::string> problems;
   EXPECT_EQ(DbCheckRun(&problems), kDone);
