@@ -160,12 +160,23 @@ class Importer {
     return Known(k);
   }
 
+  // Makes `address` the current owner of `set`. Only this importer moves the
+  // owners of the item sets during the batch (creating and connecting keep
+  // them), so a set whose owner is already that record is left alone: most
+  // items follow one of the same minor section.
+  void OwnerPut(int line, int16_t set, DbAddress address) {
+    DbAddress& current = owners_[set - SetNumber(0)];
+    if (current == address) return;
+    if (DbStatus s = DbOwnerPut(kDbFirst, set, address); s != kDbOkay) FailEngine(line, "setting an owner", s);
+    current = address;
+  }
+
   // Makes the record whose `key` holds `code` the owner of `set`, finding it
   // once and keeping its address for the rows that follow.
   void OwnerByCode(int line, int32_t key, int32_t code, int16_t set, const char* word,
                    std::unordered_map<int32_t, DbAddress>* cache) {
     if (auto it = cache->find(code); it != cache->end()) {
-      if (DbStatus s = DbOwnerPut(kDbFirst, set, it->second); s != kDbOkay) FailEngine(line, "setting an owner", s);
+      OwnerPut(line, set, it->second);
       return;
     }
     DbStatus s = DbKeyFind(kDbFirst, key, &code);
@@ -175,6 +186,7 @@ class Importer {
     int16_t type = 0;
     if ((s = DbRecordCurrent(kDbFirst, &address, &type)) != kDbOkay) FailEngine(line, "finding an owner", s);
     if ((s = DbOwnerMake(kDbFirst, set)) != kDbOkay) FailEngine(line, "setting an owner", s);
+    owners_[set - SetNumber(0)] = address;
     (*cache)[code] = address;
   }
 
@@ -182,7 +194,7 @@ class Importer {
                    std::unordered_map<std::string, DbAddress>* cache) {
     std::string text(name, strnlen(name, sizeof name));
     if (auto it = cache->find(text); it != cache->end()) {
-      if (DbStatus s = DbOwnerPut(kDbFirst, set, it->second); s != kDbOkay) FailEngine(line, "setting an owner", s);
+      OwnerPut(line, set, it->second);
       return;
     }
     DbStatus s = DbKeyFind(kDbFirst, key, name);
@@ -192,6 +204,7 @@ class Importer {
     int16_t type = 0;
     if ((s = DbRecordCurrent(kDbFirst, &address, &type)) != kDbOkay) FailEngine(line, "finding an owner", s);
     if ((s = DbOwnerMake(kDbFirst, set)) != kDbOkay) FailEngine(line, "setting an owner", s);
+    owners_[set - SetNumber(0)] = address;
     (*cache)[text] = address;
   }
 
@@ -502,6 +515,7 @@ class Importer {
   std::unordered_map<std::string, DbAddress> classes_, jobs_;
   std::unordered_set<int32_t> formulas_;          // formula codes found to exist
   std::unordered_map<std::string, int> members_;  // members imported per assembly code
+  DbAddress owners_[kSetCount] = {};              // the current owner of each set as last made here
 };
 
 }  // namespace
