@@ -27,7 +27,12 @@ void Need(DbStatus s, std::vector<std::string>* problems, const std::string& wha
   throw Stop{ItemDbStatusMessage(s)};
 }
 
-std::string Text(const char* field, size_t width) { return "\"" + CsvTextWrite(field, width) + "\""; }
+std::string Text(const char* field, size_t width) {
+  std::string out = "\"";
+  out += CsvTextWrite(field, width);
+  out += '"';
+  return out;
+}
 
 struct ChildKind {
   int32_t codeKey;

@@ -56,6 +56,16 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The text in double quotes, for messages.
+std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out.append(text);
+  out += '"';
+  return out;
+}
+
 bool Same(const UnitField& a, const UnitField& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The explicit form ENG/MET[@S][:MODE].
@@ -67,7 +77,7 @@ bool ReadExplicit(std::string_view text, UnitField* out, std::string* reason) {
   std::string_view metName = rest.substr(0, end);
   UnitCode eng = TableUnit(engName), met = TableUnit(metName);
   if (eng == kNoUnit || met == kNoUnit) {
-    *reason = "\"" + std::string(eng == kNoUnit ? engName : metName) + "\" is not a unit of the table";
+    *reason = Quoted(eng == kNoUnit ? engName : metName) + " is not a unit of the table";
     return false;
   }
   uint8_t selector = kUnitEnglish;
@@ -87,7 +97,7 @@ bool ReadExplicit(std::string_view text, UnitField* out, std::string* reason) {
     for (int i = 0; i < kDigiModeCount; ++i)
       if (m == DigiModeName(i)) found = i;
     if (found < 0) {
-      *reason = "\"" + std::string(m) + "\" is not a digitizer mode (None, Count, Length, Perim, Area)";
+      *reason = Quoted(m) + " is not a digitizer mode (None, Count, Length, Perim, Area)";
       return false;
     }
     mode = static_cast<DigiMode>(found);
@@ -144,7 +154,7 @@ bool CsvLongRead(std::string_view text, int32_t* out, std::string* reason) {
   int32_t v = 0;
   auto [p, ec] = std::from_chars(b, e, v);
   if (text.empty() || ec != std::errc() || p != e) {
-    *reason = "\"" + std::string(text) + "\" is not a whole number of 32 bits";
+    *reason = Quoted(text) + " is not a whole number of 32 bits";
     return false;
   }
   *out = v;
@@ -164,7 +174,7 @@ bool CsvRealRead(std::string_view text, double* out, std::string* reason) {
   double v = 0;
   auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
   if (ec != std::errc() || p != e || !std::isfinite(v)) {
-    *reason = "\"" + std::string(text) + "\" is not a number";
+    *reason = Quoted(text) + " is not a number";
     return false;
   }
   *out = v;
@@ -183,7 +193,7 @@ bool CsvPriceCodeRead(std::string_view text, int32_t out[2], std::string* reason
   size_t slash = text.find('/');
   if (slash == std::string_view::npos || !CsvLongRead(text.substr(0, slash), &out[0], reason) ||
       !CsvLongRead(text.substr(slash + 1), &out[1], reason)) {
-    *reason = "\"" + std::string(text) + "\" is not a price code FIRST/SECOND";
+    *reason = Quoted(text) + " is not a price code FIRST/SECOND";
     return false;
   }
   return true;
@@ -206,7 +216,7 @@ bool CsvUnitRead(std::string_view text, UnitField* out, std::string* reason) {
     for (size_t i = 0; i < sizeof bytes; ++i) {
       int hi = HexDigit(text[1 + 2 * i]), lo = HexDigit(text[2 + 2 * i]);
       if (hi < 0 || lo < 0) {
-        *reason = "\"" + std::string(text) + "\" is not a unit in hexadecimal";
+        *reason = Quoted(text) + " is not a unit in hexadecimal";
         return false;
       }
       bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
@@ -232,7 +242,7 @@ bool CsvUnitRead(std::string_view text, UnitField* out, std::string* reason) {
     *out = Custom(text);
     return true;
   }
-  *reason = "\"" + std::string(text) + "\" is not a unit";
+  *reason = Quoted(text) + " is not a unit";
   return false;
 }
 

@@ -103,7 +103,12 @@ class Row {
   const CsvRow& row_;
 };
 
-std::string Quoted(const char* field, size_t width) { return "\"" + CsvTextWrite(field, width) + "\""; }
+std::string Quoted(const char* field, size_t width) {
+  std::string out = "\"";
+  out += CsvTextWrite(field, width);
+  out += '"';
+  return out;
+}
 
 class Importer {
  public:
