@@ -305,6 +305,19 @@ TEST_F(FormulaEval, NoAllocationAfterTheFirstEvaluation) {
   EXPECT_EQ(library_.reads, reads) << "callees come from the cache";
 }
 
+TEST_F(FormulaEval, CheckAndEvaluateReadEachCalleeOnce) {
+  ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
+  ASSERT_EQ(library_.Add("Wall", "Area(Len, Ht) - Openings"), kDone);
+  double r;
+  int reads = library_.reads;
+  ASSERT_EQ(Eval("Wall(4, 2, 1) + Area(1, 2)", &r), kDone);
+  EXPECT_EQ(r, 9);
+  EXPECT_EQ(library_.reads, reads + 2) << "the check loads both callees into the cache, the evaluation finds them";
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Eval("Wall(4, 2, 1) + Area(1, 2)", &r), kDone);
+  EXPECT_EQ(library_.reads, reads + 2);
+  EXPECT_EQ(FormulaCacheLoadedCount(), 2);
+}
+
 TEST_F(FormulaEval, OutOfMemoryGives65280AndLeaksNothing) {
   ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
   library_.ResolveAll();
