@@ -64,7 +64,10 @@ Code CheckOneCall(const FormulaView& v, FormulaWalk* w, int mode, int depth) {
     return kMsgCalledFormulaMissing;
   }
   if (c != kDone) return c;
-  std::memcpy(FormulaViewStream(v) + codeAt, &code, 4);
+  if (std::memcmp(FormulaViewStream(v) + codeAt, &code, 4) != 0) {
+    std::memcpy(FormulaViewStream(v) + codeAt, &code, 4);
+    FormulaCacheTouched();  // the image may be a cached callee's
+  }
   if (mode != kCheckRecursive) return kDone;
 
   // The callee comes from the formula cache, where the evaluation finds it
