@@ -2,10 +2,14 @@
 // variable count and values, in both image layouts, with two formulas of the
 // input callable by code (1 and 2, so calls and recursion are reached). Only
 // the evaluator's own codes may come back, an internal fault only as 640 with
-// its number, and nothing may be read or written out of bounds.
+// its number, and nothing may be read or written out of bounds. A second
+// evaluation with other values, through the program the first one recorded,
+// must give what reading the stream gives.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "formula/formula_args.h"
 #include "formula/formula_eval.h"
@@ -112,6 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Code c = FormulaEvaluate(v, block);
   if (!Allowed(c)) abort();
   if (c != kDone && std::memcmp(&block[0], &before, sizeof before) != 0) abort();
+
+  // Again with other values: a program recorded by the first run must give
+  // what reading the stream gives, failures and their arguments included.
+  double fast[kFormulaEvalSlots];
+  double slow[kFormulaEvalSlots];
+  in.Take(fast, sizeof fast);
+  std::memcpy(slow, fast, sizeof slow);
+  FormulaArgsClear();
+  Code want = FormulaEvaluateStream(v, slow);
+  std::string wantArgs = std::string(FormulaArg(0)) + "|" + FormulaArg(1) + "|" + FormulaArg(2);
+  FormulaArgsClear();
+  Code got = FormulaEvaluate(v, fast);
+  if (got != want || wantArgs != std::string(FormulaArg(0)) + "|" + FormulaArg(1) + "|" + FormulaArg(2)) abort();
+  if (!(std::isnan(fast[0]) && std::isnan(slow[0])) && std::memcmp(&fast[0], &slow[0], 8) != 0) abort();
 
   // The same pieces in an assembly image: a 60-byte stream capacity.
   AssemblyFormulaImage a = {};
