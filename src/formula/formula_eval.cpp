@@ -902,15 +902,19 @@ inline bool UnitSame(const UnitField& u, const void* at) {
 
 // Whether the n bytes at a and b are the same; in words, as streams are short.
 inline bool BytesSame(const uint8_t* a, const uint8_t* b, int n) {
-  uint64_t diff = 0;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    diff |= x ^ y;
+  auto word = [](const uint8_t* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+  };
+  if (n < 8) {
+    uint64_t diff = 0;
+    for (int i = 0; i < n; ++i) diff |= a[i] ^ b[i];
+    return diff == 0;
   }
-  for (; i < n; ++i) diff |= a[i] ^ b[i];
+  // Whole words, the last one ending at n (overlapping the one before).
+  uint64_t diff = word(a + n - 8) ^ word(b + n - 8);
+  for (int i = 0; i + 8 < n; i += 8) diff |= word(a + i) ^ word(b + i);
   return diff == 0;
 }
 
@@ -1025,11 +1029,14 @@ inline bool EvaluateByProgram(const FormulaView& v, double* block) {
   const int n = FormulaViewVarCount(v);
   Program* p = ProgramFind(v, n, smart);
   if (!p) return false;
+  // One value at a time: the caller has just stored them one at a time, and
+  // a wider load over two such stores waits for both to reach the cache.
+  const volatile double* const in = block;
   if (smart) {
-    for (int i = 1; i <= n; ++i) p->values[i] = block[i] * p->varFactors[i - 1];
+    for (int i = 1; i <= n; ++i) p->values[i] = in[i] * p->varFactors[i - 1];
     block[0] = ProgramRun(*p) / p->unitFactor;
   } else {
-    for (int i = 1; i <= n; ++i) p->values[i] = block[i];
+    for (int i = 1; i <= n; ++i) p->values[i] = in[i];
     block[0] = ProgramRun(*p);
   }
   return true;
