@@ -15,8 +15,10 @@
 #include "platform/os/message_ids.h"
 
 // Every operation is rounded on its own, whichever path computes it.
-#ifdef __clang__
+#if defined(__clang__)
 #pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
 #endif
 
 namespace {
@@ -288,7 +290,8 @@ Code NotFound(int32_t code) {
 // formula cache's stamp says no cached image changed since.
 //
 // Steps name their operands by value, or by 0 for the result of the step
-// just before, which stays in a register.
+// just before, which stays in a register; two arithmetic steps in a row, the
+// second using the first's result, become one.
 
 constexpr int kProgramSteps = 256;
 constexpr int kProgramValues = 384;
@@ -297,13 +300,23 @@ constexpr int kProgramCallees = 8;
 constexpr int kPrograms = 8;
 constexpr int kFirstFreeValue = 1 + kFormulaVariables;
 
-// Step codes below the tokens: an arithmetic operator, plus 1 when the left
-// operand is the previous result, plus 2 when the right one is.
-constexpr uint8_t kStepMul = 0;
-constexpr uint8_t kStepAdd = 4;
-constexpr uint8_t kStepSub = 8;
-constexpr uint8_t kStepDiv = 12;
-static_assert(kStepDiv + 3 < kTokStart);
+// While recording, a step's op is the token applied and its operands are
+// values. Once the run succeeded, the steps are encoded for running: the
+// arithmetic operators (* / + -) get step codes of their own, from 128 up.
+//   kStepMul..kStepDiv + m   one operator; m: + 1 when the left operand is
+//                            the previous step's result, + 2 the right one
+//   kStepPair + 8f + 2g + o  two operators in one step: the result of first
+//                            operator f on a and b, used only here, meets c
+//                            under second operator g, on the left (o = 0)
+//                            or the right (o = 1); c may be 0
+// Operators numbered 0 *, 1 +, 2 -, 3 /. Any other step keeps its token, and
+// an operand 0 is the previous step's result.
+constexpr uint8_t kStepMul = 128;
+constexpr uint8_t kStepAdd = kStepMul + 4;
+constexpr uint8_t kStepSub = kStepMul + 8;
+constexpr uint8_t kStepDiv = kStepMul + 12;
+constexpr uint8_t kStepPair = kStepMul + 16;
+static_assert(kStepMul > kTokLastVariable && kStepPair + 32 <= 256);
 
 struct Step {
   uint8_t op;     // the token applied, or a step code
@@ -311,6 +324,7 @@ struct Step {
   uint16_t dst;
   uint16_t a;  // the (left) operand; argument lists: first entry in listArgs
   uint16_t b;  // the right operand
+  uint16_t c;  // the third operand of a pair
 };
 
 struct ProgramCallee {
@@ -382,12 +396,6 @@ Step* RecStep(uint8_t op) {
   return &p.steps[p.stepCount++];
 }
 
-// How a step names value i: 0 when the step before computed it.
-uint16_t RecOperand(uint16_t i) {
-  const Program& p = *g_rec->program;
-  return p.stepCount >= 2 && p.steps[p.stepCount - 2].dst == i ? 0 : i;
-}
-
 // Operand slot `at` now holds the result of `op` applied to the value it held
 // (and, with `binary`, to the one in the slot above it); the result as the
 // loop computed it is in the slot.
@@ -403,14 +411,8 @@ void RecApply(uint8_t op, int at, bool binary) {
   const uint16_t dst = RecValue(false);
   Step* s = RecStep(op);
   if (!s) return;
-  *s = {op, 0, dst, RecOperand(a), binary ? RecOperand(b) : uint16_t{1}};
+  *s = {op, 0, dst, a, binary ? b : uint16_t{1}, 0};
   r.slot[at] = dst;
-  // The four arithmetic operators have a step of their own for each way of
-  // naming the operands.
-  int arith = op == kTokMul ? kStepMul : op == kTokAdd ? kStepAdd : op == kTokSub ? kStepSub : op == kTokDiv ? kStepDiv : -1;
-  if (arith >= 0) {
-    s->op = static_cast<uint8_t>(arith + (s->a == 0 ? 1 : 0) + (s->b == 0 ? 2 : 0));
-  }
 }
 
 // Slot `at` now holds the value of argument-list function `op` over the
@@ -432,8 +434,78 @@ void RecList(uint8_t op, int at, int count) {
   const uint16_t dst = RecValue(false);
   Step* s = RecStep(op);
   if (!s) return;
-  *s = {op, static_cast<uint8_t>(count), dst, first, 0};
+  *s = {op, static_cast<uint8_t>(count), dst, first, 1, 0};
   r.slot[at] = dst;
+}
+
+// The number of an arithmetic operator token (0 *, 1 +, 2 -, 3 /), or -1.
+int ArithmeticOf(uint8_t token) {
+  switch (token) {
+    case kTokMul:
+      return 0;
+    case kTokAdd:
+      return 1;
+    case kTokSub:
+      return 2;
+    case kTokDiv:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+// Encodes the recorded steps for running (see Step).
+void ProgramEncode(Program& p) {
+  // How often each value is read; 2 stands for more.
+  uint8_t reads[kProgramValues] = {};
+  auto read = [&](uint16_t i) { reads[i] = reads[i] < 2 ? reads[i] + 1 : 2; };
+  for (int i = 0; i < p.stepCount; ++i) {
+    const Step& s = p.steps[i];
+    if (s.count) {
+      for (int k = 0; k < s.count; ++k) read(p.listArgs[s.a + k]);
+    } else {
+      read(s.a);
+      read(s.b);
+    }
+  }
+  read(p.result);
+
+  int n = 0;
+  for (int i = 0; i < p.stepCount; ++i) {
+    Step s = p.steps[i];
+    const int f = ArithmeticOf(s.op);
+    if (f >= 0 && i + 1 < p.stepCount && reads[s.dst] == 1) {
+      const Step& t = p.steps[i + 1];
+      const int g = ArithmeticOf(t.op);
+      if (g >= 0 && (t.a == s.dst) != (t.b == s.dst)) {
+        const bool right = t.b == s.dst;
+        s = {static_cast<uint8_t>(kStepPair + 8 * f + 2 * g + (right ? 1 : 0)), 0, t.dst, s.a, s.b, right ? t.a : t.b};
+        ++i;
+      }
+    }
+    p.steps[n++] = s;
+  }
+  p.stepCount = static_cast<uint16_t>(n);
+
+  // The previous step's result is named 0.
+  for (int i = 1; i < n; ++i) {
+    Step& s = p.steps[i];
+    const uint16_t previous = p.steps[i - 1].dst;
+    if (s.count) continue;
+    if (s.op >= kStepPair) {
+      if (s.a == previous) s.a = 0;
+      if (s.b == previous) s.b = 0;
+      if (s.c == previous) s.c = 0;
+      continue;
+    }
+    if (s.a == previous) s.a = 0;
+    if (s.b == previous) s.b = 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    Step& s = p.steps[i];
+    const int f = ArithmeticOf(s.op);
+    if (f >= 0) s.op = static_cast<uint8_t>(kStepMul + 4 * f + (s.a == 0 ? 1 : 0) + (s.b == 0 ? 2 : 0));
+  }
 }
 
 Code Run(Loop& f, double* result);
@@ -1014,6 +1086,39 @@ inline double ProgramRun(Program& p) {
       TARVIK_ARITHMETIC(kStepSub, a - b)
       TARVIK_ARITHMETIC(kStepDiv, FormulaDivide(a, b))
 #undef TARVIK_ARITHMETIC
+      // A pair: m from the first operator, then m with c.
+#define TARVIK_PAIR(f, first, g, second)                         \
+  case kStepPair + 8 * f + 2 * g: {                              \
+    const double a = s->a ? x[s->a] : r, b = s->b ? x[s->b] : r; \
+    const double m = first;                                      \
+    const double c = s->c ? x[s->c] : r;                         \
+    {                                                            \
+      const double a = m, b = c;                                 \
+      r = second;                                                \
+    }                                                            \
+    break;                                                       \
+  }                                                              \
+  case kStepPair + 8 * f + 2 * g + 1: {                          \
+    const double a = s->a ? x[s->a] : r, b = s->b ? x[s->b] : r; \
+    const double m = first;                                      \
+    const double c = s->c ? x[s->c] : r;                         \
+    {                                                            \
+      const double a = c, b = m;                                 \
+      r = second;                                                \
+    }                                                            \
+    break;                                                       \
+  }
+#define TARVIK_PAIRS(f, first)                         \
+  TARVIK_PAIR(f, first, 0, a * b)                      \
+  TARVIK_PAIR(f, first, 1, a + b)                      \
+  TARVIK_PAIR(f, first, 2, a - b)                      \
+  TARVIK_PAIR(f, first, 3, FormulaDivide(a, b))
+      TARVIK_PAIRS(0, a * b)
+      TARVIK_PAIRS(1, a + b)
+      TARVIK_PAIRS(2, a - b)
+      TARVIK_PAIRS(3, FormulaDivide(a, b))
+#undef TARVIK_PAIRS
+#undef TARVIK_PAIR
       default:
         r = ProgramOther(p, *s, s->a ? x[s->a] : r, s->b ? x[s->b] : r);
         break;
@@ -1111,6 +1216,7 @@ inline bool EvaluateByProgram(const FormulaView& v, double* block) {
         p.varUnits[i - 1] = FormulaViewVarUnit(v, i);
         p.varFactors[i - 1] = SmartFactor(p.varUnits[i - 1]);
       }
+      ProgramEncode(p);
       p.stream = top.stream;
     }
     block[0] = smart ? r / SmartFactor(FormulaViewUnit(v)) : r;
