@@ -1119,6 +1119,22 @@ inline double ProgramRun(Program& p) {
       TARVIK_PAIRS(3, FormulaDivide(a, b))
 #undef TARVIK_PAIRS
 #undef TARVIK_PAIR
+      // The usual one-argument functions, without the call.
+      case kTokRoundUp:
+        r = FormulaRoundUp(s->a ? x[s->a] : r);
+        break;
+      case kTokRoundDown:
+        r = FormulaRoundDown(s->a ? x[s->a] : r);
+        break;
+      case kTokRound:
+        r = FormulaRound(s->a ? x[s->a] : r);
+        break;
+      case kTokQuantity:
+        r = FormulaQuantity(s->a ? x[s->a] : r);
+        break;
+      case kTokNeg:
+        r = -(s->a ? x[s->a] : r);
+        break;
       default:
         r = ProgramOther(p, *s, s->a ? x[s->a] : r, s->b ? x[s->b] : r);
         break;
@@ -1242,8 +1258,9 @@ bool StackReady() {
 }  // namespace
 
 Code FormulaEvaluate(const FormulaView& v, double* block) {
-  if (!StackReady()) return kOutOfMemory;
+  // A program exists only after a run on the stack block, and goes with it.
   if (EvaluateByProgram(v, block)) return kDone;
+  if (!StackReady()) return kOutOfMemory;
   return EvaluateStream(v, block, true);
 }
 
