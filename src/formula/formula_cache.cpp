@@ -97,6 +97,14 @@ uint32_t FormulaCacheStamp() {
 
 void FormulaCacheTouched() { StampAdvance(); }
 
+bool FormulaCacheHolds(int32_t code, int slot) {
+  if (!g_cache || slot < 0 || slot >= kFormulaCacheSlots || g_cache->generation != FormulaLoaderGeneration()) {
+    return false;
+  }
+  const CacheSlot& s = g_cache->slots[slot];
+  return s.loaded && s.code == code;
+}
+
 void FormulaCacheRelease(int slot) {
   assert(g_cache && slot >= 0 && slot < kFormulaCacheSlots && g_cache->slots[slot].uses > 0);
   --g_cache->slots[slot].uses;

@@ -39,6 +39,10 @@ FormulaRecord* FormulaCacheRecord(int slot);
 // loaded formula answers its slot without reading.
 uint32_t FormulaCacheStamp();
 
+// True when `slot` holds the formula with `code` for the loader's current
+// generation, so that loading `code` would answer that slot without reading.
+bool FormulaCacheHolds(int32_t code, int slot);
+
 // Someone changed bytes of a formula image that may be in the cache (the
 // call check writing a resolved code): advances the stamp.
 void FormulaCacheTouched();

@@ -1217,6 +1217,11 @@ inline bool EvaluateByProgram(const FormulaView& v, double* block) {
   Code c = Run(top, &r);
   g_rec = nullptr;
   if (c == kDone) {
+    // A callee pushed out of the cache by a later one would be read again
+    // next time: such a run is not kept.
+    for (int i = 0; program && !rec.failed && i < program->calleeCount; ++i) {
+      if (!FormulaCacheHolds(program->callees[i].code, program->callees[i].slot)) rec.failed = true;
+    }
     if (program && !rec.failed) {
       Program& p = *program;
       std::memcpy(p.bytes, top.stream, rec.length);

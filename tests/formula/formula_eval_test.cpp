@@ -585,6 +585,32 @@ TEST_F(FormulaEval, ProgramsFollowChanges) {
   FormulaViewSetVarCount(g.view, 1);
   EXPECT_EQ(FormulaEvaluate(g.view, values), kMsgEvaluatorInternal);
   EXPECT_STREQ(FormulaArg(0), "643");
+
+  // A callee pushed out of the cache by a later one is read again by every
+  // evaluation, so an edit shows at once even unreported, as it does when
+  // the stream is read. A1 takes slot 0, B1..B7 the others, A2 then A1's.
+  for (int i = 1; i <= 7; ++i) ASSERT_EQ(library_.Add("B" + std::to_string(i), "x"), kDone);
+  ASSERT_EQ(library_.Add("A2", "x * 2"), kDone);
+  ASSERT_EQ(library_.Add("A1", "x * 1"), kDone);
+  library_.ResolveAll();
+  FormulaCacheEmpty();
+  auto compiled = [](TestFormula* t, const char* source) {
+    EXPECT_EQ(FormulaCompile(t->view, source, nullptr), kDone);
+    EXPECT_EQ(FormulaCheckCalls(t->view, kCheckResolveAll), kDone);
+  };
+  TestFormula one, others, h;
+  compiled(&one, "A1(1)");
+  compiled(&others, "B1(1) + B2(1) + B3(1) + B4(1) + B5(1) + B6(1) + B7(1)");
+  compiled(&h, "A1(1) + A2(1)");
+  ASSERT_EQ(FormulaEvaluate(one.view, values), kDone);
+  ASSERT_EQ(FormulaEvaluate(others.view, values), kDone);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(FormulaEvaluate(h.view, values), kDone);
+    EXPECT_EQ(values[0], 3);
+  }
+  ASSERT_EQ(FormulaCompile(FormulaViewOfRecord(&library_.Last()), "x * 11", nullptr), kDone);
+  ASSERT_EQ(FormulaEvaluate(h.view, values), kDone);
+  EXPECT_EQ(values[0], 13);
 }
 
 TEST(FormulaBuiltins, ExactRules) {
