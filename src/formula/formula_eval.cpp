@@ -3,6 +3,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formula/formula_args.h"
 #include "formula/formula_builtins.h"
@@ -972,7 +975,8 @@ inline bool UnitSame(const UnitField& u, const void* at) {
   return ((a ^ b) | (c ^ d)) == 0;
 }
 
-// Whether the n bytes at a and b are the same; in words, as streams are short.
+// Whether the n bytes at a and b are the same. Streams are short: whole
+// 16-byte blocks, the last one ending at n; below 16 bytes two words.
 inline bool BytesSame(const uint8_t* a, const uint8_t* b, int n) {
   auto word = [](const uint8_t* p) {
     uint64_t x;
@@ -984,10 +988,23 @@ inline bool BytesSame(const uint8_t* a, const uint8_t* b, int n) {
     for (int i = 0; i < n; ++i) diff |= a[i] ^ b[i];
     return diff == 0;
   }
-  // Whole words, the last one ending at n (overlapping the one before).
+  if (n <= 16) return ((word(a) ^ word(b)) | (word(a + n - 8) ^ word(b + n - 8))) == 0;
+#if defined(__SSE2__)
+  auto block = [](const uint8_t* x, const uint8_t* y) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(u, v)) == 0xFFFF;
+  };
+  if (!block(a + n - 16, b + n - 16)) return false;
+  for (int i = 0; i + 16 < n; i += 16) {
+    if (!block(a + i, b + i)) return false;
+  }
+  return true;
+#else
   uint64_t diff = word(a + n - 8) ^ word(b + n - 8);
   for (int i = 0; i + 8 < n; i += 8) diff |= word(a + i) ^ word(b + i);
   return diff == 0;
+#endif
 }
 
 // The matching program for `v`, or null.
@@ -1052,7 +1069,7 @@ inline Program* ProgramFind(const FormulaView& v, int n, bool smart) {
 }
 
 // The program's result for the variable values in values[1..6].
-inline double ProgramRun(Program& p) {
+[[gnu::always_inline]] inline double ProgramRun(Program& p) {
   double* const x = p.values;
   const Step* s = p.steps;
   const Step* const end = s + p.stepCount;
