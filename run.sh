@@ -14,10 +14,19 @@ if [ -x "$build/bin/tarvik" ]; then
   exec "$build/bin/tarvik" "$@"
 fi
 
-# The window program is not built yet: show what the companions can do.
+# The window program is not built yet: show what the companions can do on the
+# sample cost database and a small estimate.
+bin="$build/bin"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 echo "== tarvik-est version"
-"$build/bin/tarvik-est" version
-echo "== tarvik-est message 16 JOB.EST"
-"$build/bin/tarvik-est" message 16 JOB.EST
-echo "== tarvik-est message 661 Wall Area"
-"$build/bin/tarvik-est" message 661 "Wall Area"
+"$bin/tarvik-est" version
+echo "== tarvik-db check $build/DB/DBASE (the sample cost database)"
+"$bin/tarvik-db" check "$build/DB/DBASE"
+echo "== tarvik-formula eval 'Length * Height - Openings' --var Length=40[ft] --var Height=9[ft] --var Openings=42[sqft]"
+"$bin/tarvik-formula" eval 'Length * Height - Openings' --var 'Length=40[ft]' --var 'Height=9[ft]' --var 'Openings=42[sqft]'
+echo "== tarvik-est create JOB.EST; tarvik-est add JOB.EST data/demo/items.csv"
+"$bin/tarvik-est" create "$work/JOB.EST"
+"$bin/tarvik-est" add "$work/JOB.EST" data/demo/items.csv
+echo "== tarvik-est check JOB.EST"
+"$bin/tarvik-est" check "$work/JOB.EST"
