@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "item_commands.h"
 #include "platform/os/core_init.h"
 #include "platform/os/strings.h"
 #include "platform/os/text.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   CoreInit();
   if (argc < 2) return Usage();
   if (std::strcmp(argv[1], "message") == 0) return CommandMessage(argc - 2, argv + 2);
+  if (std::strcmp(argv[1], "create") == 0) return CommandCreate(argc - 2, argv + 2);
+  if (std::strcmp(argv[1], "add") == 0) return CommandAdd(argc - 2, argv + 2);
   if (std::strcmp(argv[1], "version") == 0) {
     std::printf("tarvik-est 0.1.0\n");
     return 0;
