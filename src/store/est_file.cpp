@@ -1,5 +1,6 @@
 #include "store/est_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,10 @@
 namespace {
 
 int g_openSlotsExtra = -1;  // -1: read "Preferences" at each open
+
+// Small reads are served from a window of this size (reading a table in
+// order costs one system call per window, not one per record).
+constexpr size_t kReadWindow = 64 * 1024;
 
 int ClampExtra(long n) { return n < 0 ? 0 : n > kOpenSlotsExtraMax ? kOpenSlotsExtraMax : static_cast<int>(n); }
 
@@ -52,6 +57,7 @@ void HandleFree(EstFileHandle* h) {
   for (int i = 0; i < kOpenSlotsMax; ++i) SlotRelease(&h->slots[i]);
   MemFree(h->cache);
   MemFree(h->info);
+  MemFree(h->window);
   MemFree(h);
 }
 
@@ -95,7 +101,10 @@ Code OpenExisting(EstFileHandle* h) {
   // Entries beyond the capacity are not part of the directory.
   for (int i = cap; i < kEstDirCapacity; ++i) std::memset(&h->header.dir[i], 0, sizeof(DirEntry));
   if (static_cast<uint16_t>(h->header.version >> 16) < kEstVersionWord || h->header.version < 0) {
+    // An old file is only read (to be copied into a new one): its upgraded
+    // directory stays in memory and nothing is ever written to it.
     h->state |= kEstStateOld;
+    h->readOnly = true;
     if (Code c = DirUpgradeOld(h); c != kDone) return c;
     h->header.version = 0;
   }
@@ -126,7 +135,7 @@ Code OpenCreate(EstFileHandle* h) {
   hd.infoSize = kEstInfoSize;
   if (Code c = EstHeaderWrite(h, kEstWriteFailed); c != kDone) return c;
   if (FileCommit(h->file) != kFileOk) return kEstWriteFailed;
-  h->unsyncedAppends = false;
+  h->unsynced = false;
   DirScan(h);
   return kDone;
 }
@@ -151,14 +160,50 @@ Code InfoLoad(EstFileHandle* h) {
 Code EstReadAt(EstFileHandle* h, int64_t offset, void* buf, size_t size) {
   if (size == 0) return kEstInternal;
   if (offset < 0 || offset > h->fileEnd || static_cast<int64_t>(size) > h->fileEnd - offset) return kEstReadFailed;
+  int64_t end = offset + static_cast<int64_t>(size);
+  if (h->windowLen && offset >= h->windowAt && end <= h->windowAt + static_cast<int64_t>(h->windowLen)) {
+    std::memcpy(buf, h->window + (offset - h->windowAt), size);
+    return kDone;
+  }
+  if (size <= kReadWindow / 4) {
+    if (!h->window) h->window = static_cast<uint8_t*>(MemAlloc(kReadWindow));
+    if (h->window) {
+      // Reading on from the window fills it whole; a jump elsewhere reads the
+      // pages it needs only.
+      int64_t wEnd = h->windowAt + static_cast<int64_t>(h->windowLen);
+      bool onward = h->windowLen && offset >= h->windowAt && offset < wEnd + static_cast<int64_t>(kReadWindow);
+      int64_t at = offset & ~int64_t{4095};
+      int64_t want = onward ? static_cast<int64_t>(kReadWindow) : ((end - at + 4095) & ~int64_t{4095});
+      size_t len = static_cast<size_t>(std::min<int64_t>(want, h->fileEnd - at));
+      h->windowLen = 0;
+      if (FileReadAt(h->file, at, h->window, len) != kFileOk) return kEstReadFailed;
+      h->windowAt = at;
+      h->windowLen = len;
+      std::memcpy(buf, h->window + (offset - at), size);
+      return kDone;
+    }
+  }
   return FileReadAt(h->file, offset, buf, size) == kFileOk ? kDone : kEstReadFailed;
 }
 
 Code EstWriteAt(EstFileHandle* h, int64_t offset, const void* buf, size_t size, Code failure) {
   if (size == 0) return kEstInternal;
   if (h->readOnly || offset < 0) return failure;
-  if (FileWriteAt(h->file, offset, buf, size) != kFileOk) return failure;
-  if (offset + static_cast<int64_t>(size) > h->fileEnd) h->fileEnd = offset + static_cast<int64_t>(size);
+  int64_t end = offset + static_cast<int64_t>(size);
+  int64_t wEnd = h->windowAt + static_cast<int64_t>(h->windowLen);
+  bool overlaps = h->windowLen && offset < wEnd && end > h->windowAt;
+  if (FileWriteAt(h->file, offset, buf, size) != kFileOk) {
+    if (overlaps) h->windowLen = 0;  // what the file holds there is unknown now
+    return failure;
+  }
+  if (overlaps) {
+    int64_t from = std::max(offset, h->windowAt);
+    int64_t to = std::min(end, wEnd);
+    std::memcpy(h->window + (from - h->windowAt), static_cast<const uint8_t*>(buf) + (from - offset),
+                static_cast<size_t>(to - from));
+  }
+  if (end > h->fileEnd) h->fileEnd = end;
+  h->unsynced = true;
   return kDone;
 }
 
@@ -172,15 +217,14 @@ Code EstAppend(EstFileHandle* h, const void* buf, size_t size, int32_t align, in
   int64_t at = (h->fileEnd + align - 1) / align * align;
   if (at + static_cast<int64_t>(size) > INT32_MAX) return failure;
   if (Code c = EstWriteAt(h, at, buf, size, failure); c != kDone) return c;
-  h->unsyncedAppends = true;
   *offset = static_cast<int32_t>(at);
   return kDone;
 }
 
-Code EstSync(EstFileHandle* h, bool appendsOnly) {
-  if (h->readOnly || (appendsOnly && !h->unsyncedAppends)) return kDone;
+Code EstSync(EstFileHandle* h, bool barrier) {
+  if (h->readOnly || (barrier && !h->unsynced)) return kDone;
   if (FileCommit(h->file) != kFileOk) return kEstCommitFailed;
-  h->unsyncedAppends = false;
+  h->unsynced = false;
   return kDone;
 }
 
@@ -242,10 +286,7 @@ Code EstFileCommit(EstFileHandle* h) {
     if (Code c = EstWriteAt(h, h->header.infoOffset, h->info, kEstInfoSize, kEstWriteFailed); c != kDone) return c;
   }
   if (Code c = SlotsFlushAll(h); c != kDone) return c;
-  // An old file's directory was upgraded in memory only; it is never written back.
-  if (!(h->state & kEstStateOld)) {
-    if (Code c = EstHeaderWrite(h, kEstCommitFailed); c != kDone) return c;
-  }
+  if (Code c = EstHeaderWrite(h, kEstCommitFailed); c != kDone) return c;
   return EstSync(h, false);
 }
 
@@ -295,6 +336,8 @@ const char* EstFileName(const EstFileHandle* h) { return h->name; }
 uint16_t EstFileState(const EstFileHandle* h) { return h->state; }
 int EstFileFlags(const EstFileHandle* h) { return h->openFlags; }
 int EstFileOpenSlots(const EstFileHandle* h) { return h->slotCount; }
+const FileHeader* EstFileHeader(const EstFileHandle* h) { return &h->header; }
+int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }
 
 const uint8_t* EstimateInfoRead(EstFileHandle* h) { return InfoLoad(h) == kDone ? h->info : nullptr; }
 

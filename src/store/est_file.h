@@ -13,6 +13,7 @@
 
 #include "platform/os/code.h"
 #include "platform/os/file.h"
+#include "store/est_format.h"
 
 struct EstFileHandle;  // one per open estimate; created by EstFileOpen, destroyed by EstFileClose
 
@@ -27,8 +28,8 @@ inline constexpr int kEstOpenKeepBackup =
 // and every operation that would change the file fails.
 
 // Opens `name`. Gives 0 and *out; or 58 and *out for a file older than
-// version 0x00200000 (its directory upgraded in memory; use it only to copy
-// the estimate into a new file). Failures leave *out null: 60 when the backup
+// version 0x00200000 (its directory upgraded in memory; it is only read, to
+// copy the estimate into a new file: every change to it fails). Failures leave *out null: 60 when the backup
 // name equals the name or the backup cannot be written, 37 when the file or
 // the backup cannot be opened or created (also when another handle holds the
 // file: the lock is taken before the backup is copied), 54 on a read error,
@@ -65,6 +66,10 @@ uint16_t EstFileState(const EstFileHandle* h);
 int EstFileFlags(const EstFileHandle* h);
 // The number of open-table slots this handle uses (4 + N).
 int EstFileOpenSlots(const EstFileHandle* h);
+// The file header as loaded (the directory as the last flush left it on
+// disk), and the file's length; for the companions' dump.
+const FileHeader* EstFileHeader(const EstFileHandle* h);
+int64_t EstFileLength(const EstFileHandle* h);
 
 // The loaded 1046-byte estimate information block (read on first use), or
 // null when it cannot be read. The pointer stays valid until the handle is

@@ -55,9 +55,14 @@ struct EstFileHandle {
   FileHeader header;  // the directory in memory is always what the disk holds after the last flush
   int dirUsed;        // entries in use, ahead of the free ones
   int dirCapacity;
-  int64_t fileEnd;       // where the next block goes (before alignment)
-  bool unsyncedAppends;  // blocks were appended since the last commit
-  uint8_t* info;         // loaded information block, or null
+  int64_t fileEnd;  // where the next block goes (before alignment)
+  bool unsynced;    // something was written since the last commit
+  uint8_t* info;    // loaded information block, or null
+  // Read-ahead: a window of the file that small reads are served from, kept
+  // equal to the file by every write.
+  uint8_t* window;
+  int64_t windowAt;
+  size_t windowLen;
   ItemCache* cache;
   int slotCount;
   TableSlot slots[kOpenSlotsMax];
@@ -78,10 +83,10 @@ Code EstWriteAt(EstFileHandle* h, int64_t offset, const void* buf, size_t size, 
 // at offset 8 of the block, or `align` when not 0); *offset receives where.
 // 53 on failure or when the file would pass 2 GiB.
 Code EstAppend(EstFileHandle* h, const void* buf, size_t size, int32_t align, int32_t* offset, Code failure);
-// Commits; with `appendsOnly`, only when blocks were appended since the last
-// commit (the barrier that makes new blocks durable before anything points
-// at them). 56 on failure.
-Code EstSync(EstFileHandle* h, bool appendsOnly);
+// Commits; as a barrier (`barrier` set), only when something was written
+// since the last commit: what a header write is about to point at (new
+// blocks, chunk contents) is durable before the pointer. 56 on failure.
+Code EstSync(EstFileHandle* h, bool barrier);
 // Writes the whole header at offset 0 (bytes 20..23 always zero).
 Code EstHeaderWrite(EstFileHandle* h, Code failure);
 // The file position of directory entry `i`.

@@ -156,6 +156,8 @@ Code SlotInsert(EstFileHandle* h, TableSlot* s, const int32_t* offsets, int32_t 
     h->insertKey = 0;
     c = InsertAt(s, at, offsets, n);
     if (c == kDone) *first = at;
+  } else if (EstIsSortTable(s->table) && (s->flags & kTableFlagOutOfDate)) {
+    return kDone;  // dropped and rebuilt before its next use: nothing to keep in order
   } else if (EstIsSortTable(s->table) && (s->sort.keyCount > 0 || s->sort.options != 0)) {
     int category = (s->sort.options >> 8) & 0xFF;
     bool rebuild = (s->sort.options & kSortNoIncrementalMask) || (category != 0 && category != 0xFF) ||
@@ -333,6 +335,11 @@ Code RecordPut(EstFileHandle* h, int16_t table, int16_t type, int32_t index, con
 Code RecordWriteAt(EstFileHandle* h, int32_t offset, const void* record, size_t size) {
   if (size == 0) return kEstInternal;
   if (offset <= 0) return kEstNotFound;
+  // Only over a record block at least as large.
+  RecordHeader rh;
+  if (offset < kEstHeaderSize || EstReadAt(h, offset, &rh, sizeof rh) != kDone || rh.size < kRecordHeaderSize ||
+      size > static_cast<size_t>(rh.size))
+    return kEstWriteFailed;
   h->state |= kEstStateChanged;
   return WriteRecordBytes(h, offset, record, size, kEstWriteFailed);
 }
@@ -395,7 +402,6 @@ Code RecordsAppend(EstFileHandle* h, int16_t table, int16_t type, int32_t count,
     // The last record needs no padding after it.
     size_t bytes = static_cast<size_t>(stride * (n - 1) + static_cast<int64_t>(size));
     c = EstWriteAt(h, at, piece, bytes, kEstAppendFailed);
-    if (c == kDone) h->unsyncedAppends = true;
     done += n;
   }
   MemFree(piece);
@@ -435,21 +441,18 @@ Code RecordDelete(EstFileHandle* h, int16_t table, int16_t type, int32_t index) 
     if (targets[t].table == kTableDeleted) continue;
     TableSlot* ts = nullptr;
     if (Code c = SlotGet(h, targets[t].table, targets[t].type, false, &ts); c != kDone) return c;
-    // Every listing goes (a crash during an earlier change may have left one twice).
-    int32_t w = 0;
-    int32_t firstGone = -1;
-    for (int32_t i = 0; i < ts->count; ++i) {
-      if (ts->index[i] == offset) {
-        if (firstGone < 0) firstGone = i;
-        continue;
-      }
-      ts->index[w++] = ts->index[i];
-    }
-    if (firstGone < 0) continue;
+    // One listing goes: the one at `index` in the named table, the first one
+    // elsewhere (a crash in the middle of a change may have left a record
+    // listed twice; deleting one of the two leaves the other).
+    int32_t gone = -1;
+    if (targets[t].table == table && index < ts->count && ts->index[index] == offset) gone = index;
+    for (int32_t i = 0; gone < 0 && i < ts->count; ++i)
+      if (ts->index[i] == offset) gone = i;
+    if (gone < 0) continue;
     found = true;
-    std::memset(ts->index + w, 0, 4 * static_cast<size_t>(ts->count - w));
-    ts->count = w;
-    SlotMarkChanged(ts, firstGone);
+    std::memmove(ts->index + gone, ts->index + gone + 1, 4 * static_cast<size_t>(ts->count - gone - 1));
+    ts->index[--ts->count] = 0;
+    SlotMarkChanged(ts, gone);
     // One table at a time: a removal is on disk before the next table is touched.
     if (Code c = SlotFlushUnlessBulk(h, ts); c != kDone) return c;
   }
@@ -517,9 +520,17 @@ Code ScratchRecordWrite(EstFileHandle* h, const void* record, int32_t* offset) {
     *offset = at;
     return kDone;
   }
-  // The record goes into the free block first; only then does the list let go of it.
+  // The record goes into the free block first; only then does the list let go
+  // of it. A listed block that is not a scratch record is never overwritten.
   int32_t at = fl->index[fl->count - 1];
-  if (Code c = WriteRecordBytes(h, at, rec, sizeof rec, kEstWriteFailed); c != kDone) return c;
+  RecordHeader old;
+  bool usable = at >= kEstHeaderSize && EstReadAt(h, at, &old, sizeof old) == kDone && old.size == kItemSize &&
+                old.recordType >= kTypeFreePlaceholder && old.recordType <= kTypeScratch34;
+  if (!usable) {
+    if (Code c = EstAppend(h, rec, sizeof rec, kAlignSmall, &at, kEstAppendFailed); c != kDone) return c;
+  } else if (Code c = WriteRecordBytes(h, at, rec, sizeof rec, kEstWriteFailed); c != kDone) {
+    return c;
+  }
   fl->index[fl->count - 1] = 0;
   --fl->count;
   SlotMarkChanged(fl, fl->count);

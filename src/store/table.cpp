@@ -12,9 +12,12 @@
 // Crash safety of a flush. A SIGKILL leaves any prefix of the writes on disk,
 // and each prefix must open, check clean and list every record that was
 // listed before. So:
-//  - a block is durable (EstSync barrier) before any index entry names it;
+//  - what a header write makes count (new blocks, chunk contents) is durable
+//    before it (the EstSync barrier), so a disk that reorders writes between
+//    commits cannot put the header first;
 //  - the directory entry count is the count that counts: offsets beyond it
-//    are ignored, so a chunk may run ahead of its entry;
+//    are ignored, so a chunk may run ahead of its entry; beyond the chunk's
+//    own count every slot is zero;
 //  - a growing table first writes what lies beyond its old count (tails of
 //    chunks, whole new chunks), then the header with the new counts, then
 //    rewrites its shifted offsets from the last chunk down;
@@ -156,11 +159,15 @@ Code SlotLoad(EstFileHandle* h, TableSlot* s) {
   int pos[kTableMaxChunks + 1];
   int m = DirPositions(h->header, h->dirUsed, s->table, s->type, pos);
   if (m > kTableMaxChunks) return kEstCorrupt;
+  // Counts and chunk positions are bounded by the format and the file before
+  // anything is allocated.
   int32_t count = 0;
   for (int k = 0; k < m; ++k) {
-    int32_t used = h->header.dir[pos[k]].used;
-    if (used < 0 || used > kChunkSlots) return kEstCorrupt;
-    count += used;
+    const DirEntry& e = h->header.dir[pos[k]];
+    if (e.used < 0 || e.used > kChunkSlots) return kEstCorrupt;
+    if (e.chunkOffset < kEstHeaderSize || e.chunkOffset % kAlignLarge != 0 || e.chunkOffset > h->fileEnd - kChunkSize)
+      return kEstCorrupt;
+    count += e.used;
   }
   int32_t capacity = count + 20;
   s->index = IndexAlloc(h, s, capacity);
@@ -180,7 +187,6 @@ Code SlotLoad(EstFileHandle* h, TableSlot* s) {
   for (int k = 0; k < m; ++k) {
     const DirEntry& e = h->header.dir[pos[k]];
     int32_t used = e.used;
-    if (e.chunkOffset < kEstHeaderSize || e.chunkOffset > h->fileEnd - kChunkSize) return kEstCorrupt;
     if (Code c = EstReadAt(h, e.chunkOffset, chunk, sizeof chunk); c != kDone) return c;
     ChunkHeader ch;
     std::memcpy(&ch, chunk, sizeof ch);
@@ -420,10 +426,13 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         int32_t nu = UsedInChunk(s->count, k);
         uint16_t flags = static_cast<uint16_t>(e.flags | s->flags);
         if (pureAppend) {
-          if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu); c != kDone) return c;
+          // Nothing below the old count changes, and the zeros after the new
+          // count clear what an interrupted flush may have left there.
+          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
         } else if (nu > e.used) {
-          if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
+          // The chunk's own count first: offsets beyond it must be zero.
           if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu, false); c != kDone) return c;
+          if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
         }
       }
       int usable = need;
@@ -459,21 +468,35 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         e.chunkSize = kChunkSize;
         pos[k] = dirUsed++;
       }
-      // 2. Blocks durable, then the header with the new counts.
+      // 2. Blocks and tails durable, then the header with the new counts. A
+      // sort table whose offsets move lists them out of order until step 3
+      // is done: it carries the out-of-date flag meanwhile, so that a crash
+      // in between has it rebuilt.
       if (Code c = EstSync(h, true); c != kDone) return c;
+      bool guard = !pureAppend && EstIsSortTable(s->table) && !(s->flags & kTableFlagOutOfDate);
+      for (int k = 0; k < m && guard; ++k)
+        if (h->header.dir[pos[k]].flags & kTableFlagOutOfDate) guard = false;
       for (int k = 0; k < std::min(m, usable); ++k) {
         DirEntry& e = next.dir[pos[k]];
         e.used = UsedInChunk(s->count, k);
-        e.flags = static_cast<uint16_t>(e.flags | s->flags);
+        e.flags = static_cast<uint16_t>(e.flags | s->flags | (guard ? kTableFlagOutOfDate : 0));
       }
+      for (int k = m; k < usable && guard; ++k) next.dir[pos[k]].flags |= kTableFlagOutOfDate;
       if (Code c = DirCommit(h, next, usable > m ? kEstAppendFailed : kEstWriteFailed); c != kDone) return c;
       // 3. Shifted offsets below the old count, last chunk first.
       if (!pureAppend) {
         for (int k = std::min(m, usable) - 1; k >= 0; --k) {
           if (!DirtyChunk(s, k)) continue;
           const DirEntry& e = h->header.dir[pos[k]];
-          if (Code c = WriteChunkHead(h, e.chunkOffset, s, e.flags, k, e.used); c != kDone) return c;
+          uint16_t flags = static_cast<uint16_t>(guard ? e.flags & ~kTableFlagOutOfDate : e.flags);
+          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
         }
+      }
+      if (guard) {
+        if (Code c = EstSync(h, true); c != kDone) return c;
+        FileHeader clear = h->header;
+        for (int k = 0; k < usable; ++k) clear.dir[pos[k]].flags &= static_cast<uint16_t>(~kTableFlagOutOfDate);
+        if (Code c = DirCommit(h, clear, kEstWriteFailed); c != kDone) return c;
       }
       if (usable < need) {
         if (Code c = EstSync(h, false); c != kDone) return c;
@@ -489,7 +512,9 @@ Code SlotFlush(EstFileHandle* h, TableSlot* s) {
         int32_t nu = UsedInChunk(s->count, k);
         if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, 0, std::min(nu, e.used)); c != kDone) return c;
       }
-      // 2. The header: new counts, surplus entries freed and compacted.
+      // 2. The shifted offsets durable, then the header: new counts, surplus
+      // entries freed and compacted.
+      if (Code c = EstSync(h, true); c != kDone) return c;
       int32_t freed[kTableMaxChunks];
       int nFreed = 0;
       for (int k = 0; k < m; ++k) {
@@ -587,9 +612,15 @@ Code TableDrop(EstFileHandle* h, int16_t table, int16_t type) {
     c = EstSync(h, false);
   }
   if (c == kDone && nScratch > 0) {
+    // Each block once (a crash may have left one listed twice), and no more
+    // than the list holds: the rest is only space not reused.
+    std::sort(scratch, scratch + nScratch);
+    nScratch = static_cast<int32_t>(std::unique(scratch, scratch + nScratch) - scratch);
     TableSlot* fl = nullptr;
     c = FreeListEnsure(h, &fl);
-    if (c == kDone) c = TableOffsetsInsertAt(h, kTableFree, kTypeFreePlaceholder, fl->count, scratch, nScratch);
+    int32_t room = c == kDone ? kTableMaxRecords - fl->count : 0;
+    if (c == kDone && room > 0)
+      c = TableOffsetsInsertAt(h, kTableFree, kTypeFreePlaceholder, fl->count, scratch, std::min(nScratch, room));
   }
   MemFree(scratch);
   return c;

@@ -113,8 +113,12 @@ TEST_F(EstFileTest, OldFileOpensWith58AndAnUpgradedDirectory) {
   EXPECT_EQ(TableCount(h_, 2, 16), 3);
   EXPECT_FALSE(TableExists(h_, 4, 30));
   EXPECT_EQ(Tag(2), 2);
-  Close();
-  EXPECT_EQ(Peek<int16_t>(6), 31) << "an old file is never rewritten";
+  Bytes more = Item(3);
+  int32_t first = 0;
+  EXPECT_EQ(RecordsAppend(h_, 2, 16, 1, more.data(), more.size(), &first), kEstAppendFailed);
+  Bytes before = FileBytes();
+  Close(true);
+  EXPECT_EQ(FileBytes(), before) << "an old file is never rewritten";
 }
 
 TEST_F(EstFileTest, SecondOpenFailsWithoutTouchingTheBackup) {

@@ -200,6 +200,18 @@ TEST_F(RecordTest, DeleteRemovesFromEveryTableOfTheTypeAndListsTheOffset) {
   EXPECT_CHECK_CLEAN();
 }
 
+// A record listed twice (as a crash in the middle of a change can leave it)
+// loses one listing per delete.
+TEST_F(RecordTest, DeletingOneOfTwoListingsKeepsTheOther) {
+  AppendTags(0, 3);
+  int32_t off = 0;
+  ASSERT_EQ(TableOffsetGet(h_, 2, 16, 1, &off), kDone);
+  ASSERT_EQ(TableOffsetsInsertAt(h_, 2, 16, 2, &off, 1), kDone);
+  EXPECT_EQ(Tags(), (std::vector<int32_t>{0, 1, 1, 2}));
+  ASSERT_EQ(RecordDelete(h_, 2, 16, 2), kDone);
+  EXPECT_EQ(Tags(), (std::vector<int32_t>{0, 1, 2}));
+}
+
 // ---- Inserting into sort tables -------------------------------------------------------
 
 TEST_F(RecordTest, SortTableTakesNewItemsInOrderEqualOnesLast) {

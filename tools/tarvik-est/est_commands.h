@@ -1,0 +1,23 @@
+// The commands of tarvik-est, one file each, and the helpers they share.
+// Each command takes the arguments after its name and returns the exit code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/os/code.h"
+
+int CommandMessage(int argc, char** argv);
+int CommandVersion(int argc, char** argv);
+int CommandDump(int argc, char** argv);
+int CommandCheck(int argc, char** argv);
+
+// Prints the usage text and returns 2.
+int Usage();
+
+// Prints Windows-1252 text as UTF-8, then a line end.
+void PrintText(const char* text);
+// Prints `n` bytes of Windows-1252 text (up to a NUL) as a JSON string.
+void PrintJsonString(const char* text, size_t n);
+// Prints "N text" for a failure code (the message formatted with `name`) to stderr.
+void PrintFailure(Code code, const char* name);

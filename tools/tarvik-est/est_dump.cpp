@@ -1,0 +1,176 @@
+// tarvik-est dump FILE: the file as JSON, read-only. The header, the
+// directory, every table with its flags and count and every record as far as
+// the store knows it (header fields; table info records in full; the
+// assembly index of item-like records), the table names and the texts of the
+// estimate information block. Records are printed as they are read, so the
+// memory used does not grow with the file.
+#include <cstdio>
+#include <cstring>
+
+#include "est_commands.h"
+#include "platform/os/text.h"
+#include "store/est_file.h"
+#include "store/record.h"
+#include "store/table.h"
+
+namespace {
+
+void PrintSortKeys(const SortKey* keys, int count) {
+  std::printf("[");
+  for (int k = 0; k < count; ++k) {
+    SortKey key;
+    std::memcpy(&key, &keys[k], sizeof key);
+    std::printf("%s{\"offset\": %d, \"width\": %d, \"kind\": %d, \"arg\": %d, \"descending\": %d, \"blanks\": %d}",
+                k ? ", " : "", key.fieldOffset, key.fieldWidth, key.fieldKind, key.kindArg, key.descending, key.blanks);
+  }
+  std::printf("]");
+}
+
+void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, bool first) {
+  int32_t offset = 0;
+  (void)TableOffsetGet(h, table, type, index, &offset);
+  std::printf("%s\n      {\"index\": %d, \"offset\": %d", first ? "" : ",", index, offset);
+  if (offset == 0) {
+    std::printf(", \"empty\": true}");
+    return;
+  }
+  RecordHeader rh;
+  if (Code c = RecordReadPart(h, table, type, index, &rh, 0, sizeof rh); c != kDone) {
+    std::printf(", \"error\": %u}", static_cast<unsigned>(c));
+    return;
+  }
+  std::printf(", \"size\": %d, \"type\": %d, \"class\": %d", rh.size, rh.recordType, rh.recordClass);
+  if (rh.recordType == kTypeTableInfo && rh.size == kTableInfoSize) {
+    TableInfoRecord info;
+    if (RecordRead(h, table, type, index, &info, sizeof info) == kDone) {
+      std::printf(", \"lastUse\": %d, \"options\": %d, \"keys\": ", info.lastUse, info.sortOptions);
+      int16_t keyCount = info.keyCount < 0 ? 0 : info.keyCount > 4 ? 4 : info.keyCount;
+      PrintSortKeys(info.keys, keyCount);
+      std::printf(", \"name\": ");
+      PrintJsonString(info.name, sizeof info.name - 1);
+    }
+  } else if (rh.size == kItemSize) {
+    int16_t assembly = 0;
+    if (RecordReadPart(h, table, type, index, &assembly, kItemAssemblyIndexOffset, sizeof assembly) == kDone)
+      std::printf(", \"assembly\": %d", assembly);
+  }
+  std::printf("}");
+}
+
+void PrintTable(EstFileHandle* h, const TableAddress& t, bool first) {
+  uint16_t flags = 0;
+  (void)TableFlagsGet(h, t.table, t.type, &flags);
+  int32_t count = TableCount(h, t.table, t.type);
+  std::printf("%s\n    {\"table\": %d, \"type\": %d, \"flags\": %u, \"count\": %d", first ? "" : ",", t.table, t.type,
+              flags, count);
+  if (EstIsSortTable(t.table)) {
+    TableSort sort{};
+    if (TableSortGet(h, t.table, t.type, &sort) == kDone) {
+      std::printf(", \"sort\": {\"options\": %d, \"keys\": ", sort.options);
+      PrintSortKeys(sort.keys, sort.keyCount);
+      std::printf("}");
+    }
+  }
+  std::printf(", \"records\": [");
+  // Loading the table can fail on a damaged file: say so and go on.
+  int32_t probe = 0;
+  Code c = count > 0 ? TableOffsetGet(h, t.table, t.type, 0, &probe) : kDone;
+  if (c != kDone) {
+    std::printf("], \"error\": %u}", static_cast<unsigned>(c));
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) PrintRecord(h, t.table, t.type, i, i == 0);
+  std::printf("%s]}", count ? "\n    " : "");
+}
+
+// Texts of the information block: runs of printable characters that start
+// after a NUL (or at the first byte after the header) and end with one.
+void PrintInfoTexts(const uint8_t* info) {
+  bool first = true;
+  size_t i = kRecordHeaderSize;
+  while (i < static_cast<size_t>(kEstInfoSize)) {
+    size_t start = i;
+    while (i < static_cast<size_t>(kEstInfoSize) && (info[i] >= 0x20 && info[i] != 0x7F)) ++i;
+    bool ended = i < static_cast<size_t>(kEstInfoSize) && info[i] == 0;
+    bool fresh = start == kRecordHeaderSize || info[start - 1] == 0;
+    if (ended && fresh && i - start >= 2) {
+      std::printf("%s{\"offset\": %zu, \"text\": ", first ? "" : ", ", start);
+      PrintJsonString(reinterpret_cast<const char*>(info + start), i - start);
+      std::printf("}");
+      first = false;
+    }
+    ++i;
+  }
+}
+
+}  // namespace
+
+void PrintJsonString(const char* text, size_t n) {
+  std::putchar('"');
+  for (size_t i = 0; i < n && text[i]; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      std::printf("\\%c", c);
+    } else if (c < 0x20) {
+      std::printf("\\u%04x", c);
+    } else {
+      char utf8[8];
+      TextToUtf8(text + i, 1, utf8, sizeof utf8);
+      std::fputs(utf8, stdout);
+    }
+  }
+  std::putchar('"');
+}
+
+int CommandDump(int argc, char** argv) {
+  if (argc != 1) return Usage();
+  EstFileHandle* h = nullptr;
+  Code c = EstFileOpen(argv[0], 0, OF_READ, &h);
+  if (c != kDone && c != kEstOldFile) {
+    PrintFailure(c, argv[0]);
+    return 1;
+  }
+  const FileHeader* hd = EstFileHeader(h);
+  std::printf("{\n  \"file\": ");
+  PrintJsonString(argv[0], std::strlen(argv[0]));
+  std::printf(",\n  \"length\": %lld,\n", static_cast<long long>(EstFileLength(h)));
+  std::printf(
+      "  \"header\": {\"version\": %d, \"old\": %s, \"headerSize\": %d, \"created\": %u, \"stamp2\": %u, "
+      "\"infoOffset\": %d, \"infoSize\": %d, \"dirCapacity\": %d},\n",
+      hd->version, (EstFileState(h) & kEstStateOld) ? "true" : "false", hd->headerSize,
+      static_cast<unsigned>(hd->created), static_cast<unsigned>(hd->stamp2), hd->infoOffset, hd->infoSize,
+      hd->dirCapacity);
+  std::printf("  \"directory\": [");
+  bool first = true;
+  for (int i = 0; i < hd->dirCapacity; ++i) {
+    DirEntry e;
+    std::memcpy(&e, &hd->dir[i], sizeof e);
+    if (e.tableId == 0 && e.chunkOffset == 0) continue;
+    std::printf(
+        "%s\n    {\"entry\": %d, \"table\": %d, \"type\": %d, \"flags\": %u, \"used\": %d, \"chunk\": %d, "
+        "\"chunkSize\": %d}",
+        first ? "" : ",", i, e.tableId, e.recordType, e.flags, e.used, e.chunkOffset, e.chunkSize);
+    first = false;
+  }
+  std::printf("%s],\n  \"tables\": [", first ? "" : "\n  ");
+  TableAddress tables[kEstDirCapacity];
+  int n = TablesList(h, -1, tables, kEstDirCapacity);
+  for (int i = 0; i < n; ++i) PrintTable(h, tables[i], i == 0);
+  std::printf("%s],\n  \"names\": [", n ? "\n  " : "");
+  first = true;
+  if (TableExists(h, kTableInfo, kTypeTableInfo)) {
+    for (int info = 0; info < kTableInfoSlots; ++info) {
+      char name[40];
+      if (TableNameGet(h, info, name, sizeof name) != kDone || !name[0]) continue;
+      std::printf("%s{\"info\": %d, \"name\": ", first ? "" : ", ", info);
+      PrintJsonString(name, sizeof name);
+      std::printf("}");
+      first = false;
+    }
+  }
+  std::printf("],\n  \"information\": {\"texts\": [");
+  if (const uint8_t* info = EstimateInfoRead(h)) PrintInfoTexts(info);
+  std::printf("]}\n}\n");
+  (void)EstFileClose(h, false);
+  return 0;
+}
