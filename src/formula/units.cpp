@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/os/text.h"
+
 namespace {
 
 struct UnitRow {
@@ -197,4 +199,160 @@ void UnitFieldCurrentName(const UnitField& field, int which, char (&out)[kUnitNa
   }
   const char* name = UnitCodeName(UnitFieldCurrentCode(field, which));
   std::strcpy(out, name);  // table names are at most 4 characters
+}
+
+namespace {
+
+// The other code of a coded field: the slot the selector does not name.
+uint16_t& OtherSlot(UnitField* field, bool metricCurrent) { return metricCurrent ? field->english : field->metric; }
+
+// Stores up to four characters of `name` as a custom field, zero-padded.
+void StoreCustom(UnitField* field, const char* name, size_t n) {
+  char bytes[sizeof(UnitField)] = {};
+  std::memcpy(bytes, name, n);
+  std::memcpy(field, bytes, sizeof bytes);
+}
+
+// The unit name the field shows under its own selector.
+struct Name {
+  char text[kUnitNameSize];
+};
+Name OwnName(const UnitField& field) {
+  Name n;
+  UnitFieldCurrentName(field, kUnitWhichOwn, n.text);
+  return n;
+}
+
+}  // namespace
+
+bool UnitFieldSetFromName(UnitField* field, int how, const char* name) {
+  assert(how >= kUnitHowEnglish && how <= kUnitHowOwn);
+  size_t n = name ? std::strlen(name) : 0;
+  if (n > 4) n = 4;
+  if (n == 0) {
+    *field = UnitField{};
+    return true;
+  }
+  UnitCode code = UnitCodeFromName(name);
+  if (code == kNoUnit) {
+    // Bytes 1 and 2 would make the text read as the coded form.
+    if (static_cast<unsigned char>(name[0]) <= kUnitBoth) {
+      *field = UnitField{};
+      return false;
+    }
+    StoreCustom(field, name, n);
+    return false;
+  }
+  // Text bytes of a custom name are no codes and no DigiMode.
+  if (UnitFieldIsCustom(*field)) *field = UnitField{};
+
+  uint8_t system = UnitCodeSystem(code);
+  bool refresh = how == kUnitHowOwn || system == kUnitBoth;
+  uint8_t selector = how == kUnitHowMetric ? kUnitMetric : how == kUnitHowOwn ? system : kUnitEnglish;
+  bool metricSlot = selector == kUnitMetric;
+  field->selector = selector;
+  if (metricSlot)
+    field->metric = code;
+  else
+    field->english = code;
+  uint16_t& other = OtherSlot(field, metricSlot);
+  if (other == 0 || refresh) other = UnitCodeCounterpart(code);
+  return true;
+}
+
+bool UnitFieldSetFromShortName(UnitField* field, const char* text) {
+  char name[5] = {};
+  if (text) std::strncpy(name, text, 4);
+  bool table = UnitFieldSetFromName(field, kUnitHowOwn, name);
+  if (!UnitFieldIsCustom(*field))
+    field->flags = static_cast<uint8_t>((field->flags & ~kUnitDigiModeMask) | UnitCodeDigiMode(field->english));
+  return table;
+}
+
+void UnitFieldCopy(UnitField* dst, const UnitField& src) {
+  if (UnitFieldIsCustom(src)) {
+    Name n = OwnName(src);
+    UnitFieldSetFromName(dst, kUnitHowOwn, n.text);
+    return;
+  }
+  *dst = src;
+}
+
+void UnitFieldComplete(UnitField* field) {
+  if (UnitFieldIsCustom(*field)) return;
+  if (field->english == 0 && field->metric != 0)
+    field->english = UnitCodeCounterpart(field->metric);
+  else if (field->metric == 0 && field->english != 0)
+    field->metric = UnitCodeCounterpart(field->english);
+}
+
+void UnitFieldSetSelector(UnitField* field, int system) {
+  if (UnitFieldIsCustom(*field)) return;
+  field->selector = static_cast<uint8_t>(system < 0 ? 0 : system > kUnitBoth ? kUnitBoth : system);
+}
+
+const char* UnitFieldDigiModeName(UnitField* field) {
+  if (UnitFieldIsCustom(*field)) return DigiModeName(kDigiNone);
+  unsigned mode = field->flags & kUnitDigiModeMask;
+  if (mode >= kDigiModeCount) {
+    field->flags = static_cast<uint8_t>(field->flags & ~kUnitDigiModeMask);
+    mode = kDigiNone;
+  }
+  return DigiModeName(mode);
+}
+
+bool UnitFieldSetDigiMode(UnitField* field, const char* name) {
+  if (name == nullptr) return false;
+  for (unsigned mode = 0; mode < kDigiModeCount; ++mode) {
+    if (TextCompareNoCase(name, kDigiModeNames[mode]) != 0) continue;
+    if (UnitFieldIsCustom(*field)) return mode == kDigiNone;
+    field->flags = static_cast<uint8_t>((field->flags & ~kUnitDigiModeMask) | mode);
+    return true;
+  }
+  return false;
+}
+
+bool UnitFieldDigiModeIsDefault(const UnitField& field) {
+  return UnitFieldIsCustom(field) || UnitFieldDigiMode(field) == UnitCodeDigiMode(field.english);
+}
+
+bool UnitsEquivalent(const UnitField& a, const UnitField& b) {
+  Name na = OwnName(a), nb = OwnName(b);
+  if (std::strcmp(na.text, nb.text) == 0) return true;
+  if (UnitFieldIsCustom(a) || UnitFieldIsCustom(b)) return false;
+  UnitCode ca = UnitCodeFromName(na.text), cb = UnitCodeFromName(nb.text);
+  return UnitCodeDimension(ca) == UnitCodeDimension(cb) && UnitCodeFactor(ca) == UnitCodeFactor(cb);
+}
+
+bool UnitsConvertible(const UnitField& a, const UnitField& b) {
+  Name na = OwnName(a), nb = OwnName(b);
+  if (std::strcmp(na.text, nb.text) == 0) return true;
+  if (UnitFieldIsCustom(a) || UnitFieldIsCustom(b)) return false;
+  return UnitCodeDimension(UnitCodeFromName(na.text)) == UnitCodeDimension(UnitCodeFromName(nb.text));
+}
+
+double UnitFieldRatio(const UnitField& p, const UnitField& q) {
+  if (UnitFieldIsCustom(p) || UnitFieldIsCustom(q)) return 1;
+  return UnitCodeFactor(UnitFieldCurrentCode(q, kUnitWhichOwn)) /
+         UnitCodeFactor(UnitFieldCurrentCode(p, kUnitWhichOwn));
+}
+
+double UnitFieldSwitchFactor(UnitField* field, int target) {
+  assert(target == kUnitEnglish || target == kUnitMetric);
+  if (UnitFieldIsCustom(*field)) return 0;
+  target = target == kUnitMetric ? kUnitMetric : kUnitEnglish;
+  double e = UnitCodeFactor(field->english);
+  double m = UnitCodeFactor(field->metric);
+  if (UnitCodeSystem(target == kUnitMetric ? field->metric : field->english) == kUnitBoth) return 1;
+  uint16_t program = UnitSystemGet();
+  if (field->selector == kUnitBoth && target != program) field->selector = static_cast<uint8_t>(program);
+  if (field->selector == kUnitMetric && target == kUnitEnglish) {
+    field->selector = kUnitEnglish;
+    return m / e;
+  }
+  if (field->selector == kUnitEnglish && target == kUnitMetric) {
+    field->selector = kUnitMetric;
+    return e / m;
+  }
+  return 1;
 }

@@ -2,10 +2,11 @@
 // the six-byte UnitField that every record stores, the DigiMode that rides in
 // a UnitField, and the program-wide unit system.
 //
-// This header is pure data plus lookups and may be included from any layer
-// above the platform. Units know nothing of items: rescaling an estimate item
-// when its unit switches system lives with the estimate code and calls these
-// primitives.
+// These are plain data and functions over them, usable from any layer above
+// the platform. Units know nothing of items: rescaling an estimate item when
+// its unit switches system lives with the estimate code and calls these
+// primitives; the remembered conversions of custom units are unit_memory.h,
+// the switch of one field that may consult them unit_convert.h.
 //
 // Every lookup takes a code as the 16-bit value it is stored in and bounds it:
 // a value above 255 names no table entry and behaves as an unused entry (empty
@@ -185,10 +186,80 @@ uint16_t UnitFieldCurrentCode(const UnitField& field, int which);
 void UnitFieldCurrentName(const UnitField& field, int which, char (&out)[kUnitNameSize]);
 
 // ---- Changing and comparing fields --------------------------------------------------------------------------------
-//
-// Setting a field from a name, copying, completing the missing code, setting
-// the selector and the DigiMode, equivalence and convertibility, the ratio of
-// two fields and the factor of a switch between systems go here, over the same
-// table. The remembered conversions of custom units and the dialog that asks
-// for one get files of their own beside this one; rescaling an estimate item
-// belongs to the estimate code.
+
+// How UnitFieldSetFromName picks the system of the code it stores.
+inline constexpr int kUnitHowEnglish = 0;
+inline constexpr int kUnitHowMetric = 1;
+inline constexpr int kUnitHowEnglishToo = 2;  // the same as English
+inline constexpr int kUnitHowOwn = 3;         // the unit's own system (Both units get selector 2)
+
+// Sets `field` from a unit name:
+//   - an empty (or null) name clears all six bytes; returns true;
+//   - a name that is not a table unit (the whole text is looked up, so "ft "
+//     and five-letter names are not) is stored as a custom field of its first
+//     4 characters; returns false. A name whose first byte is 1 or 2 cannot be
+//     told from the coded form and clears the field instead; also false;
+//   - a table unit goes into the slot of the chosen system (Metric for `how`
+//     1, for `how` 3 when the unit is Metric; else English) with the selector
+//     0, 1 or, for `how` 3 and a unit of both systems, 2. The other slot gets
+//     the unit's counterpart when it is empty, or always for `how` 3 and for
+//     units of both systems; otherwise it keeps its code. Byte 1 is kept,
+//     except that a field that held a custom name starts from six zero bytes.
+//     Returns true.
+bool UnitFieldSetFromName(UnitField* field, int how, const char* name);
+
+// Sets `field` from at most the first 4 characters of `text` with `how` 3,
+// then, for a coded result, sets its DigiMode to the default of its English
+// code. Returns what UnitFieldSetFromName returns.
+bool UnitFieldSetFromShortName(UnitField* field, const char* text);
+
+// Copies `src` into `dst`: a custom source is set again from its text with
+// `how` 3 (a name that has become a table unit becomes coded); a coded one is
+// copied byte for byte.
+void UnitFieldCopy(UnitField* dst, const UnitField& src);
+
+// For a coded field with exactly one of its codes 0, fills that code with the
+// counterpart of the other. Other fields are left alone.
+void UnitFieldComplete(UnitField* field);
+
+// For a coded field, selector := `system` clamped to 0..2. Custom fields are
+// left alone.
+void UnitFieldSetSelector(UnitField* field, int system);
+
+// The name of the field's DigiMode ("None" for a custom field). A stored value
+// of 5-7 reads as "None" and its three bits are cleared in the field.
+const char* UnitFieldDigiModeName(UnitField* field);
+
+// Sets the field's DigiMode from its name, without regard to case, keeping
+// bits 3-7 of byte 1. False for an unknown name; a custom field accepts only
+// "None" and stores nothing.
+bool UnitFieldSetDigiMode(UnitField* field, const char* name);
+
+// True when the field is custom or its DigiMode is the default of its English
+// code.
+bool UnitFieldDigiModeIsDefault(const UnitField& field);
+
+// True when the current names (own selector) are equal; otherwise when both
+// fields are coded and the two names name table units of the same dimension
+// and exactly the same factor ("each" and "cnt"; "ft", "lnft" and "vlft").
+bool UnitsEquivalent(const UnitField& a, const UnitField& b);
+
+// True when the current names are equal, or both fields are coded and their
+// table units have the same dimension.
+bool UnitsConvertible(const UnitField& a, const UnitField& b);
+
+// How many units of `p` make one unit of `q` (the factor of q's current code
+// over the factor of p's): a value in q times the ratio is the value in p. 1
+// when either field is custom.
+double UnitFieldRatio(const UnitField& p, const UnitField& q);
+
+// Switches `field` to system `target` (0 English, 1 Metric) and returns the
+// factor that turns a quantity in the old unit into the same quantity in the
+// new one (10 ft switched to Metric: 0.3048, giving 3.048 m):
+//   - 0 for a custom field: the table cannot decide, nothing changes;
+//   - 1 with no change when the code in the target's slot belongs to both
+//     systems, or the field already shows the target system;
+//   - else the selector becomes `target` and the factor is the old code's
+//     factor over the new one's. A selector of 2 first takes the program-wide
+//     system.
+double UnitFieldSwitchFactor(UnitField* field, int target);
