@@ -62,8 +62,12 @@ bool BackupNameOf(const char* name, char* out, size_t size) {
 }
 
 // Closes the open estimate's handle. A failed commit keeps it open; any
-// other outcome leaves no estimate open.
+// other outcome leaves no estimate open. A named file without a backup
+// (after Save As, a conversion, or an open without one) has nothing to go
+// back to: its edits stay, so the ones still in the item cache are written
+// too rather than leaving the file half changed.
 Code HandleClose(EstimateDoc* doc, bool commit) {
+  if (!(EstFileFlags(doc->handle) & (kEstOpenKeepBackup | kEstOpenTemporary))) commit = true;
   char name[256];
   TextCopy(name, sizeof name, doc->name);
   Code c = EstFileClose(doc->handle, commit);
