@@ -94,7 +94,7 @@ Code CopyIntoNewFile(EstFileHandle* src, const char* name, EstFileHandle** out, 
   EstFileHandle* h = nullptr;
   Code c = EstFileOpen(name, flags, kStyleCreate, &h);
   if (c != kDone) {
-    if (flags) (void)FileDelete(name);
+    if (c != kEstOpenFailed) (void)FileDelete(name);  // created, but not made whole
     return c;
   }
   c = EstFileCopy(h, src, kCopyAll);
@@ -256,7 +256,10 @@ Code EstimateSave(EstimateDoc* doc, bool askName) {
     // The old file goes back to its state at open (or, temporary, away).
     Code closed = EstFileClose(doc->handle, false);
     Show(doc, closed, doc->name);
+    // The copy is the open estimate now, under its name, even should the
+    // save below fail.
     doc->handle = fresh;
+    TextCopy(doc->name, sizeof doc->name, path);
     g_hookEstimateTitleRefresh(doc->owner);
   }
   g_hookEstimateBusy(true);

@@ -13,6 +13,7 @@
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/item_old.h"
 #include "estimate_files_fixture.h"
+#include "platform/os/file_fault.h"
 #include "platform/os/message_ids.h"
 #include "store/item_cache.h"
 #include "support/temp_dir.h"
@@ -253,6 +254,49 @@ TEST_F(EstimateCommands, NoBackupAsksAndOpensWithoutOne) {
   user_.answers[kMsgSaveChanges] = {kAnswerNo};
   ASSERT_EQ(EstimateClose(&doc_), kDone);
   EXPECT_EQ(Quantity(name, 0), 8) << "without a backup nothing is put back";
+}
+
+// Save As failing at every write of the new file: message 39, the open
+// estimate and its name stay, no half-written copy is left, and the file is
+// still put back exactly on close.
+TEST_F(EstimateCommands, SaveAsFailingAtAnyWriteLosesNothing) {
+  MakeJob();
+  std::string before = FileBytes(path_);
+  std::string other = dir_.File("copy.est");
+  bool saved = false;
+  for (long n = 0; n < 400 && !saved; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(EstimateOpen(&doc_, path_.c_str()), kDone);
+    SetQuantity(0, 31);
+    EstFileHandle* h = doc_.handle;
+    user_.files = {other};
+    user_.answers[kMsgFileOverwrite] = {kAnswerYes};
+    user_.shown.clear();
+    FileFaultPlan plan;
+    plan.failWriteAt = n;
+    plan.sticky = true;
+    FileFaultInstall(plan);
+    Code c = EstimateSave(&doc_, true);
+    FileFaultRemove();
+    saved = c == kDone;
+    if (!saved) {
+      EXPECT_EQ(c, kMsgEstSaveFailed);
+      EXPECT_EQ(user_.shown, std::vector<Code>{kMsgEstSaveFailed});
+      if (doc_.handle == h) {
+        EXPECT_STREQ(EstimateDisplayName(&doc_), path_.c_str());
+        EXPECT_FALSE(FileThere(other));
+      } else {
+        // The copy was complete and became the open estimate; only the
+        // final save failed.
+        EXPECT_STREQ(EstimateDisplayName(&doc_), other.c_str());
+      }
+    }
+    user_.answers[kMsgSaveChanges] = {kAnswerNo};
+    ASSERT_EQ(EstimateClose(&doc_), kDone);
+    EXPECT_EQ(FileBytes(path_), before);
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Quantity(other, 0), 31);
 }
 
 // ---- Older files -----------------------------------------------------------------------------------------------------
