@@ -10,11 +10,11 @@
 // File type filters. The first four form the main list; the last two the
 // list of the price update. The dialog shows the list its filter belongs to
 // with that filter selected.
-inline constexpr int kFilterAll = 0;          // "All (*.*)"
-inline constexpr int kFilterEstimates = 1;    // "Estimates (*.est)"
-inline constexpr int kFilterPrograms = 2;     // "Programs (*.exe)"
-inline constexpr int kFilterText = 3;         // "Text files (*.txt)"
-inline constexpr int kFilterPriceAll = 16;    // "All (*.*)" of the price update list
+inline constexpr int kFilterAll = 0;           // "All (*.*)"
+inline constexpr int kFilterEstimates = 1;     // "Estimates (*.est)"
+inline constexpr int kFilterPrograms = 2;      // "Programs (*.exe)"
+inline constexpr int kFilterText = 3;          // "Text files (*.txt)"
+inline constexpr int kFilterPriceAll = 16;     // "All (*.*)" of the price update list
 inline constexpr int kFilterPriceUpdate = 17;  // "Price Update (*.dat)"
 
 struct FileFilterEntry {

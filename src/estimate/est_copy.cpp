@@ -39,10 +39,10 @@ bool IsInfoOfList(int n) { return (n >= kFirstListType && n <= kLastListType) ||
 // How one source list reaches the destination.
 struct ListMap {
   bool resolved = false;
-  bool srcHas = false;            // the source has this list
-  int16_t dst = 0;                // destination list number; 0 when the list cannot be copied
-  int32_t srcCount = 0;           // entries of the source list
-  std::vector<int32_t> index;     // source index -> destination index, -1 not mapped yet
+  bool srcHas = false;                             // the source has this list
+  int16_t dst = 0;                                 // destination list number; 0 when the list cannot be copied
+  int32_t srcCount = 0;                            // entries of the source list
+  std::vector<int32_t> index;                      // source index -> destination index, -1 not mapped yet
   std::unordered_map<std::string, int32_t> byKey;  // destination entries by key
 };
 
@@ -263,7 +263,8 @@ Code RecordsCopy(Copy* cp, int16_t type, size_t size) {
   if (count <= 0) return kDone;
   std::vector<uint8_t> all(static_cast<size_t>(count) * size);
   for (int32_t i = 0; i < count; ++i)
-    if (Code c = RecordRead(cp->src, kTableLists, type, i, all.data() + static_cast<size_t>(i) * size, size); c != kDone)
+    if (Code c = RecordRead(cp->src, kTableLists, type, i, all.data() + static_cast<size_t>(i) * size, size);
+        c != kDone)
       return c;
   int32_t first = 0;
   return RecordsAppend(cp->dst, kTableLists, type, count, all.data(), size, &first);
@@ -379,8 +380,7 @@ Code ItemsCopy(Copy* cp) {
   cp->batch.reserve(kItemBatch);
   uint8_t buffer[kOldItemSize];
   size_t size = cp->oldSource ? kOldItemSize : sizeof(EstItem);
-  if (Code c = RecordsForEach(cp->src, kTableLists, kTypeItem, 0, buffer, size, ItemCopyOne, cp); c != kDone)
-    return c;
+  if (Code c = RecordsForEach(cp->src, kTableLists, kTypeItem, 0, buffer, size, ItemCopyOne, cp); c != kDone) return c;
   return BatchFlush(cp);
 }
 

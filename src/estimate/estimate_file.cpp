@@ -238,8 +238,7 @@ Code EstimateSave(EstimateDoc* doc, bool askName) {
   TextCopy(path, sizeof path, doc->name);
   Code chosen = ChooseFile(doc->owner, true, path, sizeof path, kFilterEstimates);
   if (chosen == 0) return kCancelled;
-  if (chosen == kChooseExists &&
-      Ask(doc, kMsgFileOverwrite, path, kAskYesNo | kAskDefaultSecond) != kAnswerYes)
+  if (chosen == kChooseExists && Ask(doc, kMsgFileOverwrite, path, kAskYesNo | kAskDefaultSecond) != kAnswerYes)
     return kCancelled;
 
   bool same = SameFile(path, doc->name) || SameFile(path, EstFileName(doc->handle));

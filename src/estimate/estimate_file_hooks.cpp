@@ -18,10 +18,8 @@ bool QuietMerge(void*, uintptr_t, MergeRequest*) { return false; }
 
 }  // namespace
 
-Hook<int(uintptr_t owner, Code message, const char* name, unsigned style)> g_hookEstimateAsk("EstimateAsk",
-                                                                                             QuietAsk);
-Hook<void(uintptr_t owner, Code code, const char* name)> g_hookEstimateShowMessage("EstimateShowMessage",
-                                                                                   QuietShow);
+Hook<int(uintptr_t owner, Code message, const char* name, unsigned style)> g_hookEstimateAsk("EstimateAsk", QuietAsk);
+Hook<void(uintptr_t owner, Code code, const char* name)> g_hookEstimateShowMessage("EstimateShowMessage", QuietShow);
 Hook<bool(uintptr_t owner, bool save, char* name, size_t size, int filter, const char* title)> g_hookFileDialog(
     "FileDialog", QuietFileDialog);
 Hook<void(uintptr_t owner)> g_hookEstimateTitleRefresh("EstimateTitleRefresh", QuietRefresh);

@@ -35,8 +35,7 @@ extern Hook<void(uintptr_t owner, Code code, const char* name)> g_hookEstimateSh
 // file type list `filter` (file_filter.h) and a `title` (null: the standard
 // one). Writes the chosen name into `name` and returns true; false when
 // cancelled. Quiet default: cancelled.
-extern Hook<bool(uintptr_t owner, bool save, char* name, size_t size, int filter, const char* title)>
-    g_hookFileDialog;
+extern Hook<bool(uintptr_t owner, bool save, char* name, size_t size, int filter, const char* title)> g_hookFileDialog;
 
 // Refreshes the main window's title after the open estimate or its name
 // changed; refreshes the sheet after a merge. Quiet defaults.

@@ -58,8 +58,7 @@ void ItemFromOld(const uint8_t* old, EstItem* item, OldItemNames* names) {
   std::memcpy(out + offsetof(EstItem, otherTotal), old + 236, 24);  // other total, total unit price, grand total
   TextFromOld(old, 260, 70, item->description, sizeof item->description);
   TextFromOld(old, kOldSupplierOffset, 36, names->supplier, sizeof names->supplier);
-  TextFromOld(old, kOldSubcontractorOffset, kOldSubcontractorWidth, names->subcontractor,
-              sizeof names->subcontractor);
+  TextFromOld(old, kOldSubcontractorOffset, kOldSubcontractorWidth, names->subcontractor, sizeof names->subcontractor);
   // Drawing, location and the six further codes: lists 47 .. 54.
   std::memcpy(out + offsetof(EstItem, wbs) + 2 * 7, old + 400, 2);
   std::memcpy(out + offsetof(EstItem, wbs) + 2 * 8, old + 402, 2);

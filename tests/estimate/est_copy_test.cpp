@@ -178,7 +178,7 @@ TEST_F(EstCopy, ItemsOnlyMapLocationsByName) {
   EXPECT_EQ(+items[0].wbs[8], 0);
   EXPECT_EQ(+items[1].wbs[8], 0);
   EXPECT_EQ(EntryNameRead(dst, 50, items[0].wbs[10]), "East");  // added
-  EXPECT_EQ(+items[1].wbs[10], 1);                               // found
+  EXPECT_EQ(+items[1].wbs[10], 1);                              // found
   EXPECT_EQ(TableCount(dst, kTableLists, 50), 3);               // "Unused" is not copied
   EXPECT_EQ(ListNameRead(dst, 48), "Phase");
   EXPECT_EQ(TableCount(dst, kTableLists, 48), 1);
@@ -203,7 +203,8 @@ TEST_F(EstCopy, ListsWithoutAMatchTakeAFreeNumberOrNone) {
   EXPECT_EQ(+got.wbs[12], 0);
 
   EstFileHandle* full = Create("full.est");
-  for (int16_t list = 49; list <= kLastListType; ++list) EntryAdd(full, list, "x", ("L" + std::to_string(list)).c_str());
+  for (int16_t list = 49; list <= kLastListType; ++list)
+    EntryAdd(full, list, "x", ("L" + std::to_string(list)).c_str());
   ASSERT_EQ(EstFileCopy(full, src, kCopyItems), kDone);
   got = ItemsRead(full).back();
   for (int k = 8; k < kWbsCodes; ++k) EXPECT_EQ(+got.wbs[k], 0) << k;
@@ -234,9 +235,9 @@ TEST(OldItem, FieldsMoveToTheirPlaces) {
   OldItemBuilder o;
   o.Put<int32_t>(16, 111).Put<int32_t>(20, 222).Put<int32_t>(24, 30100).Text(28, "12");
   o.Put<double>(36, 40.0).Text(44, "sqft").Put<int32_t>(48, 77).Text(52, "CREW-A");
-  o.Put<double>(64, 0.25).Put<double>(112, 5.0);  // labor productivity, material waste
-  o.Text(120, "lf").Put<double>(124, 1.5).Put<double>(164, 99.0);  // conversion, subcontractor total
-  o.Text(172, "EQ-1").Put<double>(184, 0.1).Put<double>(224, 7.5);  // equipment productivity, other unit price
+  o.Put<double>(64, 0.25).Put<double>(112, 5.0);                     // labor productivity, material waste
+  o.Text(120, "lf").Put<double>(124, 1.5).Put<double>(164, 99.0);    // conversion, subcontractor total
+  o.Text(172, "EQ-1").Put<double>(184, 0.1).Put<double>(224, 7.5);   // equipment productivity, other unit price
   o.Text(232, "zz").Put<double>(236, 12.0).Put<double>(252, 321.0);  // other total, grand total
   o.Text(260, "Concrete wall").Text(330, "Acme Supply").Text(366, "Bob's Subs and Sons Contracting Co.");
   o.Put<int16_t>(400, 3).Put<int16_t>(402, 4).Put<int16_t>(404, 5).Put<int16_t>(414, 6).Put<int32_t>(416, 9);

@@ -196,7 +196,10 @@ TEST_F(EstimateCommands, SaveAsToAnotherNameCopiesAndPutsTheOldFileBack) {
   SetQuantity(1, 66);
   std::string other = dir_.File("other.est");
   // An existing name: No declines and changes nothing.
-  { EstFileHandle* h = EstimateCreate(other); ASSERT_EQ(EstFileClose(h, true), kDone); }
+  {
+    EstFileHandle* h = EstimateCreate(other);
+    ASSERT_EQ(EstFileClose(h, true), kDone);
+  }
   std::string otherBytes = FileBytes(other);
   user_.files = {other};
   EXPECT_EQ(EstimateSave(&doc_, true), kCancelled);
@@ -245,7 +248,11 @@ TEST_F(EstimateCommands, FailuresAreShownWithTheirCode) {
 // A backup that cannot be made (the backup name is the file's own name).
 TEST_F(EstimateCommands, NoBackupAsksAndOpensWithoutOne) {
   std::string name = dir_.File("job.ebk");
-  { EstFileHandle* h = EstimateCreate(name); ItemAppend(h, ItemMake("a", 1, 1)); ASSERT_EQ(EstFileClose(h, true), kDone); }
+  {
+    EstFileHandle* h = EstimateCreate(name);
+    ItemAppend(h, ItemMake("a", 1, 1));
+    ASSERT_EQ(EstFileClose(h, true), kDone);
+  }
   EXPECT_EQ(EstimateOpen(&doc_, name.c_str()), kCancelled);
   EXPECT_EQ(user_.asked, std::vector<Code>{kMsgEstBackupFailed});
   user_.answers[kMsgEstBackupFailed] = {kAnswerYes};
@@ -299,7 +306,8 @@ TEST_F(EstimateCommands, SaveAsFailingAtAnyWriteLosesNothing) {
   EXPECT_EQ(Quantity(other, 0), 31);
 }
 
-// ---- Older files -----------------------------------------------------------------------------------------------------
+// ---- Older files
+// -----------------------------------------------------------------------------------------------------
 
 // An older estimate: 440-byte items naming their supplier, a location list,
 // and the version word 31.
@@ -358,7 +366,8 @@ TEST_F(EstimateCommands, AnOlderFileIsConvertedOnYesAndUntouchedOnNo) {
   ExpectFileSound(path_);
 }
 
-// ---- Merge -----------------------------------------------------------------------------------------------------------
+// ---- Merge
+// -----------------------------------------------------------------------------------------------------------
 
 TEST_F(EstimateCommands, MergeItemsOnlyFindsLocationsByName) {
   std::string other = dir_.File("part.est");
