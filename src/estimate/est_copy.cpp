@@ -29,11 +29,9 @@ constexpr int16_t kFirstTakeoffList = 64;  // 64..66: takeoff data of items
 constexpr int16_t kFirstFreeList = 48;     // lists from here on are the user's work-breakdown lists
 constexpr int kItemBatch = 256;            // items appended per call
 
-// Assemblies are told apart by their database key and name (bytes 16..95 of
-// the item layout), list entries by their name at offset 16.
-constexpr size_t kAssemblyKeyStart = offsetof(EstItem, minorSection);
-constexpr size_t kAssemblyKeyEnd = offsetof(EstItem, created);
-
+// Assemblies are told apart by everything after their record header (two
+// placements of one database assembly may differ in their figures), list
+// entries by their name at offset 16.
 bool IsInfoOfList(int n) { return (n >= kFirstListType && n <= kLastListType) || (n >= 64 && n <= 66); }
 
 // How one source list reaches the destination.
@@ -57,12 +55,10 @@ struct Copy {
 
 // The key by which an entry is found in its list.
 std::string EntryKey(int16_t list, const uint8_t* rec, size_t size) {
-  if (list == kAssemblyListType) {
-    std::string key(kAssemblyKeyEnd - kAssemblyKeyStart, '\0');
-    if (size > kAssemblyKeyStart)
-      std::memcpy(key.data(), rec + kAssemblyKeyStart, std::min(size, kAssemblyKeyEnd) - kAssemblyKeyStart);
-    return key;
-  }
+  if (list == kAssemblyListType)
+    return size > kRecordHeaderSize
+               ? std::string(reinterpret_cast<const char*>(rec) + kRecordHeaderSize, size - kRecordHeaderSize)
+               : std::string();
   char name[kListNameSize] = {};
   if (size > kRecordHeaderSize)
     TextCopyN(name, sizeof name, reinterpret_cast<const char*>(rec + kRecordHeaderSize),
@@ -246,11 +242,13 @@ Code InfoRecordsCopy(Copy* cp) {
   if (Code c = TableEnsure(cp->dst, kTableInfo, kTypeTableInfo); c != kDone) return c;
   if (!TableExists(cp->src, kTableInfo, kTypeTableInfo)) return kDone;
   // Sort tables are not copied, so neither are their records; the lists'
-  // records go with the lists the copy creates.
+  // records go with the lists the copy creates. A record the destination
+  // already has is its own and stays.
   for (int n = 0; n < kTableSortFirst; ++n) {
     if (IsInfoOfList(n)) continue;
     int32_t off = 0;
     if (TableOffsetGet(cp->src, kTableInfo, kTypeTableInfo, n, &off) != kDone || off == 0) continue;
+    if (TableOffsetGet(cp->dst, kTableInfo, kTypeTableInfo, n, &off) == kDone && off != 0) continue;
     if (Code c = TableInfoRead(cp->src, n); c != kDone) return c;
     std::memcpy(TableInfoWork(cp->dst), TableInfoWork(cp->src), sizeof(TableInfoRecord));
     if (Code c = TableInfoWrite(cp->dst, n); c != kDone) return c;

@@ -22,8 +22,9 @@ inline constexpr int kCopyAll = 0x1F;
 //
 // Items keep the names they have in the source: the lists they refer to are
 // mapped by name (copied whole with kCopyLists, else only the entries the
-// items use), each entry found in the destination's list by its name or
-// appended, and the item's indexes rewritten. Lists 40..47 map to the same
+// items use), each entry found in the destination's list by its name (an
+// assembly by its whole record; entry 0 by its place) or appended, and the
+// item's indexes rewritten. Lists 40..47 map to the same
 // number (each has a fixed meaning: assembly, supplier, drawing ...); lists
 // 48..55 map to the destination list of the same display name (ignoring
 // case), else to a new list at the source's number, else at the first free
