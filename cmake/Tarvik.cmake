@@ -22,18 +22,21 @@ if(TARVIK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Compiles the resource script into C++ data. Sets TARVIK_RC_STRINGS_CPP.
+# Compiles the resource script into C++ data. Sets TARVIK_RC_STRINGS_CPP to
+# the generated sources: the string table and every other resource (menus,
+# dialogs, accelerators, images, data), both for tarvik_core.
 function(tarvik_compile_resources script)
   get_filename_component(dir ${script} DIRECTORY)
-  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.rc)
-  set(out ${CMAKE_BINARY_DIR}/gen/rc_strings.cpp)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.rc ${dir}/*.png ${dir}/*.xpm ${dir}/*.txt)
+  set(strings ${CMAKE_BINARY_DIR}/gen/rc_strings.cpp)
+  set(data ${CMAKE_BINARY_DIR}/gen/rc_data.cpp)
   add_custom_command(
-    OUTPUT ${out}
-    COMMAND tarvik-rc --strings ${out} ${script}
+    OUTPUT ${strings} ${data}
+    COMMAND tarvik-rc --strings ${strings} --data ${data} ${script}
     DEPENDS tarvik-rc ${inputs}
     COMMENT "Compiling resources"
     VERBATIM)
-  set(TARVIK_RC_STRINGS_CPP ${out} PARENT_SCOPE)
+  set(TARVIK_RC_STRINGS_CPP ${strings} ${data} PARENT_SCOPE)
 endfunction()
 
 # tarvik_add_program(name source... [LIBS lib...]): a program of the product

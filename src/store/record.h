@@ -52,8 +52,10 @@ struct EstFileHandle;
 [[nodiscard]] Code RecordsAppend(EstFileHandle* h, int16_t table, int16_t type, int32_t count, const void* records,
                                  size_t size, int32_t* firstIndex);
 
-// Removes the record's offset from every table of its type and lists it in
-// the deleted-record table (3,0). 51 when missing.
+// Removes the record's offset from every table of its type (one listing per
+// table: the one at `index` in the named table) and lists it in the
+// deleted-record table (3,0). 51 when missing. Each table is flushed before
+// the next is touched.
 [[nodiscard]] Code RecordDelete(EstFileHandle* h, int16_t table, int16_t type, int32_t index);
 
 // For each index from `startIndex`, reads `size` bytes of the record into

@@ -23,9 +23,10 @@ int32_t TableCount(EstFileHandle* h, int16_t table, int16_t type);
 // failure, 50/54 when an existing table cannot be loaded. Table (4,30) is
 // created with its 128 slots, all 0.
 [[nodiscard]] Code TableEnsure(EstFileHandle* h, int16_t table, int16_t type);
-// Releases the table's scratch records to the free list (sort tables with
-// headings or totals), frees its directory entries and its slot. 0 also for
-// a missing table.
+// Frees the table's directory entries (one header write) and its slot, then
+// releases its scratch records to the free list (sort tables with headings
+// or totals; a crash in between only leaves them unused). 0 also for a
+// missing table.
 [[nodiscard]] Code TableDrop(EstFileHandle* h, int16_t table, int16_t type);
 // Writes the open table's unflushed index chunks and directory entries and
 // commits. 0 when the table is not open or has nothing to write; 65280 when

@@ -71,6 +71,15 @@ TEST(EstItemsTool, CreateThenAdd) {
   EXPECT_EQ(refused.out, "tarvik-est: " + bad + ":3: Takeoff Quantity: not a number\n");
   EXPECT_EQ(FileBytes(est), before);
 
+  // dump names the fields that are set.
+  ToolRun dump = RunTool("dump " + est);
+  ASSERT_EQ(dump.exit, 0) << dump.out;
+  for (const char* want : {"\"fields\": {\"Item Description\": \"Footing\", \"Takeoff Quantity\": 10, ",
+                           "\"Labor Rate\": 20, \"Labor Total\": 100,", "\"Grand Total\": 120,",
+                           "\"Item Description\": \"Wall, block\"", "\"Labor Hours\": 10,"}) {
+    EXPECT_NE(dump.out.find(want), std::string::npos) << want << "\n" << dump.out;
+  }
+
   EstFileHandle* h = nullptr;
   ASSERT_EQ(EstFileOpen(est.c_str(), 0, OF_READ, &h), kDone);
   ASSERT_EQ(TableCount(h, kTableLists, kTypeItem), 2);

@@ -1,7 +1,9 @@
 #include "rc_lexer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +20,7 @@ std::string DirOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool LexFile(const std::string& path, int depth, std::vector<RcToken>* out, std::string* error);
+bool LexFile(const std::string& path, int depth, bool includes, std::vector<RcToken>* out, std::string* error);
 
 // Unescapes one literal's UTF-8 body into Windows-1252.
 bool Unescape(const std::string& body, std::string* text, std::string* why) {
@@ -49,6 +51,9 @@ bool Unescape(const std::string& body, std::string* text, std::string* why) {
       case '\'':
         utf8 += '\'';
         break;
+      case '0':
+        utf8 += '\0';
+        break;
       case 'x': {
         // \xHH names one Windows-1252 byte; keep it apart from the UTF-8 text.
         if (i + 2 >= body.size() || !isxdigit(static_cast<unsigned char>(body[i + 1])) ||
@@ -75,7 +80,7 @@ bool Unescape(const std::string& body, std::string* text, std::string* why) {
   return true;
 }
 
-bool LexText(const std::string& path, const std::string& src, int depth, std::vector<RcToken>* out,
+bool LexText(const std::string& path, const std::string& src, int depth, bool includes, std::vector<RcToken>* out,
              std::string* error) {
   int line = 1;
   size_t i = 0;
@@ -108,13 +113,14 @@ bool LexText(const std::string& path, const std::string& src, int depth, std::ve
       std::string word, name;
       in >> word;
       if (word != "#include") return *error = Where(path, line) + "unknown directive " + word, false;
+      if (!includes) return *error = Where(path, line) + "#include is not allowed here", false;
       in >> name;
       if (name.size() < 2 || name.front() != '"' || name.back() != '"')
         return *error = Where(path, line) + "#include needs a quoted file name", false;
       if (depth >= kMaxIncludeDepth) return *error = Where(path, line) + "includes nested too deeply", false;
       std::string included = DirOf(path) + name.substr(1, name.size() - 2);
       if (!std::ifstream(included)) return *error = Where(path, line) + "cannot open " + included, false;
-      if (!LexFile(included, depth + 1, out, error)) return false;
+      if (!LexFile(included, depth + 1, includes, out, error)) return false;
       i = eol == std::string::npos ? src.size() : eol;
       continue;
     }
@@ -128,9 +134,18 @@ bool LexText(const std::string& path, const std::string& src, int depth, std::ve
       while (i < src.size() && isalnum(static_cast<unsigned char>(src[i]))) ++i;
       t.kind = RcToken::kNumber;
       t.text = src.substr(start, i - start);
+      // A trailing L marks a 32-bit value in raw data; U is accepted and ignored.
+      std::string digits = t.text;
+      while (digits.size() > 1 && strchr("lLuU", digits.back())) {
+        if (digits.back() == 'l' || digits.back() == 'L') t.isLong = true;
+        digits.pop_back();
+      }
       char* end = nullptr;
-      t.value = std::strtol(t.text.c_str(), &end, 0);
-      if (*end) return *error = Where(path, line) + "bad number " + t.text, false;
+      errno = 0;
+      long long v = std::strtoll(digits.c_str(), &end, 0);
+      if (digits.empty() || *end || errno == ERANGE || v > 0xFFFFFFFFLL || v < -0x80000000LL)
+        return *error = Where(path, line) + "bad number " + t.text, false;
+      t.value = static_cast<long>(v);
     } else if (c == '"') {
       size_t start = ++i;
       while (i < src.size() && src[i] != '"' && src[i] != '\n') i += src[i] == '\\' ? 2 : 1;
@@ -154,22 +169,32 @@ bool LexText(const std::string& path, const std::string& src, int depth, std::ve
   return true;
 }
 
-bool LexFile(const std::string& path, int depth, std::vector<RcToken>* out, std::string* error) {
+bool LexFile(const std::string& path, int depth, bool includes, std::vector<RcToken>* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return *error = path + ": cannot open", false;
   std::ostringstream buf;
   buf << in.rdbuf();
-  return LexText(path, buf.str(), depth, out, error);
+  return LexText(path, buf.str(), depth, includes, out, error);
 }
 
-}  // namespace
-
-bool RcLex(const std::string& path, std::vector<RcToken>* tokens, std::string* error) {
-  if (!LexFile(path, 0, tokens, error)) return false;
+void AddEnd(const std::string& path, std::vector<RcToken>* tokens) {
   RcToken end;
   end.kind = RcToken::kEnd;
   end.file = path;
   end.line = tokens->empty() ? 1 : tokens->back().line;
   tokens->push_back(end);
+}
+
+}  // namespace
+
+bool RcLex(const std::string& path, std::vector<RcToken>* tokens, std::string* error) {
+  if (!LexFile(path, 0, true, tokens, error)) return false;
+  AddEnd(path, tokens);
+  return true;
+}
+
+bool RcLexText(const std::string& path, const std::string& text, std::vector<RcToken>* tokens, std::string* error) {
+  if (!LexText(path, text, 0, false, tokens, error)) return false;
+  AddEnd(path, tokens);
   return true;
 }

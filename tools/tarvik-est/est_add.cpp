@@ -4,9 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "est_failure.h"
+#include "est_commands.h"
 #include "estimate/estimate_add_csv.h"
-#include "item_commands.h"
 #include "platform/os/tick.h"
 #include "store/est_file.h"
 #include "store/est_format.h"
@@ -41,10 +40,7 @@ bool ReadWhole(const char* path, std::string* out) {
 }  // namespace
 
 int CommandAdd(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tarvik-est add FILE ITEMS.csv\n");
-    return 2;
-  }
+  if (argc != 2) return Usage();
   const char* name = argv[0];
   const char* csvPath = argv[1];
   std::string csv;
@@ -58,7 +54,7 @@ int CommandAdd(int argc, char** argv) {
     return 1;
   }
   if (CodeIsFailure(c)) {
-    PrintCodeMessage(c, name);
+    PrintFailure(c, name);
     return 1;
   }
   long added = 0;
@@ -70,15 +66,15 @@ int CommandAdd(int argc, char** argv) {
     return 1;
   }
   if (CodeIsFailure(c)) {
-    PrintCodeMessage(c, name);
+    PrintFailure(c, name);
     (void)EstFileClose(h, false);
     return 1;
   }
   if (c = EstFileClose(h, true); CodeIsFailure(c)) {
-    PrintCodeMessage(c, name);
+    PrintFailure(c, name);
     (void)EstFileClose(h, false);
     return 1;
   }
-  std::printf("%ld items added\n", added);
+  std::printf("%ld item%s added\n", added, added == 1 ? "" : "s");
   return 0;
 }

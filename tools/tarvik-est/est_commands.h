@@ -11,6 +11,8 @@ int CommandMessage(int argc, char** argv);
 int CommandVersion(int argc, char** argv);
 int CommandDump(int argc, char** argv);
 int CommandCheck(int argc, char** argv);
+int CommandCreate(int argc, char** argv);
+int CommandAdd(int argc, char** argv);
 
 // Prints the usage text and returns 2.
 int Usage();
@@ -19,5 +21,8 @@ int Usage();
 void PrintText(const char* text);
 // Prints `n` bytes of Windows-1252 text (up to a NUL) as a JSON string.
 void PrintJsonString(const char* text, size_t n);
+// Prints the item fields of an item-like record as `, "fields": {...}` (dump).
+struct EstFileHandle;
+void PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index);
 // Prints "N text" for a failure code (the message formatted with `name`) to stderr.
 void PrintFailure(Code code, const char* name);

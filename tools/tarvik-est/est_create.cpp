@@ -4,16 +4,12 @@
 
 #include <cstdio>
 
-#include "est_failure.h"
+#include "est_commands.h"
 #include "estimate/estimate_init.h"
-#include "item_commands.h"
 #include "store/est_file.h"
 
 int CommandCreate(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: tarvik-est create FILE\n");
-    return 2;
-  }
+  if (argc != 1) return Usage();
   const char* name = argv[0];
   struct stat st;
   if (lstat(name, &st) == 0) {  // creating would truncate it
@@ -22,18 +18,18 @@ int CommandCreate(int argc, char** argv) {
   }
   EstFileHandle* h = nullptr;
   if (Code c = EstFileOpen(name, 0, OF_CREATE | OF_READWRITE, &h); CodeIsFailure(c)) {
-    PrintCodeMessage(c, name);
+    PrintFailure(c, name);
     return 1;
   }
   Code c = EstimateInitialize(h);
   if (CodeIsFailure(c)) {
-    PrintCodeMessage(c, name);
+    PrintFailure(c, name);
     (void)EstFileClose(h, false);
     unlink(name);  // a half-made estimate is of no use
     return 1;
   }
   if (c = EstFileClose(h, true); CodeIsFailure(c)) {
-    PrintCodeMessage(c, name);
+    PrintFailure(c, name);
     (void)EstFileClose(h, false);
     unlink(name);
     return 1;

@@ -1,7 +1,7 @@
 // tarvik-est dump FILE: the file as JSON, read-only. The header, the
 // directory, every table with its flags and count and every record as far as
 // the store knows it (header fields; table info records in full; the
-// assembly index of item-like records), the table names and the texts of the
+// assembly index of item-like records and their fields by name), the table names and the texts of the
 // estimate information block. Records are printed as they are read, so the
 // memory used does not grow with the file.
 #include <cstdio>
@@ -53,6 +53,7 @@ void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, b
     int16_t assembly = 0;
     if (RecordReadPart(h, table, type, index, &assembly, kItemAssemblyIndexOffset, sizeof assembly) == kDone)
       std::printf(", \"assembly\": %d", assembly);
+    PrintItemFields(h, table, type, index);
   }
   std::printf("}");
 }

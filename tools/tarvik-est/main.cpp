@@ -4,8 +4,8 @@
 //   tarvik-est version              print the program version
 //   tarvik-est dump FILE            the file as JSON (read-only)
 //   tarvik-est check FILE           check every structural rule (read-only)
-//   tarvik-est create FILE          a new, initialised estimate
-//   tarvik-est add FILE ITEMS.csv   append the CSV's items (all or none)
+//   tarvik-est create FILE          a new estimate with its standard tables
+//   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "est_commands.h"
-#include "item_commands.h"
 #include "platform/os/core_init.h"
 
 namespace {

@@ -1,0 +1,97 @@
+#include "platform/ui/ui_app.h"
+
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "platform/ui/input_queue.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/wnd.h"
+
+void SessionSignalsInstall();
+
+namespace {
+int g_argc = 1;
+char g_arg0[] = "tarvik";
+char* g_argv[] = {g_arg0, nullptr};
+}  // namespace
+
+UiApp::UiApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+namespace {
+bool IsUserInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool UiApp::notify(QObject* receiver, QEvent* e) {
+  if (InputIsReplay(e)) return QApplication::notify(receiver, e);
+  // During long work input only waits in our queue (and keeps the key state
+  // fresh); nothing else, not even the toolkit's own widgets, sees it.
+  if (UiBusyActive() && IsUserInput(e->type())) {
+    if (e->type() != QEvent::ShortcutOverride) InputFromEvent(receiver, e);
+    return true;
+  }
+  switch (e->type()) {
+    case QEvent::ShortcutOverride:
+      // Keys in our windows never trigger toolkit shortcuts: accelerators
+      // and mnemonics are ours.
+      if (WndFromWidget(receiver)) {
+        e->accept();
+        return true;
+      }
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::WindowActivate:
+      if (InputFromEvent(receiver, e)) return true;
+      break;
+    default:
+      break;
+  }
+  return QApplication::notify(receiver, e);
+}
+
+void UiStart(int* argc, char** argv) {
+  if (QCoreApplication::instance()) return;
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  QApplication::setDesktopSettingsAware(false);
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  int* ac = argc ? argc : &g_argc;
+  char** av = argv ? argv : g_argv;
+  // Lives for the rest of the process: windows may exist until exit.
+  auto* app = new UiApp(*ac, av);
+  app->setQuitOnLastWindowClosed(false);
+  QStyle* fusion = QStyleFactory::create("Fusion");
+  QApplication::setStyle(fusion);
+  QApplication::setPalette(fusion->standardPalette());
+  SessionSignalsInstall();
+  QueueWatchForeignLoops();
+}
+
+// The leak checker of the sanitizer builds: the font configuration library
+// and the message bus library (on a real display) keep caches they never
+// free; that is not ours to fix. (Defined here, in a
+// file every window program links, so the checker finds it.)
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
