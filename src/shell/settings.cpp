@@ -55,6 +55,7 @@ const SettingKey kSettingKeys[] = {
     {"DefaultDatabase", 0, "%s", "DB\\DBASE", "path without extension"},
     {"DigiCommand", 0, "%s", "", "path of the digitizer module"},
     {"CalcCommand", 0, "%s", "", "path of the calculator module"},
+    {"MasterPassword", 0, "%s", nullptr, "opens any protected item database; its reader has the default"},
     {"Widths", 0, "Widths<filter>=list of numbers", nullptr, "column widths of a filter"},
 };
 const size_t kSettingKeyCount = sizeof kSettingKeys / sizeof kSettingKeys[0];
