@@ -1,9 +1,12 @@
 #include "estimate/estimate_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -364,6 +367,44 @@ TEST_F(EstimateCommands, AnOlderFileIsConvertedOnYesAndUntouchedOnNo) {
   EXPECT_EQ(Quantity(path_, 0), 9);
   EXPECT_FALSE(FileThere(dir_.File("job.ebk")));
   ExpectFileSound(path_);
+}
+
+// A conversion failing at any write: the older file stays exactly as it
+// was, and neither the temporary copy nor the kept older file is left.
+TEST_F(EstimateCommands, AConversionFailingAtAnyWriteLeavesTheOlderFile) {
+  std::string work = dir_.File("work");
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  path_ = work + "/job.est";
+  MakeOldFile(path_);
+  std::string before = FileBytes(path_);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string savedTmp = tmp ? tmp : "";
+  setenv("TMPDIR", work.c_str(), 1);
+  bool converted = false;
+  for (long n = 0; n < 400 && !converted; ++n) {
+    SCOPED_TRACE(n);
+    user_.answers[kMsgEstConvertOld] = {kAnswerYes};
+    FileFaultPlan plan;
+    plan.failWriteAt = n;
+    plan.sticky = true;
+    FileFaultInstall(plan);
+    Code c = EstimateOpen(&doc_, path_.c_str());
+    FileFaultRemove();
+    converted = c == kDone;
+    if (!converted) {
+      EXPECT_EQ(doc_.handle, nullptr);
+      EXPECT_EQ(FileBytes(path_), before);
+      std::vector<std::string> left;
+      for (const auto& e : std::filesystem::directory_iterator(work)) left.push_back(e.path().filename());
+      EXPECT_EQ(left, std::vector<std::string>{"job.est"});
+    }
+  }
+  if (savedTmp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  EXPECT_TRUE(converted);
+  EXPECT_EQ(ItemsRead(doc_.handle).size(), 2u);
 }
 
 // ---- Merge
