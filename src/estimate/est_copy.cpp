@@ -87,12 +87,24 @@ Code DstKeysLoad(Copy* cp, ListMap* m) {
   return kDone;
 }
 
-// Appends a copy of source entry `rec` to the destination list; 64-byte
-// entries are rebuilt from their name.
+// Appends a copy of source entry `rec` to the destination list. Entries of
+// the 64-byte lists are rebuilt from their name and assemblies get their
+// 400 bytes, whatever size an older or damaged source gave them; drawing
+// entries are copied whole.
 Code EntryAppend(Copy* cp, ListMap* m, uint8_t* rec, size_t size, int32_t* at) {
-  if (size == kListEntrySize && m->dst != kAssemblyListType) {
+  if (EstRecordSizeFor(m->dst) == kListEntrySize) {
     ListEntry e = ListEntryMake(m->dst, EntryKey(m->dst, rec, size).c_str());
     return RecordsAppend(cp->dst, kTableLists, m->dst, 1, &e, sizeof e, at);
+  }
+  if (m->dst == kAssemblyListType) {
+    EstItem a;
+    std::memset(&a, 0, sizeof a);
+    std::memcpy(&a, rec, std::min(size, sizeof a));
+    a.size = kItemRecordSize;
+    a.flags = 0;
+    a.recordType = kAssemblyRecordType;
+    a.recordClass = kItemRecordClass;
+    return RecordsAppend(cp->dst, kTableLists, m->dst, 1, &a, sizeof a, at);
   }
   RecordHeader hd;
   std::memcpy(&hd, rec, sizeof hd);
