@@ -3,8 +3,10 @@
 // Peer: muparser. Run: build/bench/bench/formula/formula_eval_bench
 //
 // For each formula three figures: our evaluation alone (FormulaEvaluate on a
-// checked stream), the call check plus evaluation that callers run
-// (FormulaCheckAndEvaluate), and muparser's Eval of the parsed expression. A
+// checked stream, which after the first run replays the program recorded for
+// the stream), the call check plus evaluation that callers run
+// (FormulaCheckAndEvaluate), and muparser's Eval of the parsed expression;
+// BM_EvaluateStream is the evaluation that reads the stream every time. A
 // formula call is given to muparser as the inlined expression; units and
 // Smart Units as multiplications by the unit factors. The counter allocs is
 // heap allocations per evaluation, counted by the allocator replaced below.
@@ -276,6 +278,24 @@ void BM_Evaluate(benchmark::State& state) {
   o.block[1] = base;
 }
 
+void BM_EvaluateStream(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  state.SetLabel(c.label);
+  static Ours o;
+  if (!OursMake(c, &o)) {
+    state.SkipWithError("our formula does not evaluate");
+    return;
+  }
+  long before = g_allocs.load();
+  for (auto _ : state) {
+    o.block[1] += 1;
+    Code code = FormulaEvaluateStream(o.view, o.block);
+    benchmark::DoNotOptimize(code);
+    benchmark::DoNotOptimize(o.block[0]);
+  }
+  Report(state, g_allocs.load() - before);
+}
+
 void BM_CheckAndEvaluate(benchmark::State& state) {
   const Case& c = kCases[state.range(0)];
   state.SetLabel(c.label);
@@ -372,6 +392,7 @@ void BM_SameResults(benchmark::State& state) {
 
 BENCHMARK(BM_SameResults)->Iterations(1);
 BENCHMARK(BM_Evaluate)->DenseRange(0, kCaseCount - 1);
+BENCHMARK(BM_EvaluateStream)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_CheckAndEvaluate)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_PeerMuparser)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_Ratio)->DenseRange(0, kCaseCount - 1);

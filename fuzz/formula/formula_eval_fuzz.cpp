@@ -2,10 +2,14 @@
 // variable count and values, in both image layouts, with two formulas of the
 // input callable by code (1 and 2, so calls and recursion are reached). Only
 // the evaluator's own codes may come back, an internal fault only as 640 with
-// its number, and nothing may be read or written out of bounds.
+// its number, and nothing may be read or written out of bounds. A second
+// evaluation with other values, through the program the first one recorded,
+// must give what reading the stream gives.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "formula/formula_args.h"
 #include "formula/formula_eval.h"
@@ -86,6 +90,24 @@ bool Allowed(Code c) {
   }
 }
 
+std::string Args() { return std::string(FormulaArg(0)) + "|" + FormulaArg(1) + "|" + FormulaArg(2); }
+
+// FormulaEvaluate (by a recorded program when one matches) gives what
+// reading the stream gives; a NaN is any NaN.
+void SameBothWays(const FormulaView& v, const double* values) {
+  double fast[kFormulaEvalSlots];
+  double slow[kFormulaEvalSlots];
+  std::memcpy(fast, values, sizeof fast);
+  std::memcpy(slow, values, sizeof slow);
+  FormulaArgsClear();
+  Code want = FormulaEvaluateStream(v, slow);
+  std::string wantArgs = Args();
+  FormulaArgsClear();
+  Code got = FormulaEvaluate(v, fast);
+  if (got != want || Args() != wantArgs) abort();
+  if (!(std::isnan(fast[0]) && std::isnan(slow[0])) && std::memcmp(&fast[0], &slow[0], 8) != 0) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,6 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Allowed(c)) abort();
   if (c != kDone && std::memcmp(&block[0], &before, sizeof before) != 0) abort();
 
+  // Again with other values: a program recorded by the first run must give
+  // what reading the stream gives, failures and their arguments included.
+  double values[kFormulaEvalSlots];
+  in.Take(values, sizeof values);
+  SameBothWays(v, values);
+
   // The same pieces in an assembly image: a 60-byte stream capacity.
   AssemblyFormulaImage a = {};
   a.flags = top.flags;
@@ -128,5 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // call to code 1), then the evaluation.
   c = FormulaCheckAndEvaluate(v, block);
   if (!Allowed(c) && c != kMsgCalledFormulaMissing && c != kMsgCorruptFormulaRef && c != kMsgCallsTooDeep) abort();
+  // The check rewrote call codes, in the callees' cached images too.
+  SameBothWays(v, values);
   return 0;
 }

@@ -44,8 +44,8 @@ struct EstItem {
   int16_t recordType;      //   8  16 item, 43 assembly, 31..34 scratch
   int16_t recordClass;     //  10  16
   uint8_t zero12[4];       //  12
-  int32_t minorSection;    //  16  CSI minor section code: database key, part 1
-  char itemCode[6];        //  20  database item code: key, part 2 (5 characters and NUL)
+  int32_t minorSection;    //  16  CSI minor section code: first half of the database key
+  char itemCode[6];        //  20  database item code: second half of the key (5 characters and NUL)
   char description[70];    //  26  for an assembly record, the assembly name
   int32_t created;         //  96  calendar seconds, a 32-bit time-stamp slot
   int32_t modified;        // 100  same form; 0 unless carried over from an old item

@@ -23,8 +23,17 @@ struct Cache {
 
 Cache* g_cache;
 
+// Kept across the cache's own lifetime, so that a new cache never repeats a
+// stamp an old one gave. Never 0, which FormulaCacheStamp gives for no cache.
+uint32_t g_stamp = 1;
+
+void StampAdvance() {
+  if (++g_stamp == 0) g_stamp = 1;
+}
+
 // Forgets every loaded formula whose slot is not in use.
 void CacheDropIdle(Cache* cache) {
+  StampAdvance();
   for (CacheSlot& s : cache->slots) {
     if (s.uses == 0) s.loaded = false;
   }
@@ -63,6 +72,7 @@ Code FormulaCacheLoad(int32_t code, int* slot) {
   if (pick < 0) return kMsgCallsTooComplex;
 
   CacheSlot& s = cache->slots[pick];
+  StampAdvance();
   s.loaded = false;
   s.uses = 0;
   if (Code c = FormulaReadByCode(code, &s.image); c != kDone) {
@@ -81,6 +91,20 @@ FormulaRecord* FormulaCacheRecord(int slot) {
   return &g_cache->slots[slot].image;
 }
 
+uint32_t FormulaCacheStamp() {
+  return g_cache && g_cache->generation == FormulaLoaderGeneration() ? g_stamp : 0;
+}
+
+void FormulaCacheTouched() { StampAdvance(); }
+
+bool FormulaCacheHolds(int32_t code, int slot) {
+  if (!g_cache || slot < 0 || slot >= kFormulaCacheSlots || g_cache->generation != FormulaLoaderGeneration()) {
+    return false;
+  }
+  const CacheSlot& s = g_cache->slots[slot];
+  return s.loaded && s.code == code;
+}
+
 void FormulaCacheRelease(int slot) {
   assert(g_cache && slot >= 0 && slot < kFormulaCacheSlots && g_cache->slots[slot].uses > 0);
   --g_cache->slots[slot].uses;
@@ -96,6 +120,7 @@ void FormulaCacheEmpty() {
   }
   MemFree(g_cache);
   g_cache = nullptr;
+  StampAdvance();
 }
 
 int FormulaCacheLoadedCount() {

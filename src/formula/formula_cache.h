@@ -32,6 +32,21 @@ Code FormulaCacheLoad(int32_t code, int* slot);
 // The image in a slot returned by FormulaCacheLoad and not yet released.
 FormulaRecord* FormulaCacheRecord(int slot);
 
+// A number that changes whenever an image in the cache may have changed: a
+// formula read into a slot, slots emptied, a database change reported (also
+// one the cache has not yet acted on), or FormulaCacheTouched. While it stays
+// the same, every loaded slot keeps its formula and bytes, and a load of a
+// loaded formula answers its slot without reading.
+uint32_t FormulaCacheStamp();
+
+// True when `slot` holds the formula with `code` for the loader's current
+// generation, so that loading `code` would answer that slot without reading.
+bool FormulaCacheHolds(int32_t code, int slot);
+
+// Someone changed bytes of a formula image that may be in the cache (the
+// call check writing a resolved code): advances the stamp.
+void FormulaCacheTouched();
+
 // Ends one use of the slot; the formula stays loaded for the next call.
 void FormulaCacheRelease(int slot);
 

@@ -263,13 +263,17 @@ Code FormulaPrint(const FormulaView& v, char* out, size_t size, int width, size_
         size_t n = Format(text, sizeof text, " [%s]", *name ? name : "????");
         p.Piece(text, n);
       } else if (t >= kTokFirstReservedOp && t <= kTokLastReservedOp) {
+        // A token of a later version: shown in place, and the formula is
+        // incompatible as the evaluator finds it.
         p.Piece("?Operator?");
+        p.Fail(kMsgFormulaIncompatible);
       } else if (FormulaTokenIsFunction(t)) {
         char text[16];
         size_t n = Format(text, sizeof text, "%s ", kFormulaFunctionNames[t - kTokFirstFunction]);
         p.Piece(text, n);
       } else if (t >= kTokFirstReservedFunc && t <= kTokLastReservedFunc) {
         p.Piece("?Function?");
+        p.Fail(kMsgFormulaIncompatible);
       } else if (FormulaTokenIsVariable(t)) {
         const int n = t - kTokFirstVariable + 1;
         char positional[4] = {'$', n <= kFormulaVariables ? static_cast<char>('0' + n) : '?', '\0', '\0'};

@@ -1,6 +1,7 @@
 #include "formula/formula_stream.h"
 
 #include "formula/formula_args.h"
+#include "formula/formula_cache.h"
 #include "formula/formula_loader.h"
 #include "formula/formula_walk.h"
 #include "platform/os/message_ids.h"
@@ -63,11 +64,16 @@ Code CheckOneCall(const FormulaView& v, FormulaWalk* w, int mode, int depth) {
     return kMsgCalledFormulaMissing;
   }
   if (c != kDone) return c;
-  std::memcpy(FormulaViewStream(v) + codeAt, &code, 4);
+  if (std::memcmp(FormulaViewStream(v) + codeAt, &code, 4) != 0) {
+    std::memcpy(FormulaViewStream(v) + codeAt, &code, 4);
+    FormulaCacheTouched();  // the image may be a cached callee's
+  }
   if (mode != kCheckRecursive) return kDone;
 
-  FormulaRecord record;
-  c = FormulaReadByCode(code, &record);
+  // The callee comes from the formula cache, where the evaluation finds it
+  // next; its slot stays in use while its own calls are checked.
+  int slot;
+  c = FormulaCacheLoad(code, &slot);
   if (c != kDone) {
     if (c < kFirstMessage) {
       ArgSetFormulaName(v);
@@ -76,7 +82,9 @@ Code CheckOneCall(const FormulaView& v, FormulaWalk* w, int mode, int depth) {
     }
     return c;
   }
-  return CheckCalls(FormulaViewOfRecord(&record), mode, depth + 1, nullptr);
+  c = CheckCalls(FormulaViewOfRecord(FormulaCacheRecord(slot)), mode, depth + 1, nullptr);
+  FormulaCacheRelease(slot);
+  return c;
 }
 
 Code CheckCalls(const FormulaView& v, int mode, int depth, int* highest) {

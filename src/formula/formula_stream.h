@@ -27,7 +27,8 @@ inline constexpr int kFormulaCallDepth = 8;  // levels of calls allowed below a 
 // 653 (no expression), 654 (error form), 605 (version), 606 (corrupt token or
 // no end token), 620 (a call's list position is beyond the list), 619 (callee
 // not found: arguments this formula's name and the callee's), 639 (more than
-// 8 levels of calls), or a failure of the loader. On failure the first
+// 8 levels of calls), or a failure of the loader or the formula cache (652,
+// 65280). In mode 3 the callees are read through the formula cache. On failure the first
 // message argument slot, when still empty, receives this formula's name.
 // *highest (may be null) receives the highest variable number referenced.
 Code FormulaCheckCalls(const FormulaView& v, int mode, int* highest = nullptr);

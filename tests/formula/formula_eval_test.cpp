@@ -305,6 +305,19 @@ TEST_F(FormulaEval, NoAllocationAfterTheFirstEvaluation) {
   EXPECT_EQ(library_.reads, reads) << "callees come from the cache";
 }
 
+TEST_F(FormulaEval, CheckAndEvaluateReadEachCalleeOnce) {
+  ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
+  ASSERT_EQ(library_.Add("Wall", "Area(Len, Ht) - Openings"), kDone);
+  double r;
+  int reads = library_.reads;
+  ASSERT_EQ(Eval("Wall(4, 2, 1) + Area(1, 2)", &r), kDone);
+  EXPECT_EQ(r, 9);
+  EXPECT_EQ(library_.reads, reads + 2) << "the check loads both callees into the cache, the evaluation finds them";
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Eval("Wall(4, 2, 1) + Area(1, 2)", &r), kDone);
+  EXPECT_EQ(library_.reads, reads + 2);
+  EXPECT_EQ(FormulaCacheLoadedCount(), 2);
+}
+
 TEST_F(FormulaEval, OutOfMemoryGives65280AndLeaksNothing) {
   ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
   library_.ResolveAll();
@@ -389,6 +402,215 @@ TEST_F(FormulaEval, FailureInACalleeNamesTheCallee) {
   double block[kFormulaEvalSlots] = {};
   EXPECT_EQ(FormulaEvaluate(f.view, block), kMsgFormulaIncompatible);
   EXPECT_STREQ(FormulaArg(0), "<Formula 101>");
+}
+
+// ---- Recorded programs against the stream ---------------------------------------------------------------------------
+
+// Random formula text over variables a, b, c, numbers, units, every operator,
+// the functions (sometimes with a wrong argument count) and calls.
+class FormulaText {
+ public:
+  explicit FormulaText(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+
+  std::string Expression(int depth) {
+    if (depth <= 0 || Below(10) < 3) return Operand();
+    static const char* const kBinary[] = {" + ", " - ", " * ", " / ", "^",     " = ",    " <> ", " < ",
+                                          " > ", " <= ", " >= ", " && ", " || ", " And ", " Or ", " != "};
+    switch (Below(8)) {
+      case 0:
+        return "-" + Expression(depth - 1);
+      case 1:
+        return (Below(2) ? "Not " : "!") + Expression(depth - 1);
+      case 2:
+        return "(" + Expression(depth - 1) + ")";
+      case 3:
+        return Function(depth - 1);
+      case 4:
+        return Call(depth - 1);
+      default:
+        return Expression(depth - 1) + kBinary[Below(16)] + Expression(depth - 1);
+    }
+  }
+
+  uint32_t Below(uint32_t n) {
+    state_ = state_ * 1103515245u + 12345u;
+    return (state_ >> 8) % n;
+  }
+
+ private:
+  std::string Operand() {
+    static const char* const kUnits[] = {"ft", "in", "m", "sqft", "yd", "cm"};
+    switch (Below(7)) {
+      case 0:
+        return "PI";
+      case 1:
+        return std::to_string(Below(300)) + " [" + kUnits[Below(6)] + "]";
+      case 2:
+        return std::to_string(Below(100)) + "." + std::to_string(Below(100));
+      case 3:
+        return std::to_string(Below(70000));
+      default:
+        return std::string(1, static_cast<char>('a' + Below(3)));
+    }
+  }
+
+  std::string Args(int count, int depth) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += (i ? ", " : "") + Expression(depth);
+    return s;
+  }
+
+  std::string Function(int depth) {
+    static const char* const kOne[] = {"QUANTITY", "ROUND", "ROUNDUP", "ROUNDDOWN", "SIN",  "COS",
+                                       "TAN",      "ARCSIN", "ARCCOS", "ARCTAN",    "ABS",  "SQRT",
+                                       "LOG",      "LOG10",  "EXP",    "UNITSYSTEM"};
+    static const char* const kList[] = {"SELECT", "MAXIMUM", "MINIMUM", "SUM", "AVERAGE", "SELECTIF"};
+    bool wrong = Below(40) == 0;
+    switch (Below(3)) {
+      case 0:
+        return std::string(kOne[Below(16)]) + "(" + Args(wrong ? 2 : 1, depth) + ")";
+      case 1:
+        return std::string(Below(2) ? "REMAINDER" : "UNITSELECT") + "(" + Args(wrong ? 1 : 2, depth) + ")";
+      default:
+        return std::string(kList[Below(6)]) + "(" + Args(1 + static_cast<int>(Below(5)), depth) + ")";
+    }
+  }
+
+  std::string Call(int depth) {
+    if (Below(30) == 0) return "Area(" + Expression(depth) + ")";  // one argument short
+    return Below(2) ? "Area(" + Args(2, depth) + ")" : "Wall(" + Args(3, depth) + ")";
+  }
+
+  uint32_t state_;
+};
+
+TEST_F(FormulaEval, ProgramsGiveWhatTheStreamGives) {
+  ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
+  ASSERT_EQ(library_.Add("Wall", "Area(Len, Ht) - SELECT(UNITSYSTEM(0), Openings, 1 [m])"), kDone);
+  library_.ResolveAll();
+  const double kValues[] = {0, -0.0, 1, -1, 2.5, -2.5, 0.1, 7, 90, 1e300, -1e-300, NAN, INFINITY};
+  int evaluated = 0;
+  int failed = 0;
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    FormulaText gen(seed);
+    const std::string text = gen.Expression(1 + static_cast<int>(gen.Below(5)));
+    TestFormula f;
+    if (FormulaCompile(f.view, text.c_str(), nullptr) != kDone) continue;
+    SCOPED_TRACE(text);
+    const bool metric = gen.Below(2) != 0;
+    UnitSystemSet(metric ? kUnitMetric : kUnitEnglish);
+    if (gen.Below(2)) f.record.flags |= kFormulaSmartUnits;
+    f.record.unit = TestUnit(gen.Below(2) ? "sqft" : "m", metric);
+    for (int i = 1; i <= FormulaViewVarCount(f.view); ++i) FormulaViewSetVarUnit(f.view, i, TestUnit("ft", metric));
+    if (FormulaCheckCalls(f.view, kCheckRecursive) != kDone) continue;  // "Not Area" is a name of its own
+
+    // The first evaluation records; the others, with other values, run the
+    // program and must give the stream's value, or its failure.
+    for (int round = 0; round < 4; ++round) {
+      double fast[kFormulaEvalSlots] = {-1};
+      for (int i = 1; i < kFormulaEvalSlots; ++i) fast[i] = kValues[gen.Below(sizeof kValues / sizeof kValues[0])];
+      double slow[kFormulaEvalSlots];
+      std::memcpy(slow, fast, sizeof slow);
+      FormulaArgsClear();
+      const Code want = FormulaEvaluateStream(f.view, slow);
+      const std::string wantArgs = std::string(FormulaArg(0)) + "|" + FormulaArg(1) + "|" + FormulaArg(2);
+      FormulaArgsClear();
+      const Code got = FormulaEvaluate(f.view, fast);
+      ASSERT_EQ(got, want) << "round " << round;
+      ASSERT_EQ(std::string(FormulaArg(0)) + "|" + FormulaArg(1) + "|" + FormulaArg(2), wantArgs);
+      // Bit for bit, but a NaN is any NaN: which operand's NaN an operation
+      // passes on is the compiler's choice.
+      const bool same = (std::isnan(fast[0]) && std::isnan(slow[0])) || std::memcmp(&fast[0], &slow[0], 8) == 0;
+      ASSERT_TRUE(same) << fast[0] << " against " << slow[0];
+      ++evaluated;
+      failed += got != kDone;
+    }
+  }
+  EXPECT_GT(evaluated, 4000);
+  EXPECT_GT(failed, 0) << "the failures are compared too";
+  EXPECT_LT(failed, evaluated / 4);
+}
+
+// A program is used only while what it was recorded from stays the same.
+TEST_F(FormulaEval, ProgramsFollowChanges) {
+  int32_t areaCode;
+  ASSERT_EQ(library_.Add("Area", "L * W", 0, {}, &areaCode), kDone);
+  TestFormula f;
+  ASSERT_EQ(FormulaCompile(f.view, "Area(a, 3) + 1", nullptr), kDone);
+  ASSERT_EQ(FormulaCheckCalls(f.view, kCheckRecursive), kDone);
+  double block[kFormulaEvalSlots] = {0, 2};
+  ASSERT_EQ(FormulaEvaluate(f.view, block), kDone);
+  ASSERT_EQ(FormulaEvaluate(f.view, block), kDone);
+  EXPECT_EQ(block[0], 7);
+
+  // The stream's bytes change in place: a constant.
+  ASSERT_EQ(f.record.stream[f.record.streamLength - 3], kTokInt8);
+  f.record.stream[f.record.streamLength - 2] = 5;
+  ASSERT_EQ(FormulaEvaluate(f.view, block), kDone);
+  EXPECT_EQ(block[0], 11);
+
+  // The callee is edited and the change reported.
+  ASSERT_EQ(FormulaCompile(FormulaViewOfRecord(&library_.Last()), "L + W", nullptr), kDone);
+  FormulaLoaderChanged();
+  ASSERT_EQ(FormulaEvaluate(f.view, block), kDone);
+  EXPECT_EQ(block[0], 10);
+  FormulaCacheEmpty();
+  ASSERT_EQ(FormulaEvaluate(f.view, block), kDone);
+  EXPECT_EQ(block[0], 10);
+
+  // The callee disappears: the failure is the stream's.
+  library_.Uninstall();
+  EXPECT_EQ(FormulaEvaluate(f.view, block), kMsgFormulaCodeNotFound);
+  EXPECT_EQ(FormulaArg(0), std::to_string(areaCode));
+  library_.Install();
+
+  // The variable count, the Smart Units flag and the units.
+  TestFormula g;
+  ASSERT_EQ(FormulaCompile(g.view, "UNITSELECT(a, b) * 2", nullptr), kDone);
+  double values[kFormulaEvalSlots] = {0, 3, 4};
+  ASSERT_EQ(FormulaEvaluate(g.view, values), kDone);
+  ASSERT_EQ(FormulaEvaluate(g.view, values), kDone);
+  EXPECT_EQ(values[0], 6);
+  g.record.unit = TestUnit("m", true);
+  ASSERT_EQ(FormulaEvaluate(g.view, values), kDone);
+  EXPECT_EQ(values[0], 8);
+  g.record.flags |= kFormulaSmartUnits;
+  g.record.unit = TestUnit("in");
+  FormulaViewSetVarUnit(g.view, 1, TestUnit("ft"));
+  ASSERT_EQ(FormulaEvaluate(g.view, values), kDone);
+  EXPECT_DOUBLE_EQ(values[0], 72);
+  FormulaViewSetVarUnit(g.view, 1, TestUnit("in"));
+  ASSERT_EQ(FormulaEvaluate(g.view, values), kDone);
+  EXPECT_DOUBLE_EQ(values[0], 6);
+  FormulaViewSetVarCount(g.view, 1);
+  EXPECT_EQ(FormulaEvaluate(g.view, values), kMsgEvaluatorInternal);
+  EXPECT_STREQ(FormulaArg(0), "643");
+
+  // A callee pushed out of the cache by a later one is read again by every
+  // evaluation, so an edit shows at once even unreported, as it does when
+  // the stream is read. A1 takes slot 0, B1..B7 the others, A2 then A1's.
+  for (int i = 1; i <= 7; ++i) ASSERT_EQ(library_.Add("B" + std::to_string(i), "x"), kDone);
+  ASSERT_EQ(library_.Add("A2", "x * 2"), kDone);
+  ASSERT_EQ(library_.Add("A1", "x * 1"), kDone);
+  library_.ResolveAll();
+  FormulaCacheEmpty();
+  auto compiled = [](TestFormula* t, const char* source) {
+    EXPECT_EQ(FormulaCompile(t->view, source, nullptr), kDone);
+    EXPECT_EQ(FormulaCheckCalls(t->view, kCheckResolveAll), kDone);
+  };
+  TestFormula one, others, h;
+  compiled(&one, "A1(1)");
+  compiled(&others, "B1(1) + B2(1) + B3(1) + B4(1) + B5(1) + B6(1) + B7(1)");
+  compiled(&h, "A1(1) + A2(1)");
+  ASSERT_EQ(FormulaEvaluate(one.view, values), kDone);
+  ASSERT_EQ(FormulaEvaluate(others.view, values), kDone);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(FormulaEvaluate(h.view, values), kDone);
+    EXPECT_EQ(values[0], 3);
+  }
+  ASSERT_EQ(FormulaCompile(FormulaViewOfRecord(&library_.Last()), "x * 11", nullptr), kDone);
+  ASSERT_EQ(FormulaEvaluate(h.view, values), kDone);
+  EXPECT_EQ(values[0], 13);
 }
 
 TEST(FormulaBuiltins, ExactRules) {

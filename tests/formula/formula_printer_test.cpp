@@ -113,7 +113,9 @@ TEST(FormulaPrint, DamagedStreams) {
     const char* printed;
     Code result;
   } cases[] = {
-      {"reserved tokens", {1, 20, 48, 31, 75, 24, 23, 21}, "", "?Operator? + ?Function?()", kDone},
+      {"reserved operator", {1, 20, 48, 31, 4, 2, 21}, "", "?Operator? + 2", kMsgFormulaIncompatible},
+      {"reserved function", {1, 20, 4, 1, 31, 75, 24, 23, 21}, "", "1 + ?Function?()", kMsgFormulaIncompatible},
+      {"reserved token, then a corrupt one", {1, 20, 50, 9, 21}, "", "?Operator?", kMsgFormulaIncompatible},
       {"unknown token stops", {1, 20, 4, 1, 31, 9, 4, 2, 21}, "", "1 + ", kMsgFormulaCorruptToken},
       {"no end token", {1, 20, 4, 1}, "", "1", kMsgFormulaCorruptToken},
       {"call beyond the list",

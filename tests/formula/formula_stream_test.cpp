@@ -22,12 +22,14 @@ class FormulaTable : public testing::Test {
   }
   void TearDown() override { FormulaLoaderSet(nullptr); }
 
-  // Compiles `source` as formula `code` named `name` and lists it.
+  // Compiles `source` as formula `code` named `name` and lists it, reporting
+  // the change as the database does (the formula cache reads callees again).
   void Add(int32_t code, const char* name, const char* source) {
     TestFormula f(name);
     f.record.code = code;
     ASSERT_EQ(FormulaCompile(f.view, source, nullptr), kDone) << source;
     formulas_.push_back(f.record);
+    FormulaLoaderChanged();
   }
 
   static Code FindByName(void* ctx, const char* name, int32_t* code) {

@@ -1,0 +1,44 @@
+// CSV text as the item database companion reads and writes it: comma
+// separated fields, double quotes around a field that holds a comma, a quote
+// or a line end, a doubled quote for a quote inside one. Lines end with LF or
+// CR LF; a UTF-8 byte order mark at the start is skipped. The bytes are UTF-8;
+// converting them to the database's Windows-1252 is the field readers' work
+// (db_csv_fields.h).
+//
+// The first row of every file names its columns; the rows after it are data.
+// A blank line (no bytes at all before its line end) is skipped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CsvRow {
+  int line;  // 1-based line on which the row starts
+  std::vector<std::string> fields;
+};
+
+// Splits `text` into rows. True with *rows filled; false with *line and
+// *reason telling where and why the text is not CSV (a quote left open, text
+// after a closing quote, a NUL byte, more than kCsvMaxFields fields, a field
+// longer than kCsvMaxFieldBytes).
+inline constexpr size_t kCsvMaxFields = 64;
+inline constexpr size_t kCsvMaxFieldBytes = 4096;
+bool CsvParse(std::string_view text, std::vector<CsvRow>* rows, int* line, std::string* reason);
+
+// Appends one row to *out, quoting the fields that need it, ended by LF.
+void CsvAppendRow(std::string* out, const std::vector<std::string>& fields);
+
+// The columns of a file as its header row names them.
+struct CsvHeader {
+  std::vector<std::string> names;
+  // The index of column `name`, or -1 when the file has no such column.
+  int Find(std::string_view name) const;
+};
+
+// Checks a header row against the columns a file may have: every name must
+// be one of `known` and appear once, and every name of `required` must be
+// there. True, or false with *reason.
+bool CsvHeaderCheck(const CsvRow& header, const std::vector<std::string_view>& known,
+                    const std::vector<std::string_view>& required, CsvHeader* out, std::string* reason);

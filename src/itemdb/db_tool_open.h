@@ -1,0 +1,24 @@
+// Opening an item database for the command-line companion: the dictionary
+// check, the engine's setup and the lock table, without the program's
+// startup rules (no user id written to the profiles, no default database).
+//
+// `name` is the database's path without extension, relative to the working
+// directory or absolute, used as given.
+#pragma once
+
+#include <string>
+
+#include "platform/os/code.h"
+
+// Opens `name` for reading (read locks, so readers share it) or for writing
+// (exclusive locks). 0, or a message number with *reason telling why:
+//   550 / 551 the dictionary NAME.dbd is not of this schema / of the earlier one;
+//   kNotFound the dictionary is missing or cannot be read;
+//   567 another user holds the database exclusively (reading); 570 another
+//       user has it open, 568 the locks failed otherwise (writing);
+//   an engine message when the engine refuses the open.
+// Afterwards the formula loader reads the formulas of this database.
+[[nodiscard]] Code ItemDbToolOpen(const char* name, bool write, std::string* reason);
+
+// Closes what ItemDbToolOpen opened (nothing when nothing is open).
+void ItemDbToolClose();

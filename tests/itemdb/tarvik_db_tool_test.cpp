@@ -1,0 +1,102 @@
+// The tarvik-db program itself: its commands, exit status and messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string output;  // standard output and standard error together
+};
+
+ToolRun Tool(const std::string& args) {
+  std::string command = std::string("'") + TARVIK_DB_PATH + "' " + args + " 2>&1";
+  ToolRun run{-1, ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return run;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.output.append(buf, n);
+  int status = pclose(p);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void Write(const std::string& path, const char* text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+std::string Q(const std::string& s) { return "'" + s + "'"; }
+
+TEST(TarvikDbToolTest, CreateImportCheckExportAndDump) {
+  TempDir dir;
+  const std::string db = dir.File("COST"), src = dir.File("in"), out = dir.File("out");
+  ASSERT_EQ(std::system(("mkdir " + Q(src)).c_str()), 0);
+  Write(src + "/divisions.csv", "code,name\n3,Concrete\n");
+  Write(src + "/major_sections.csv", "code,division,name\n3300,3,Cast-in-Place Concrete\n");
+  Write(src + "/minor_sections.csv", "code,major,name\n3310,3300,Structural Concrete\n");
+  Write(src + "/items.csv",
+        "minor,code,description,takeoff_unit,mat_unit,mat_price\n3310,0010,Concrete,cuyd,cuyd,164\n");
+
+  EXPECT_EQ(Tool("create " + Q(db)).status, 0);
+  ToolRun again = Tool("create " + Q(db + ".db"));
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.output.find("cannot create"), std::string::npos) << again.output;
+
+  ToolRun trial = Tool("import --dry-run " + Q(db) + " " + Q(src));
+  EXPECT_EQ(trial.status, 0) << trial.output;
+  EXPECT_NE(trial.output.find("trial run"), std::string::npos);
+  ToolRun import = Tool("import " + Q(db) + " " + Q(src));
+  EXPECT_EQ(import.status, 0) << import.output;
+  EXPECT_NE(import.output.find("items.csv            1"), std::string::npos) << import.output;
+
+  ToolRun check = Tool("check " + Q(db));
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.output, "no problems\n");
+  EXPECT_EQ(Tool("export " + Q(db) + " " + Q(out)).status, 0);
+  FILE* f = std::fopen((out + "/items.csv").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char line[512] = {};
+  std::fgets(line, sizeof line, f);
+  std::fgets(line, sizeof line, f);
+  std::fclose(f);
+  EXPECT_STREQ(line, "3310,0010,Concrete,cuyd,,,,,cuyd,,164,,,,,,,,,,,,,\n");
+  ToolRun dump = Tool("dump " + Q(db));
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_NE(dump.output.find("\"description\": \"Concrete\""), std::string::npos) << dump.output;
+}
+
+TEST(TarvikDbToolTest, ABadRowNamesFileAndLineAndImportsNothing) {
+  TempDir dir;
+  const std::string db = dir.File("COST"), src = dir.File("in");
+  ASSERT_EQ(std::system(("mkdir " + Q(src)).c_str()), 0);
+  Write(src + "/divisions.csv", "code,name\n3,Concrete\n");
+  Write(src + "/items.csv", "minor,code,description\n\"3310\",0010,\"two, words\"\n999,0020,Nowhere\n");
+  ASSERT_EQ(Tool("create " + Q(db)).status, 0);
+  ToolRun import = Tool("import " + Q(db) + " " + Q(src));
+  EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.output.find("items.csv:2: there is no minor section 3310\n"), std::string::npos) << import.output;
+  EXPECT_NE(import.output.find("nothing was imported"), std::string::npos);
+  ToolRun dump = Tool("dump " + Q(db));
+  EXPECT_NE(dump.output.find("\"divisions\": []"), std::string::npos) << dump.output;
+}
+
+TEST(TarvikDbToolTest, BadCommandLinesAndMissingDatabases) {
+  TempDir dir;
+  EXPECT_EQ(Tool("").status, 2);
+  EXPECT_EQ(Tool("frobnicate x").status, 2);
+  EXPECT_EQ(Tool("export onlyone").status, 2);
+  ToolRun missing = Tool("check " + Q(dir.File("none")));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("cannot read the dictionary"), std::string::npos) << missing.output;
+}
+
+}  // namespace
