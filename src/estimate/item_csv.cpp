@@ -244,8 +244,7 @@ bool ItemCsvFieldUsable(int number) {
   if (number == kFieldNoMinorSectionCode) return true;
   if (!ItemFieldIsEditable(number)) return false;
   // The rest are usable when an edit of them can succeed without list access:
-  // this leaves out the work-breakdown lists, and the unit fields for as long
-  // as unit names cannot be set.
+  // this leaves out the work-breakdown lists.
   EstItem probe;
   ItemStart(&probe, 0);
   return ItemFieldEdit(&probe, number, "", nullptr) == kDone;

@@ -78,6 +78,17 @@ TEST(ItemCsvRead, HeaderAndTextForms) {
   EXPECT_STREQ(r.items[1].description, "\"quoted\"");
 }
 
+TEST(ItemCsvRead, UnitColumnsTakeUnitNames) {
+  Read r("Takeoff Unit,Materials Units,Takeoff Quantity\nsqft,bndl,10\n");
+  ASSERT_EQ(r.code, kDone) << r.error.reason;
+  char name[kUnitNameSize];
+  UnitFieldCurrentName(r.items[0].takeoffUnit, kUnitWhichOwn, name);
+  EXPECT_STREQ(name, "sqft");
+  UnitFieldCurrentName(r.items[0].matUnit, kUnitWhichOwn, name);
+  EXPECT_STREQ(name, "bndl");
+  EXPECT_EQ(+r.items[0].matQuantity, 10);
+}
+
 TEST(ItemCsvRead, HeaderOnlyGivesNoItems) {
   Read r("Takeoff Quantity\r\n\r\n");
   EXPECT_EQ(r.code, kDone);
@@ -101,7 +112,6 @@ TEST(ItemCsvRead, BadInputNamesLineAndReason) {
       {"derived lookup field", "CSI Division Name\n", 1, "CSI Division Name cannot be set"},
       {"assembly name", "Assembly Name\n", 1, "Assembly Name cannot be set"},
       {"work-breakdown list", "Location\nNorth\n", 1, "Location cannot be set"},
-      {"unit field", "Takeoff Unit\nsqft\n", 1, "Takeoff Unit cannot be set"},
       {"date", "Creation Date\n", 1, "Creation Date cannot be set"},
       {"not a number", "Item Description,Takeoff Quantity\nA,1\nB,1O\n", 3, "Takeoff Quantity: not a number"},
       {"trailing text", "Labor Rate\n12 per hour\n", 2, "Labor Rate: not a number"},
