@@ -1,0 +1,246 @@
+// The clipboard over the toolkit's: a MIME type for each format, our own
+// blocks while we own the data, blocks made on demand from foreign data.
+#include "platform/ui/clipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/os/text.h"
+#include "platform/ui/global_memory.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+struct ClipState {
+  bool open = false;
+  HWND openBy = 0;
+  HWND owner = 0;
+  std::map<UINT, HGLOBAL> held;     // blocks we put there, while the toolkit shows our data
+  std::map<UINT, HGLOBAL> foreign;  // blocks made from another program's data
+  const QMimeData* published = nullptr;
+  bool dirty = false;  // set since the last publication
+  bool watching = false;
+  std::vector<std::string> names;  // registered formats, from 0xC000
+};
+
+ClipState& S() {
+  static ClipState& s = *new ClipState();
+  return s;
+}
+
+constexpr UINT kFirstRegistered = 0xC000;
+
+void FreeAll(std::map<UINT, HGLOBAL>* blocks) {
+  for (auto& [format, mem] : *blocks) GlobalFree(mem);
+  blocks->clear();
+}
+
+// "TarvikItem" -> "application/x-tarvik-item"; "Budget Lines" -> "application/x-tarvik-budget-lines".
+QString MimeOf(UINT format) {
+  if (format == CF_TEXT || format == CF_OEMTEXT) return QStringLiteral("text/plain");
+  if (format < kFirstRegistered || format - kFirstRegistered >= S().names.size()) return QString();
+  std::string name = S().names[format - kFirstRegistered];
+  if (name.size() > 6 && TextCompareNoCase(name.substr(0, 6).c_str(), "tarvik") == 0) name = name.substr(6);
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    bool upper = c >= 'A' && c <= 'Z';
+    if (upper && !out.empty() && out.back() != '-') out += '-';
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      out += static_cast<char>(upper ? c - 'A' + 'a' : c);
+    else if (!out.empty() && out.back() != '-')
+      out += '-';
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return QStringLiteral("application/x-tarvik-") + QString::fromLatin1(out.c_str());
+}
+
+QClipboard* Board() {
+  UiStart();
+  return QApplication::clipboard();
+}
+
+void Watch() {
+  if (S().watching) return;
+  S().watching = true;
+  QObject::connect(Board(), &QClipboard::dataChanged, [] {
+    ClipState& s = S();
+    if (Board()->mimeData() == s.published && s.published) return;
+    // Another program (or another clipboard mode) took the clipboard.
+    s.published = nullptr;
+    FreeAll(&s.foreign);
+    if (!s.held.empty()) {
+      FreeAll(&s.held);
+      if (IsWindow(s.owner)) SendMessage(s.owner, WM_DESTROYCLIPBOARD, 0, 0);
+    }
+    s.owner = 0;
+  });
+}
+
+bool Ours() { return S().dirty || (S().published && Board()->mimeData() == S().published); }
+
+// CF_TEXT bytes (up to the NUL, CR LF line ends) as toolkit text.
+QString TextToQt(const char* p, size_t n) {
+  QString out;
+  for (size_t i = 0; i < n && p[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
+    out += QChar(static_cast<char32_t>(TextCharToUnicode(c)));
+  }
+  return out;
+}
+
+std::string TextFromQt(const QString& s) {
+  std::string out;
+  for (QChar ch : s) {
+    if (ch == QLatin1Char('\n')) {
+      out += "\r\n";
+      continue;
+    }
+    int c = TextCharFromUnicode(ch.unicode());
+    out += c > 0 ? static_cast<char>(c) : '?';
+  }
+  return out;
+}
+
+void Publish() {
+  ClipState& s = S();
+  s.dirty = false;
+  auto* data = new QMimeData();
+  for (auto& [format, mem] : s.held) {
+    const char* p = static_cast<const char*>(GlobalLock(mem));
+    size_t n = GlobalSize(mem);
+    if (format == CF_TEXT || format == CF_OEMTEXT)
+      data->setText(TextToQt(p ? p : "", p ? n : 0));
+    else
+      data->setData(MimeOf(format), QByteArray(p ? p : "", static_cast<qsizetype>(p ? n : 0)));
+    GlobalUnlock(mem);
+  }
+  s.published = data;
+  Board()->setMimeData(data);
+}
+
+HGLOBAL BlockOf(const QByteArray& bytes) {
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, static_cast<size_t>(bytes.size()));
+  if (!mem) return 0;
+  if (void* p = GlobalLock(mem)) memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
+  GlobalUnlock(mem);
+  return mem;
+}
+
+}  // namespace
+
+BOOL OpenClipboard(HWND hwnd) {
+  Watch();
+  ClipState& s = S();
+  if (s.open && s.openBy != hwnd) return FALSE;
+  s.open = true;
+  s.openBy = hwnd;
+  return TRUE;
+}
+
+BOOL CloseClipboard() {
+  ClipState& s = S();
+  if (!s.open) return FALSE;
+  s.open = false;
+  s.openBy = 0;
+  if (s.dirty) Publish();
+  return TRUE;
+}
+
+BOOL EmptyClipboard() {
+  ClipState& s = S();
+  if (!s.open) return FALSE;
+  HWND previous = s.owner;
+  bool had = !s.held.empty();
+  FreeAll(&s.held);
+  FreeAll(&s.foreign);
+  s.owner = s.openBy;
+  if (had && previous && IsWindow(previous)) SendMessage(previous, WM_DESTROYCLIPBOARD, 0, 0);
+  s.dirty = true;  // an empty clipboard is published at close too
+  return TRUE;
+}
+
+HGLOBAL SetClipboardData(UINT format, HGLOBAL mem) {
+  ClipState& s = S();
+  if (!s.open || MimeOf(format).isEmpty() || !mem || GlobalFlags(mem) == 0x8000) return 0;
+  if (!Ours()) {
+    // Adding to another program's data is not possible: it becomes ours.
+    FreeAll(&s.foreign);
+    s.owner = s.openBy;
+  }
+  auto it = s.held.find(format);
+  if (it != s.held.end() && it->second != mem) GlobalFree(it->second);
+  s.held[format] = mem;
+  s.dirty = true;
+  return mem;
+}
+
+HGLOBAL GetClipboardData(UINT format) {
+  ClipState& s = S();
+  if (!s.open) return 0;
+  if (Ours()) {
+    auto it = s.held.find(format);
+    return it == s.held.end() ? 0 : it->second;
+  }
+  if (auto it = s.foreign.find(format); it != s.foreign.end()) return it->second;
+  QString mime = MimeOf(format);
+  const QMimeData* data = Board()->mimeData();
+  if (mime.isEmpty() || !data) return 0;
+  HGLOBAL mem = 0;
+  if (format == CF_TEXT || format == CF_OEMTEXT) {
+    if (!data->hasText()) return 0;
+    std::string text = TextFromQt(data->text());
+    mem = BlockOf(QByteArray(text.c_str(), static_cast<qsizetype>(text.size() + 1)));
+  } else {
+    if (!data->hasFormat(mime)) return 0;
+    mem = BlockOf(data->data(mime));
+  }
+  if (mem) s.foreign[format] = mem;
+  return mem;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format) {
+  Watch();
+  if (Ours()) return S().held.count(format) ? TRUE : FALSE;
+  QString mime = MimeOf(format);
+  const QMimeData* data = Board()->mimeData();
+  if (mime.isEmpty() || !data) return FALSE;
+  if (format == CF_TEXT || format == CF_OEMTEXT) return data->hasText() ? TRUE : FALSE;
+  return data->hasFormat(mime) ? TRUE : FALSE;
+}
+
+UINT RegisterClipboardFormat(LPCSTR name) {
+  if (!name || !*name) return 0;
+  ClipState& s = S();
+  for (size_t i = 0; i < s.names.size(); ++i)
+    if (TextCompareNoCase(s.names[i].c_str(), name) == 0) return kFirstRegistered + static_cast<UINT>(i);
+  if (s.names.size() >= 0x3FFF) return 0;
+  s.names.emplace_back(name);
+  return kFirstRegistered + static_cast<UINT>(s.names.size() - 1);
+}
+
+int GetClipboardFormatName(UINT format, LPSTR out, int size) {
+  ClipState& s = S();
+  if (!out || size <= 0 || format < kFirstRegistered || format - kFirstRegistered >= s.names.size()) return 0;
+  return static_cast<int>(TextCopy(out, static_cast<size_t>(size), s.names[format - kFirstRegistered].c_str()));
+}
+
+HWND GetClipboardOwner() { return IsWindow(S().owner) ? S().owner : 0; }
+
+int CountClipboardFormats() {
+  Watch();
+  if (Ours()) return static_cast<int>(S().held.size());
+  const QMimeData* data = Board()->mimeData();
+  if (!data) return 0;
+  int n = data->hasText() ? 1 : 0;
+  for (const QString& f : data->formats())
+    if (f.startsWith(QStringLiteral("application/x-tarvik-"))) ++n;
+  return n;
+}

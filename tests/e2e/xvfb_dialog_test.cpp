@@ -1,0 +1,114 @@
+// The dialog manager on a real display: xdotool types into a modal dialog
+// under Xvfb, tabs, uses a mnemonic and presses the default button with
+// Enter; the program reports what its dialog procedure read. A screenshot
+// of the filled dialog lands in the build directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool OnPath(const char* tool) {
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return system(cmd.c_str()) == 0;
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// An X server on a display it chooses itself, for the test's lifetime.
+class Display {
+ public:
+  Display() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n > 0 && pid_ > 0) name_ = ":" + std::string(buf, strcspn(buf, "\n"));
+  }
+  ~Display() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+  int Run(const std::string& cmd) const {
+    std::string full = "DISPLAY=" + name_ + " " + cmd + " >/dev/null 2>&1";
+    return system(full.c_str());
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+TEST(XvfbDialog, TypeTabAndEnterThroughTheDefaultButton) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  Display x;
+  if (x.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t prog = fork();
+  if (prog == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The keyboard map library hands strndup an unterminated buffer with a
+    // length that keeps the read in bounds; strict string checks report it.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string opts = std::string(asan ? asan : "") + ":strict_string_checks=0";
+    setenv("ASAN_OPTIONS", opts.c_str(), 1);
+    execl(TARVIK_E2E_DIALOG, TARVIK_E2E_DIALOG, nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* in = fdopen(out[0], "r");
+  char buf[256];
+  ASSERT_NE(fgets(buf, sizeof buf, in), nullptr);
+  ASSERT_STREQ(buf, "READY\n");
+  Sleep(700);
+  // Without a window manager the keyboard follows the pointer.
+  x.Run("xdotool mousemove 150 60");
+  Sleep(200);
+  x.Run("xdotool type --delay 30 'Wall A'");
+  x.Run("xdotool key Tab");
+  x.Run("xdotool type --delay 30 12x");
+  x.Run("xdotool key BackSpace alt+r");
+  Sleep(400);
+  x.Run(std::string("import -window root ") + TARVIK_E2E_SHOTS + "/e2e-dialog.png");
+  x.Run("xdotool key Return");
+  std::string all;
+  while (fgets(buf, sizeof buf, in)) all += buf;
+  fclose(in);
+  int status = 0;
+  waitpid(prog, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << all;
+  EXPECT_NE(all.find("END 1 name=Wall A count=12 ok=1 rush=1 (12)\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("EN_CHANGE 11\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("EN_CHANGE 13\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("RESULT 0\n"), std::string::npos) << all;
+}
+
+}  // namespace
