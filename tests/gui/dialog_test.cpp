@@ -313,6 +313,8 @@ TEST_F(DialogTest, EditLimitSelectionUndoAndClipboard) {
   // Paste into the multi-line edit, whose line ends count as CR LF.
   HWND notes = GetDlgItem(dlg, 23);
   SetWindowText(notes, "one\r\ntwo");
+  EXPECT_TRUE(Codes(23).empty());  // a multi-line text set by the program is no change
+  EXPECT_TRUE(Commanded(11, EN_CHANGE));
   EXPECT_EQ(GetWindowTextLength(notes), 8);
   EXPECT_EQ(SendMessage(notes, EM_GETLINECOUNT, 0, 0), 2);
   EXPECT_EQ(SendMessage(notes, EM_LINEINDEX, 1, 0), 5);

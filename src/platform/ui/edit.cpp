@@ -250,8 +250,13 @@ void SetText(HWND h, const char* text) {
     std::string plain;
     for (size_t i = 0; i < t.size(); ++i)
       if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) plain += t[i];
+    // A multi-line control reports no change for a text set by the program.
+    bool quiet = s->quiet;
+    s->quiet = true;
     s->multi->setPlainText(CtlToQt(plain.c_str()));
     s->multi->document()->setModified(false);
+    s->quiet = quiet;
+    s->last = Text(*s);
   }
   Notify(h);
 }
@@ -287,7 +292,7 @@ void MakeWidget(HWND h, const CREATESTRUCT* cs) {
   CtlAttach(h, widget);
   SetText(h, cs ? cs->lpszName : nullptr);
   s.last = Text(s);
-  s.quiet = false;
+  s.quiet = false;  // from here on changes are notified
 }
 
 // Whether the key event being handled was meant for this control's widget.
