@@ -23,15 +23,19 @@ namespace {
 
 constexpr int kLargestLimit = 32767;
 
-// Refuses characters that have no Windows-1252 form.
+// Refuses what the user types beyond the limit or without a Windows-1252
+// form. A text the program sets is never refused: the toolkit only undoes
+// refused typing.
 class Cp1252Validator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& text, int&) const override {
+    if (text.size() > limit) return Invalid;
     for (QChar c : text)
       if (TextCharFromUnicode(c.unicode()) <= 0) return Invalid;
     return Acceptable;
   }
+  int limit = kLargestLimit;
 };
 
 struct CbState {
@@ -39,6 +43,7 @@ struct CbState {
   QComboBox* combo = nullptr;  // the drop-down kinds
   QListView* list = nullptr;   // the simple kind
   QLineEdit* edit = nullptr;   // null for a drop-down list
+  Cp1252Validator* validator = nullptr;
   bool quiet = true;
   bool extendedUi = false;
   int dropped = 0;  // the height with the list dropped
@@ -248,7 +253,8 @@ void MakeWidget(HWND h, const CREATESTRUCT* cs) {
   }
   if (s.edit) {
     s.edit->setFrame(kind != CBS_SIMPLE ? s.edit->hasFrame() : true);
-    s.edit->setValidator(new Cp1252Validator(s.edit));
+    s.validator = new Cp1252Validator(s.edit);
+    s.edit->setValidator(s.validator);
     s.edit->setMaxLength(kLargestLimit);
     s.edit->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(s.edit, &QLineEdit::textEdited, [h] {
@@ -461,7 +467,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case CB_LIMITTEXT:
       if (!s->edit) return CB_ERR;
-      s->edit->setMaxLength(wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit)));
+      s->validator->limit = wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
       return TRUE;
     case CB_GETEDITSEL: {
       if (!s->edit) return CB_ERR;

@@ -26,7 +26,7 @@ bool PrefixNoCase(const std::string& text, const char* prefix) {
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !Valid(index.row())) return {};
-  if (role == Qt::DisplayRole) return ownerDraw_ ? QVariant() : QVariant(Shown(index.row()));
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return ownerDraw_ ? QVariant() : QVariant(Shown(index.row()));
   if (role == Qt::SizeHintRole) {
     int h = At(index.row()).height;
     return QSize(1, h > 0 ? h : height_);
