@@ -25,11 +25,13 @@ struct Filter {
 // "*.est;*.ebk" as the toolkit's space-separated patterns. Names are matched
 // with regard to case here, so each pattern also comes in upper case: files
 // named in the old upper-case way are found too.
+// "*.*" means every file, as it always has.
 QString Patterns(const char* p) {
   QStringList out;
   for (const QString& one : CtlToQt(p).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     QString t = one.trimmed();
     if (t.isEmpty()) continue;
+    if (t == QStringLiteral("*.*")) t = QStringLiteral("*");
     out << t;
     if (t.toUpper() != t) out << t.toUpper();
   }

@@ -88,7 +88,11 @@ LRESULT BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       auto* run = reinterpret_cast<BoxRun*>(lp);
       SetWindowLongPtr(dlg, DWL_USER, lp);
       SendMessage(dlg, DM_SETDEFID, static_cast<WPARAM>(run->def), 0);
-      if (HWND b = GetDlgItem(dlg, run->def)) SetFocus(b);
+      // The focus goes to the default button once the box is shown.
+      if (HWND b = GetDlgItem(dlg, run->def)) {
+        SetFocus(b);
+        PostMessage(dlg, WM_NEXTDLGCTL, b, TRUE);
+      }
       return FALSE;
     }
     case WM_COMMAND: {
