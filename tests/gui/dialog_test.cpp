@@ -258,6 +258,11 @@ TEST_F(DialogTest, MnemonicsChecksAndRadioGroups) {
   EXPECT_EQ(GetFocus(), manual);
   CheckDlgButton(dlg, 15, BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(dlg, 15), static_cast<UINT>(BST_CHECKED));
+  // Space on the focused automatic box toggles it back.
+  SetFocus(GetDlgItem(dlg, 14));
+  Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  Pump(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 14), static_cast<UINT>(BST_UNCHECKED));
 
   // The focus is on a check box, which wants no characters: a letter alone
   // is a mnemonic. Automatic radio buttons clear the rest of their group.
@@ -397,6 +402,14 @@ TEST_F(DialogTest, ModalDialogEndsFromTheKeyboard) {
     return false;
   };
   EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), block_.size(), owner, &DlgProc, 0), IDCANCEL);
+  // A control of a class nobody registered fails the whole dialog.
+  const char unknown[] = "1 DIALOG 0, 0, 50, 50\nBEGIN\n  CONTROL \"\", 5, \"NoSuchClass\", 0, 1, 1, 9, 9\nEND\n";
+  std::vector<uint8_t> bad = CompileTemplate(unknown);
+  size_t windows = WndAll().size();
+  EXPECT_EQ(DialogBoxIndirectParam(0, bad.data(), bad.size(), owner, &DlgProc, 0), -1);
+  Drain();
+  EXPECT_EQ(WndAll().size(), windows);
+  EXPECT_TRUE(IsWindowEnabled(owner));
   // A template that is not one, and a missing resource.
   EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), 10, owner, &DlgProc, 0), -1);
   EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(9999), owner, &DlgProc), -1);
@@ -495,8 +508,7 @@ LRESULT SuperProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(DialogTest, SuperclassOfEditWorksAsAnEdit) {
-  UiControlsRegister();
-  WNDCLASS wc{};
+  WNDCLASS wc{};  // the built-in classes exist from the start
   ASSERT_TRUE(GetClassInfo(0, "Edit", &wc));
   g_baseEdit = wc.lpfnWndProc;
   wc.lpfnWndProc = &SuperProc;
@@ -584,6 +596,31 @@ END
   DestroyWindow(dlg);
 }
 
+TEST_F(DialogTest, ChildDialogIsAPaneOfItsWindow) {
+  const char script[] = R"(
+1 DIALOG 0, 0, 120, 40
+STYLE WS_CHILD | WS_VISIBLE
+FONT 8, "MS Sans Serif"
+BEGIN
+  LTEXT "&Length:", 1, 2, 2, 30, 10
+  EDITTEXT 2, 40, 2, 60, 12
+  PUSHBUTTON "&Go", 3, 40, 20, 30, 14
+END
+)";
+  std::vector<uint8_t> block = CompileTemplate(script);
+  HWND top = Top();
+  HWND pane = CreateDialogIndirectParam(0, block.data(), block.size(), top, &DlgProc, 0);
+  ASSERT_NE(pane, 0);
+  EXPECT_TRUE(IsChild(top, pane));
+  EXPECT_EQ(GetFocus(), GetDlgItem(pane, 2));
+  Type(pane, "12");
+  Alt(pane, 'g');
+  EXPECT_TRUE(Commanded(3));
+  EXPECT_EQ(Text(pane, 2), "12");
+  Tab(pane);
+  EXPECT_EQ(GetFocus(), GetDlgItem(pane, 3));
+}
+
 struct IntCase {
   const char* text;
   BOOL isSigned;
@@ -620,8 +657,11 @@ TEST_F(DialogTest, ScrollBarControlKeepsItsPosition) {
   SendMessage(bar, SBM_SETRANGE, 0, 10);
   SendMessage(bar, SBM_SETPOS, 4, TRUE);
   EXPECT_EQ(SendMessage(bar, SBM_SETPOS, 20, TRUE), 4);
-  EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 10);  // clamped
-  SendMessage(bar, SBM_SETPOS, 4, TRUE);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 10);  // clamped
+  SetScrollPos(bar, SB_CTL, 4, TRUE);
+  int lo = -1, hi = -1;
+  EXPECT_TRUE(GetScrollRange(bar, SB_CTL, &lo, &hi));
+  EXPECT_EQ(hi, 10);
   auto* qbar = static_cast<QAbstractSlider*>(WndGet(bar)->native);
   std::vector<Logged> scrolls;
   onMessage = [&](HWND, UINT msg, WPARAM wp, LPARAM lp) {
@@ -667,13 +707,13 @@ TEST_F(WindowTest, ClipboardCarriesTextAndPrivateFormats) {
 
   // What another program puts there comes back as Windows-1252 with CR LF.
   auto* foreign = new QMimeData();
-  foreign->setText(QString::fromUtf8("na\xC3\xAFve\n\xE2\x98\x83"));
+  foreign->setText(QString::fromUtf8("na\xC3\xAFve\r\n\xE2\x98\x83\xF0\x9F\x98\x80"));
   QApplication::clipboard()->setMimeData(foreign);
   EXPECT_FALSE(IsClipboardFormatAvailable(item));
   ASSERT_TRUE(OpenClipboard(h));
   HGLOBAL got = GetClipboardData(CF_TEXT);
   ASSERT_NE(got, 0);
-  EXPECT_STREQ(static_cast<const char*>(GlobalLock(got)), "na\xEFve\r\n?");
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(got)), "na\xEFve\r\n??");  // one '?' a character
   GlobalUnlock(got);
   EXPECT_EQ(GetClipboardData(item), 0);
   EXPECT_TRUE(CloseClipboard());

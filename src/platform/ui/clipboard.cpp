@@ -98,12 +98,13 @@ QString TextToQt(const char* p, size_t n) {
 
 std::string TextFromQt(const QString& s) {
   std::string out;
-  for (QChar ch : s) {
-    if (ch == QLatin1Char('\n')) {
+  for (char32_t cp : s.toUcs4()) {
+    if (cp == U'\n') {
       out += "\r\n";
       continue;
     }
-    int c = TextCharFromUnicode(ch.unicode());
+    if (cp == U'\r') continue;  // CR LF from the other side is one line end
+    int c = TextCharFromUnicode(cp);
     out += c > 0 ? static_cast<char>(c) : '?';
   }
   return out;

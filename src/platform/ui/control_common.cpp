@@ -20,8 +20,8 @@ QString CtlToQt(const char* text, size_t n) {
 std::string CtlFromQt(const QString& text) {
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));
-  for (QChar ch : text) {
-    int c = TextCharFromUnicode(ch.unicode());
+  for (char32_t cp : text.toUcs4()) {
+    int c = TextCharFromUnicode(cp);
     out += c > 0 ? static_cast<char>(c) : '?';
   }
   return out;

@@ -23,6 +23,7 @@ namespace {
 // A modal dialog's loop: ended by EndDialog, with its result.
 struct ModalRun {
   bool ended = false;
+  bool endDialog = false;  // ended by EndDialog, not by the window's going
   LRESULT result = IDCANCEL;
 };
 
@@ -467,7 +468,8 @@ LRESULT RunModal(HINSTANCE instance, const DlgTemplate& tpl, HWND owner, DLGPROC
   DlgTemplate shown = tpl;
   shown.header.style &= ~WS_VISIBLE;  // shown below, after the owner is disabled
   HWND dlg = DlgCreate(instance, shown, top, proc, param, &run);
-  if (!dlg) return run.ended ? run.result : -1;
+  // EndDialog inside WM_INITDIALOG leaves no dialog to run, with its result.
+  if (!dlg) return run.endDialog ? run.result : -1;
   bool disabled = top && IsWindowEnabled(top);
   if (disabled) EnableWindow(top, FALSE);
   if (!run.ended) {
@@ -540,7 +542,7 @@ BOOL EndDialog(HWND dlg, LRESULT result) {
   DlgState* s = State(dlg);
   if (!s) return FALSE;
   if (s->run) {
-    s->run->ended = true;
+    s->run->ended = s->run->endDialog = true;
     s->run->result = result;
     HWND owner = GetParent(dlg);
     if (owner && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
@@ -113,6 +114,8 @@ void WndSyncScrollBar(HWND h, int bar) {
 }
 
 int SetScrollPos(HWND h, int bar, int pos, BOOL) {
+  // A scroll bar control keeps its own state.
+  if (bar == SB_CTL) return static_cast<int>(SendMessage(h, SBM_SETPOS, static_cast<WPARAM>(pos), TRUE));
   Wnd* w = WndGet(h);
   if (!w || !BarOk(bar)) return 0;
   WndScrollBar& s = w->sb[bar];
@@ -123,11 +126,16 @@ int SetScrollPos(HWND h, int bar, int pos, BOOL) {
 }
 
 int GetScrollPos(HWND h, int bar) {
+  if (bar == SB_CTL) return static_cast<int>(SendMessage(h, SBM_GETPOS, 0, 0));
   Wnd* w = WndGet(h);
   return w && BarOk(bar) ? w->sb[bar].pos : 0;
 }
 
 BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw) {
+  if (bar == SB_CTL) {
+    SendMessage(h, SBM_SETRANGE, static_cast<WPARAM>(minPos), maxPos);
+    return IsWindow(h);
+  }
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
   if (bar == SB_BOTH)
@@ -144,6 +152,10 @@ BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw) {
 }
 
 BOOL GetScrollRange(HWND h, int bar, int* minPos, int* maxPos) {
+  if (bar == SB_CTL) {
+    SendMessage(h, SBM_GETRANGE, reinterpret_cast<WPARAM>(minPos), reinterpret_cast<LPARAM>(maxPos));
+    return IsWindow(h);
+  }
   Wnd* w = WndGet(h);
   if (!w || !BarOk(bar)) return FALSE;
   if (minPos) *minPos = w->sb[bar].min;
@@ -152,6 +164,7 @@ BOOL GetScrollRange(HWND h, int bar, int* minPos, int* maxPos) {
 }
 
 int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
+  if (bar == SB_CTL) return static_cast<int>(SendMessage(h, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
   Wnd* w = WndGet(h);
   if (!w || !BarOk(bar) || !info) return 0;
   WndScrollBar& s = w->sb[bar];
@@ -176,6 +189,7 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
 }
 
 BOOL GetScrollInfo(HWND h, int bar, SCROLLINFO* info) {
+  if (bar == SB_CTL) return static_cast<BOOL>(SendMessage(h, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
   Wnd* w = WndGet(h);
   if (!w || !BarOk(bar) || !info) return FALSE;
   const WndScrollBar& s = w->sb[bar];
@@ -207,6 +221,7 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
 }
 
 BOOL EnableScrollBar(HWND h, int bar, UINT arrows) {
+  if (bar == SB_CTL) return static_cast<BOOL>(SendMessage(h, SBM_ENABLE_ARROWS, arrows, 0));
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
   if (bar == SB_BOTH) return EnableScrollBar(h, SB_HORZ, arrows) && EnableScrollBar(h, SB_VERT, arrows);

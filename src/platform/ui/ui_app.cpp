@@ -9,6 +9,7 @@
 #include "platform/ui/wnd.h"
 
 void SessionSignalsInstall();
+void UiLayerHooksInstall();
 
 namespace {
 int g_argc = 1;
@@ -87,6 +88,7 @@ void UiStart(int* argc, char** argv) {
   QApplication::setPalette(fusion->standardPalette());
   SessionSignalsInstall();
   QueueWatchForeignLoops();
+  UiLayerHooksInstall();
 }
 
 // The leak checker of the sanitizer builds: the font configuration library
