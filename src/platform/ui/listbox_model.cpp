@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/os/text.h"
 #include "platform/ui/control_common.h"
@@ -12,8 +13,10 @@
 #include "platform/ui/wnd.h"
 
 namespace {
-// Item indexes travel as 16-bit values in the old messages' results.
-constexpr int kMaxItems = 32767;
+// Indexes are results of pointer size, so a list may hold more items than
+// the old 16-bit limit (the item database's lists are longer); only range
+// messages that pack two indexes into one parameter stay below 65536.
+constexpr int kMaxItems = 1 << 24;
 
 bool PrefixNoCase(const std::string& text, const char* prefix) {
   size_t n = strlen(prefix);
@@ -39,6 +42,11 @@ QString ListModel::Shown(int i) const { return hasStrings_ ? CtlToQt(At(i).text.
 int ListModel::Insert(int at, ListItem item) {
   if (Count() >= kMaxItems) return static_cast<int>(LB_ERRSPACE);
   if (at < 0 || at > Count()) at = Count();
+  try {
+    if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 16);
+  } catch (const std::bad_alloc&) {
+    return static_cast<int>(LB_ERRSPACE);
+  }
   beginInsertRows(QModelIndex(), at, at);
   items_.insert(items_.begin() + at, std::move(item));
   endInsertRows();
