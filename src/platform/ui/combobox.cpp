@@ -353,8 +353,11 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!OwnerDrawn(h)) m->SetUniformHeight(ListFontHeight(h));
       FitClosed(h, s);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->edit ? DLGC_HASSETSEL : 0);
+    case WM_GETDLGCODE: {
+      // While the list is dropped Enter and Esc are its own: they choose or close.
+      bool dropped = s->combo && s->combo->view()->isVisible();
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->edit ? DLGC_HASSETSEL : 0) | (dropped ? DLGC_WANTMESSAGE : 0);
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_LBUTTONDOWN:
@@ -376,6 +379,20 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if ((wp == VK_DOWN || wp == VK_UP) && msg == WM_SYSKEYUP) return 0;
       return CtlSysKey(h, msg, wp, lp);
     case WM_KEYDOWN:
+      if (s->combo && s->combo->view()->isVisible() && (wp == VK_RETURN || wp == VK_ESCAPE)) {
+        // Enter chooses the highlighted item and Esc closes the list: the
+        // toolkit's popup acts on these only in shortcut handling, which
+        // our input does not give it.
+        QModelIndex at = s->combo->view()->currentIndex();
+        s->combo->hidePopup();
+        if (wp == VK_RETURN && at.isValid()) {
+          s->combo->setCurrentIndex(at.row());
+          NotifyUser(h, CBN_SELENDOK);
+        } else {
+          NotifyUser(h, CBN_SELENDCANCEL);
+        }
+        return 0;
+      }
       if (wp == VK_F4 && s->combo) {
         if (s->combo->view()->isVisible())
           s->combo->hidePopup();
