@@ -247,6 +247,7 @@ TEST_F(ListTest, OwnerDrawnItemsAreMeasuredBeforeTheDialogStartsAndDrawnWithThei
   order.clear();
   DlgBlock b(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 10, 10, 160, 120, "Owner drawn", 8, "MS Sans Serif");
   b.Add("LISTBOX", "", 60, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_TABSTOP, 5, 5, 100, 80);
+  b.Add("LISTBOX", "", 61, WS_CHILD | LBS_NOTIFY, 110, 5, 40, 40);  // hidden until shown
   std::vector<uint8_t> block = b.Build();
   auto proc = [](HWND dlg, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == WM_MEASUREITEM || m == WM_INITDIALOG || m == WM_DELETEITEM) order.push_back(m);
@@ -259,6 +260,10 @@ TEST_F(ListTest, OwnerDrawnItemsAreMeasuredBeforeTheDialogStartsAndDrawnWithThei
   EXPECT_EQ(order, (std::vector<UINT>{WM_MEASUREITEM, WM_INITDIALOG}));
   HWND lb = GetDlgItem(dlg, 60);
   EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), 20);
+  // A control the template leaves hidden stays hidden on the screen too.
+  Drain();
+  EXPECT_FALSE(WndGet(GetDlgItem(dlg, 61))->widget->isVisible());
+  EXPECT_TRUE(WndGet(lb)->widget->isVisible());
   // Without LBS_HASSTRINGS the value given is the item.
   for (uintptr_t v : {11u, 12u, 13u}) SendMessage(lb, LB_ADDSTRING, 0, static_cast<LPARAM>(v));
   EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 1, 0), 12);
