@@ -90,7 +90,8 @@ LRESULT Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         char unit[32] = {}, division[32] = {};
         GetDlgItemText(dlg, kCombo, unit, sizeof unit);
         LRESULT at = SendDlgItemMessage(dlg, kList, LB_GETCURSEL, 0, 0);
-        if (at >= 0) SendDlgItemMessage(dlg, kList, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(division));
+        if (at >= 0)
+          SendDlgItemMessage(dlg, kList, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(division));
         printf("END unit=%s division=%s box=%d\n", unit, division, answer);
         EndDialog(dlg, answer == IDYES ? 0 : 1);
       }

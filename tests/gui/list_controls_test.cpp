@@ -133,9 +133,14 @@ TEST_F(ListTest, ItemsValuesSortingAndSearching) {
   };
   // Items now: aardvark, zz, Apple, apple, Banana, fig, pear
   const Case cases[] = {
-      {LB_FINDSTRING, -1, "a", 0},          {LB_FINDSTRING, 0, "A", 2},      {LB_FINDSTRING, 3, "a", 0},  // wraps
-      {LB_FINDSTRING, -1, "BAN", 4},        {LB_FINDSTRING, -1, "x", LB_ERR}, {LB_FINDSTRINGEXACT, -1, "APPLE", 2},
-      {LB_FINDSTRINGEXACT, 2, "apple", 3},  {LB_FINDSTRINGEXACT, -1, "app", LB_ERR},
+      {LB_FINDSTRING, -1, "a", 0},
+      {LB_FINDSTRING, 0, "A", 2},
+      {LB_FINDSTRING, 3, "a", 0},  // wraps
+      {LB_FINDSTRING, -1, "BAN", 4},
+      {LB_FINDSTRING, -1, "x", LB_ERR},
+      {LB_FINDSTRINGEXACT, -1, "APPLE", 2},
+      {LB_FINDSTRINGEXACT, 2, "apple", 3},
+      {LB_FINDSTRINGEXACT, -1, "app", LB_ERR},
       {LB_FINDSTRING, 99, "p", 6},  // a start out of range searches from the beginning
   };
   for (const Case& c : cases)
@@ -158,8 +163,8 @@ TEST_F(ListTest, ItemsValuesSortingAndSearching) {
 
 TEST_F(ListTest, SingleSelectionNotifiesOnlyTheUser) {
   HWND lb = Make("LISTBOX", LBS_NOTIFY | WS_VSCROLL);
-  HWND quiet = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE, 180, 10, 100, 120, top_, static_cast<HMENU>(51), 0,
-                            nullptr);
+  HWND quiet =
+      CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE, 180, 10, 100, 120, top_, static_cast<HMENU>(51), 0, nullptr);
   for (int i = 0; i < 40; ++i) {
     std::string t = "item " + std::to_string(i);
     Add(lb, t.c_str());
@@ -363,7 +368,7 @@ TEST_F(ListTest, EditableComboInsertsAndCompletesNothing) {
   KeyTo(edit, Qt::Key_Return, QStringLiteral("\r"));
   char text[32];
   GetWindowText(cb, text, sizeof text);
-  EXPECT_STREQ(text, "Alph");  // the limit, and no completion to "Alpha"
+  EXPECT_STREQ(text, "Alph");                        // the limit, and no completion to "Alpha"
   EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 3);  // nothing added
   EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
   std::vector<UINT> codes = Codes();

@@ -41,8 +41,8 @@ HWND OurList() {
   static HWND list = [] {
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     UiControlsRegister();
-    HWND top = CreateWindow("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 0, 0, 400, 600, 0, 0, 0,
-                            nullptr);
+    HWND top =
+        CreateWindow("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 0, 0, 400, 600, 0, 0, 0, nullptr);
     return top;
   }();
   return list;

@@ -1,19 +1,20 @@
 // The COMBOBOX class over the toolkit's combo box (drop-down kinds) or an
 // edit field over a list view (the simple kind), with the list store the
 // LISTBOX class uses.
+#include "platform/ui/combobox.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/os/text.h"
-#include "platform/ui/combobox.h"
 #include "platform/ui/control_common.h"
 #include "platform/ui/listbox_model.h"
 #include "platform/ui/message_queue.h"

@@ -11,8 +11,7 @@
 class DlgBlock {
  public:
   // Coordinates in dialog units of the template's font (`point` size, `face`).
-  DlgBlock(DWORD style, DWORD exStyle, int x, int y, int cx, int cy, const char* caption, int point,
-           const char* face);
+  DlgBlock(DWORD style, DWORD exStyle, int x, int y, int cx, int cy, const char* caption, int point, const char* face);
   void Add(const char* className, const char* text, int id, DWORD style, int x, int y, int cx, int cy,
            DWORD exStyle = 0);
   // The block for DialogBoxIndirectParam.

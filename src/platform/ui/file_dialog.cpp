@@ -81,8 +81,8 @@ BOOL Run(OPENFILENAME* ofn, bool save) {
   dialog.setFileMode(!save && (ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && (ofn->Flags & OFN_OVERWRITEPROMPT)));
   dialog.setWindowTitle(ofn->lpstrTitle ? CtlToQt(ofn->lpstrTitle)
-                                        : save ? QStringLiteral("Save As")
-                                               : QStringLiteral("Open"));
+                        : save          ? QStringLiteral("Save As")
+                                        : QStringLiteral("Open"));
   std::vector<Filter> filters = ParseFilters(ofn->lpstrFilter);
   if (!filters.empty()) {
     QStringList names;
@@ -98,12 +98,11 @@ BOOL Run(OPENFILENAME* ofn, bool save) {
   QString initial = PathFromOld(ofn->lpstrFile);
   QFileInfo info(initial);
   QString dir = ofn->lpstrInitialDir && *ofn->lpstrInitialDir ? PathFromOld(ofn->lpstrInitialDir)
-                : initial.contains(QLatin1Char('/'))            ? info.path()
-                                                                : QDir::currentPath();
+                : initial.contains(QLatin1Char('/'))          ? info.path()
+                                                              : QDir::currentPath();
   dialog.setDirectory(dir);
   QString name = initial.contains(QLatin1Char('/')) ? info.fileName() : initial;
-  if (!name.isEmpty() && !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
-    dialog.selectFile(name);
+  if (!name.isEmpty() && !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) dialog.selectFile(name);
 
   HWND top = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? WindowTopLevel(ofn->hwndOwner) : 0;
   bool disabled = top && IsWindowEnabled(top);
@@ -147,7 +146,8 @@ BOOL Run(OPENFILENAME* ofn, bool save) {
   size_t extAt = dot == std::string::npos || dot < nameAt ? bytes.size() : dot + 1;
   ofn->nFileOffset = static_cast<WORD>(nameAt);
   ofn->nFileExtension = static_cast<WORD>(extAt);
-  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) TextCopy(ofn->lpstrFileTitle, ofn->nMaxFileTitle, bytes.c_str() + nameAt);
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle)
+    TextCopy(ofn->lpstrFileTitle, ofn->nMaxFileTitle, bytes.c_str() + nameAt);
   if (ofn->lpstrDefExt && TextCompareNoCase(bytes.c_str() + extAt, ofn->lpstrDefExt) != 0)
     ofn->Flags |= OFN_EXTENSIONDIFFERENT;
   else

@@ -52,7 +52,7 @@ struct OPENFILENAME {
   WORD nFileExtension;
   LPCSTR lpstrDefExt;  // without the dot, e.g. "est"
   LPARAM lCustData;
-  void* lpfnHook;  // unused
+  void* lpfnHook;         // unused
   LPCSTR lpTemplateName;  // unused
 };
 

@@ -87,8 +87,8 @@ void Fill(HWND dlg, FontRun* run) {
   // Start from the caller's font, else the dialog font's face at 10 points.
   const LOGFONT* lf = (cf->Flags & CF_INITTOLOGFONTSTRUCT) && cf->lpLogFont ? cf->lpLogFont : nullptr;
   const char* face = lf && lf->lfFaceName[0] ? lf->lfFaceName : "Liberation Sans";
-  LRESULT at = SendDlgItemMessage(dlg, kFontFaceId, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                  reinterpret_cast<LPARAM>(face));
+  LRESULT at =
+      SendDlgItemMessage(dlg, kFontFaceId, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face));
   SendDlgItemMessage(dlg, kFontFaceId, CB_SETCURSEL, at >= 0 ? static_cast<WPARAM>(at) : 0, 0);
   int style = lf ? ((lf->lfWeight >= FW_BOLD ? 1 : 0) | (lf->lfItalic ? 2 : 0)) : 0;
   SendDlgItemMessage(dlg, kFontStyleId, CB_SETCURSEL, static_cast<WPARAM>(style), 0);
@@ -118,9 +118,9 @@ bool Accept(HWND dlg, FontRun* run) {
     TextCopy(lf->lfFaceName, sizeof lf->lfFaceName, ItemText(dlg, kFontFaceId).c_str());
   }
   cf->iPointSize = size * 10;
-  cf->nFontType = static_cast<WORD>(((style & 1) ? BOLD_FONTTYPE : REGULAR_FONTTYPE) | ((style & 2) ? ITALIC_FONTTYPE : 0) |
-                                    ((cf->Flags & CF_PRINTERFONTS) && !(cf->Flags & CF_SCREENFONTS) ? PRINTER_FONTTYPE
-                                                                                                   : SCREEN_FONTTYPE));
+  cf->nFontType = static_cast<WORD>(
+      ((style & 1) ? BOLD_FONTTYPE : REGULAR_FONTTYPE) | ((style & 2) ? ITALIC_FONTTYPE : 0) |
+      ((cf->Flags & CF_PRINTERFONTS) && !(cf->Flags & CF_SCREENFONTS) ? PRINTER_FONTTYPE : SCREEN_FONTTYPE));
   if ((cf->Flags & CF_USESTYLE) && cf->lpszStyle) TextCopy(cf->lpszStyle, 32, kStyles[style & 3]);
   return true;
 }
@@ -161,12 +161,12 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     run.minSize = std::max(1, cf->nSizeMin);
     run.maxSize = std::max(run.minSize, cf->nSizeMax);
   }
-  DlgBlock b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_VISIBLE, 0, 20, 20, 240, 132,
-             "Font", 8, "MS Sans Serif");
+  DlgBlock b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_VISIBLE, 0, 20, 20, 240,
+             132, "Font", 8, "MS Sans Serif");
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   b.Add("STATIC", "&Font:", -1, kChild | SS_LEFT, 6, 6, 100, 9);
-  b.Add("COMBOBOX", "", kFontFaceId, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS,
-        6, 16, 110, 100);
+  b.Add("COMBOBOX", "", kFontFaceId, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS, 6,
+        16, 110, 100);
   b.Add("STATIC", "Font st&yle:", -1, kChild | SS_LEFT, 122, 6, 60, 9);
   b.Add("COMBOBOX", "", kFontStyleId, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 122, 16, 60, 60);
   b.Add("STATIC", "&Size:", -1, kChild | SS_LEFT, 188, 6, 40, 9);
@@ -176,8 +176,8 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
   b.Add("BUTTON", "OK", IDOK, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 136, 112, 44, 14);
   b.Add("BUTTON", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 188, 112, 44, 14);
   std::vector<uint8_t> bytes = b.Build();
-  LRESULT r = DialogBoxIndirectParam(0, bytes.data(), bytes.size(), cf->hwndOwner, &FontProc,
-                                     reinterpret_cast<LPARAM>(&run));
+  LRESULT r =
+      DialogBoxIndirectParam(0, bytes.data(), bytes.size(), cf->hwndOwner, &FontProc, reinterpret_cast<LPARAM>(&run));
   if (run.sample) DeleteObject(run.sample);
   return r == IDOK ? TRUE : FALSE;
 }

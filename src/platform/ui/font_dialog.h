@@ -37,7 +37,7 @@ struct CHOOSEFONT {
   DWORD Flags;
   COLORREF rgbColors;
   LPARAM lCustData;
-  void* lpfnHook;  // unused
+  void* lpfnHook;         // unused
   LPCSTR lpTemplateName;  // unused
   HINSTANCE hInstance;
   LPSTR lpszStyle;

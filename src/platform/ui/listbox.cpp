@@ -4,6 +4,8 @@
 // keys back to it), so selection changes the user makes come back from the
 // view's signals as notifications; everything the program does through the
 // LB_ messages runs quiet.
+#include "platform/ui/listbox.h"
+
 #include <QAbstractItemView>
 #include <QListView>
 #include <QScrollBar>
@@ -13,7 +15,6 @@
 
 #include "platform/os/text.h"
 #include "platform/ui/control_common.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/listbox_model.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/wnd.h"
@@ -101,8 +102,8 @@ LRESULT AddItem(HWND h, LbState* s, int at, LPARAM lp, bool sortable) {
     return i;
   }
   if (variable) {
-    s->model->At(i).height = ListMeasure(h, ODT_LISTBOX, static_cast<UINT>(i), s->model->At(i).data,
-                                         s->model->UniformHeight());
+    s->model->At(i).height =
+        ListMeasure(h, ODT_LISTBOX, static_cast<UINT>(i), s->model->At(i).data, s->model->UniformHeight());
     s->model->Changed(i);
   }
   return i;
@@ -147,7 +148,7 @@ void MakeWidget(HWND h) {
   s.view->setUniformItemSizes(!(style & LBS_OWNERDRAWVARIABLE));
   s.view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   s.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  s.view->setSelectionMode((style & LBS_EXTENDEDSEL)    ? QAbstractItemView::ExtendedSelection
+  s.view->setSelectionMode((style & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
                            : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                        : QAbstractItemView::SingleSelection);
   s.view->setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);

@@ -80,8 +80,9 @@ int ListModel::SortedPosition(const ListItem& item) const {
   auto before = [&](const ListItem& a, int ai, const ListItem& b) {
     if (hasStrings_) return TextCompareNoCase(a.text.c_str(), b.text.c_str()) < 0;
     HWND parent = GetParent(hwnd_);
-    COMPAREITEMSTRUCT c{ctlType_, static_cast<UINT>(GetDlgCtrlID(hwnd_)), hwnd_, static_cast<UINT>(-1), b.data,
-                        static_cast<UINT>(ai), a.data};
+    COMPAREITEMSTRUCT c{
+        ctlType_, static_cast<UINT>(GetDlgCtrlID(hwnd_)), hwnd_, static_cast<UINT>(-1), b.data, static_cast<UINT>(ai),
+        a.data};
     // Asked as "new item against item ai": ai sorts before the new one when the answer is positive.
     return parent && SendMessage(parent, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c)) > 0;
   };
@@ -130,8 +131,12 @@ int ListMeasure(HWND control, UINT ctlType, UINT itemId, uintptr_t data, int fal
   HWND parent = GetParent(control);
   RECT r{};
   GetClientRect(control, &r);
-  MEASUREITEMSTRUCT m{ctlType, static_cast<UINT>(GetDlgCtrlID(control)), itemId, static_cast<UINT>(r.right),
-                      static_cast<UINT>(fallback), data};
+  MEASUREITEMSTRUCT m{ctlType,
+                      static_cast<UINT>(GetDlgCtrlID(control)),
+                      itemId,
+                      static_cast<UINT>(r.right),
+                      static_cast<UINT>(fallback),
+                      data};
   if (parent) SendMessage(parent, WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
   return m.itemHeight > 0 && m.itemHeight < 32768 ? static_cast<int>(m.itemHeight) : fallback;
 }
@@ -174,15 +179,9 @@ void ListOwnerDraw(HWND control, UINT ctlType, int item, uintptr_t data, UINT ac
   SelectObject(t.dc, font ? font : GetStockObject(SYSTEM_FONT));
   RECT whole{0, 0, rect.width(), rect.height()};
   FillRect(t.dc, &whole, GetSysColorBrush(COLOR_WINDOW));
-  DRAWITEMSTRUCT d{ctlType,
-                   static_cast<UINT>(GetDlgCtrlID(control)),
-                   static_cast<UINT>(item),
-                   action,
-                   state,
-                   control,
-                   t.dc,
-                   whole,
-                   data};
+  DRAWITEMSTRUCT d{
+      ctlType, static_cast<UINT>(GetDlgCtrlID(control)), static_cast<UINT>(item), action, state, control, t.dc, whole,
+      data};
   SendMessage(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
   RestoreDC(t.dc, saved);
   GdiBitmap* bm = GdiGetBitmap(t.bitmap);
