@@ -51,6 +51,7 @@ class ListTest : public WindowTest {
       }
       if (m == WM_COMPAREITEM) {
         auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(l);
+        EXPECT_EQ(c->itemID1, static_cast<UINT>(-1));  // the item being added comes first
         *r = c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
         return true;
       }

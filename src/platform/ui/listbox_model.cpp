@@ -77,20 +77,23 @@ void ListModel::Clear() {
 }
 
 int ListModel::SortedPosition(const ListItem& item) const {
-  auto before = [&](const ListItem& a, int ai, const ListItem& b) {
-    if (hasStrings_) return TextCompareNoCase(a.text.c_str(), b.text.c_str()) < 0;
-    HWND parent = GetParent(hwnd_);
-    COMPAREITEMSTRUCT c{
-        ctlType_, static_cast<UINT>(GetDlgCtrlID(hwnd_)), hwnd_, static_cast<UINT>(-1), b.data, static_cast<UINT>(ai),
-        a.data};
-    // Asked as "new item against item ai": ai sorts before the new one when the answer is positive.
-    return parent && SendMessage(parent, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c)) > 0;
+  // The new item against item i: below 0 when it sorts before it. Without
+  // strings the parent is asked, with the new item as item 1 (its id -1).
+  HWND parent = GetParent(hwnd_);
+  auto compare = [&](int i) -> LRESULT {
+    if (hasStrings_) return TextCompareNoCase(item.text.c_str(), At(i).text.c_str());
+    COMPAREITEMSTRUCT c{ctlType_,  static_cast<UINT>(GetDlgCtrlID(hwnd_)),
+                        hwnd_,     static_cast<UINT>(-1),
+                        item.data, static_cast<UINT>(i),
+                        At(i).data};
+    return parent ? SendMessage(parent, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c)) : 0;
   };
-  // The first item the new one sorts before: everything equal stays ahead.
+  // After every item the new one sorts with or after: equal items keep
+  // the order they came in.
   int lo = 0, hi = Count();
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (before(At(mid), mid, item) || !before(item, -1, At(mid)))
+    if (compare(mid) >= 0)
       lo = mid + 1;
     else
       hi = mid;
