@@ -7,6 +7,7 @@ WNDPROC ButtonClassProc();
 WNDPROC EditClassProc();
 WNDPROC StaticClassProc();
 WNDPROC ScrollBarClassProc();
+void UiListControlsRegister();
 
 void UiControlsRegister() {
   static bool done = false;
@@ -33,4 +34,5 @@ void UiControlsRegister() {
     wc.lpszClassName = e.name;
     RegisterClass(&wc);
   }
+  UiListControlsRegister();
 }

@@ -430,5 +430,3 @@ COLORREF GetSysColor(int index) {
   QColor c = SysColorQ(index);
   return RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()), static_cast<unsigned>(c.blue()));
 }
-
-void MessageBeep(UINT) { QApplication::beep(); }

@@ -456,6 +456,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   if (!child && (style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
   if (!child && w->topmost) flags |= Qt::WindowStaysOnTopHint;
   w->widget = new WndWidget(h, child ? pw->widget : nullptr, flags);
+  // Hidden until ShowWindow: the toolkit would show a child with its parent.
+  if (child) w->widget->setVisible(false);
   if (!child) w->widget->setAttribute(Qt::WA_QuitOnClose, false);
   w->surface = SurfaceCreate(1, 1, false, 0xFFFFFFFFu);
   if (cls->makeWidget) w->native = cls->makeWidget(h, w->widget);

@@ -1,0 +1,557 @@
+// The COMBOBOX class over the toolkit's combo box (drop-down kinds) or an
+// edit field over a list view (the simple kind), with the list store the
+// LISTBOX class uses.
+#include "platform/ui/combobox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/os/text.h"
+#include "platform/ui/control_common.h"
+#include "platform/ui/listbox_model.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+constexpr int kLargestLimit = 32767;
+
+// Refuses what the user types beyond the limit or without a Windows-1252
+// form. A text the program sets is never refused: the toolkit only undoes
+// refused typing.
+class Cp1252Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& text, int&) const override {
+    if (text.size() > limit) return Invalid;
+    for (QChar c : text)
+      if (TextCharFromUnicode(c.unicode()) <= 0) return Invalid;
+    return Acceptable;
+  }
+  int limit = kLargestLimit;
+};
+
+struct CbState {
+  ListModel* model = nullptr;
+  QComboBox* combo = nullptr;  // the drop-down kinds
+  QListView* list = nullptr;   // the simple kind
+  QLineEdit* edit = nullptr;   // null for a drop-down list
+  Cp1252Validator* validator = nullptr;
+  bool quiet = true;
+  bool extendedUi = false;
+  int dropped = 0;  // the height with the list dropped
+};
+std::unordered_map<HWND, CbState>& States() {
+  static auto& m = *new std::unordered_map<HWND, CbState>();
+  return m;
+}
+CbState* State(HWND h) {
+  auto it = States().find(h);
+  return it == States().end() ? nullptr : &it->second;
+}
+DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+int IntArg(WPARAM wp) { return static_cast<int>(static_cast<intptr_t>(wp)); }
+bool OwnerDrawn(HWND h) { return (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+
+struct Quiet {
+  explicit Quiet(CbState* s) : s_(s), was_(s->quiet) { s_->quiet = true; }
+  ~Quiet() { s_->quiet = was_; }
+  CbState* s_;
+  bool was_;
+};
+
+void NotifyUser(HWND h, UINT code) {
+  CbState* s = State(h);
+  if (s && !s->quiet) CtlNotify(h, code);
+}
+
+class ComboWidget : public QComboBox {
+ public:
+  explicit ComboWidget(HWND h) : hwnd_(h) {}
+  void showPopup() override {
+    if (IsWindow(hwnd_)) CtlNotify(hwnd_, CBN_DROPDOWN);
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    bool was = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (was && IsWindow(hwnd_)) CtlNotify(hwnd_, CBN_CLOSEUP);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    CbState* s = State(hwnd_);
+    if (!s || !OwnerDrawn(hwnd_) || isEditable()) {
+      QComboBox::paintEvent(e);
+      return;
+    }
+    // The frame and the arrow as usual; the face's contents by the parent.
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText.clear();
+    opt.currentIcon = QIcon();
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    QRect face = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    int i = currentIndex();
+    UINT state = ODS_COMBOBOXEDIT;
+    if (GetFocus() == hwnd_) state |= ODS_SELECTED | ODS_FOCUS;
+    if (!isEnabled()) state |= ODS_DISABLED | ODS_GRAYED;
+    uintptr_t data = s->model->Valid(i) ? s->model->At(i).data : 0;
+    ListOwnerDraw(hwnd_, ODT_COMBOBOX, s->model->Valid(i) ? i : -1, data, ODA_DRAWENTIRE, state, &p, face);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+int Current(const CbState& s) {
+  if (s.combo) return s.combo->currentIndex();
+  const QModelIndexList sel = s.list->selectionModel()->selectedIndexes();
+  return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+// Selects item `i` (-1 none) and shows its text in the edit field.
+void SetCurrent(CbState* s, int i) {
+  Quiet q(s);
+  if (!s->model->Valid(i)) i = -1;
+  if (s->combo) {
+    s->combo->setCurrentIndex(i);
+    if (s->edit && i < 0) s->edit->clear();
+  } else {
+    QItemSelectionModel* sm = s->list->selectionModel();
+    if (i < 0) {
+      sm->clearSelection();
+      sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else {
+      sm->setCurrentIndex(s->model->index(i), QItemSelectionModel::ClearAndSelect);
+      s->list->scrollTo(s->model->index(i));
+    }
+    if (s->edit) s->edit->setText(i < 0 ? QString() : s->model->Shown(i));
+  }
+}
+
+std::string Text(const CbState& s) {
+  if (s.edit) return CtlFromQt(s.edit->text());
+  int i = Current(s);
+  return s.model->Valid(i) && s.model->HasStrings() ? s.model->At(i).text : std::string();
+}
+
+LRESULT AddItem(HWND h, CbState* s, int at, LPARAM lp, bool sortable) {
+  Quiet q(s);
+  ListItem item;
+  if (s->model->HasStrings()) {
+    const char* text = reinterpret_cast<const char*>(lp);
+    item.text = text ? text : "";
+  } else {
+    item.data = static_cast<uintptr_t>(lp);
+  }
+  if (sortable && (Style(h) & CBS_SORT)) at = s->model->SortedPosition(item);
+  int before = Current(*s);
+  QString edited = s->edit ? s->edit->text() : QString();
+  int i = s->model->Insert(at, std::move(item));
+  if (i < 0) {
+    CtlNotify(h, CBN_ERRSPACE);
+    return CB_ERRSPACE;
+  }
+  // The toolkit selects the first item put into an empty box; ours stays
+  // without a selection, and the edit field keeps its text.
+  if (before < 0 && Current(*s) >= 0) {
+    if (s->combo) s->combo->setCurrentIndex(-1);
+    if (s->edit) s->edit->setText(edited);
+  }
+  if (Style(h) & CBS_OWNERDRAWVARIABLE) {
+    s->model->At(i).height =
+        ListMeasure(h, ODT_COMBOBOX, static_cast<UINT>(i), s->model->At(i).data, s->model->UniformHeight());
+    s->model->Changed(i);
+  }
+  return i;
+}
+
+void RemoveItem(CbState* s, int i) {
+  Quiet q(s);
+  bool current = Current(*s) == i;
+  QString edited = s->edit ? s->edit->text() : QString();
+  s->model->Remove(i);
+  if (current) {
+    if (s->combo) s->combo->setCurrentIndex(-1);
+    if (s->list) s->list->selectionModel()->clearSelection();
+    if (s->edit) s->edit->setText(edited);
+  }
+}
+
+void MakeWidget(HWND h, const CREATESTRUCT* cs) {
+  DWORD style = Style(h);
+  CbState& s = States()[h];
+  bool ownerDraw = OwnerDrawn(h);
+  s.model = new ListModel(h, ODT_COMBOBOX, !ownerDraw || (style & CBS_HASSTRINGS), ownerDraw);
+  s.model->SetUniformHeight(ListFontHeight(h));
+  s.dropped = cs ? cs->cy : 0;
+  QWidget* widget;
+  DWORD kind = style & CBS_TYPEMASK;
+  if (kind == CBS_SIMPLE || kind == 0) {
+    auto* box = new QWidget();
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    s.edit = new QLineEdit(box);
+    s.list = new QListView(box);
+    s.model->setParent(box);
+    s.list->setModel(s.model);
+    s.list->setItemDelegate(new ListDelegate(s.model, s.list));
+    s.list->setUniformItemSizes(!(style & CBS_OWNERDRAWVARIABLE));
+    s.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    s.list->setSelectionMode(QAbstractItemView::SingleSelection);
+    s.list->setFocusPolicy(Qt::NoFocus);
+    s.list->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(s.edit);
+    layout->addWidget(s.list, 1);
+    box->setFocusProxy(s.edit);
+    QObject::connect(s.list->selectionModel(), &QItemSelectionModel::selectionChanged, [h] {
+      CbState* st = State(h);
+      if (!st || st->quiet) return;
+      int i = Current(*st);
+      {
+        Quiet q(st);
+        st->edit->setText(i >= 0 ? st->model->Shown(i) : QString());
+        st->edit->selectAll();
+      }
+      CtlNotify(h, CBN_SELCHANGE);
+    });
+    QObject::connect(s.list, &QAbstractItemView::doubleClicked, [h] {
+      if (IsWindow(h)) NotifyUser(h, CBN_DBLCLK);
+    });
+    widget = box;
+  } else {
+    auto* combo = new ComboWidget(h);
+    s.combo = combo;
+    combo->setModel(s.model);  // the model stays ours: it is not the box's child
+    s.model->setParent(combo);
+    combo->setItemDelegate(new ListDelegate(s.model, combo));
+    if (kind == CBS_DROPDOWN) {
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setCompleter(nullptr);
+      combo->setDuplicatesEnabled(true);
+      s.edit = combo->lineEdit();
+    }
+    combo->setCurrentIndex(-1);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, [h](int) {
+      if (IsWindow(h)) NotifyUser(h, CBN_SELCHANGE);
+    });
+    QObject::connect(combo, &QComboBox::activated, [h](int) {
+      if (IsWindow(h)) NotifyUser(h, CBN_SELENDOK);
+    });
+    widget = combo;
+  }
+  if (s.edit) {
+    s.edit->setFrame(kind != CBS_SIMPLE ? s.edit->hasFrame() : true);
+    s.validator = new Cp1252Validator(s.edit);
+    s.edit->setValidator(s.validator);
+    s.edit->setMaxLength(kLargestLimit);
+    s.edit->setContextMenuPolicy(Qt::NoContextMenu);
+    QObject::connect(s.edit, &QLineEdit::textEdited, [h] {
+      CbState* st = State(h);
+      if (!st || st->quiet) return;
+      CtlNotify(h, CBN_EDITUPDATE);
+      if (IsWindow(h)) CtlNotify(h, CBN_EDITCHANGE);
+    });
+  }
+  if (Wnd* w = WndGet(h)) w->style &= ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+  CtlAttach(h, widget);
+  if (s.edit) {
+    s.edit->setText(CtlToQt(cs ? cs->lpszName : nullptr));
+    s.edit->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+// The closed height of a drop-down kind: its face.
+void FitClosed(HWND h, CbState* s) {
+  if (!s->combo) return;
+  int face = s->combo->sizeHint().height();
+  if (OwnerDrawn(h)) face = std::max(face, s->model->UniformHeight() + 6);
+  RECT r;
+  GetClientRect(h, &r);
+  if (r.bottom != face) SetWindowPos(h, 0, 0, 0, r.right, face, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  int rows = s->dropped > face ? (s->dropped - face) / std::max(1, s->model->UniformHeight()) : 8;
+  s->combo->setMaxVisibleItems(std::max(1, rows));
+}
+
+void SetEditSel(CbState* s, int start, int end) {
+  if (!s->edit) return;
+  int n = static_cast<int>(s->edit->text().size());
+  if (start < 0) {
+    s->edit->deselect();
+    return;
+  }
+  if (end < 0 || end > n) end = n;
+  start = std::min(start, n);
+  s->edit->setSelection(start, end - start);
+}
+
+LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_NCCREATE: {
+      LRESULT r = DefWindowProc(h, msg, wp, lp);
+      MakeWidget(h, reinterpret_cast<const CREATESTRUCT*>(lp));
+      return r;
+    }
+    case WM_CREATE:
+      if (CbState* s = State(h)) {
+        if (Style(h) & CBS_OWNERDRAWFIXED) {
+          // The face first (item -1), then the list's items.
+          int face = ListMeasure(h, ODT_COMBOBOX, static_cast<UINT>(-1), 0, s->model->UniformHeight());
+          s->model->SetUniformHeight(ListMeasure(h, ODT_COMBOBOX, 0, 0, face));
+        }
+        FitClosed(h, s);
+        s->quiet = false;
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (CbState* s = State(h)) {
+        s->quiet = true;
+        if (s->combo) s->combo->hidePopup();
+        s->model->Clear();
+      }
+      States().erase(h);
+      return DefWindowProc(h, msg, wp, lp);
+    default:
+      break;
+  }
+  CbState* s = State(h);
+  if (!s) return DefWindowProc(h, msg, wp, lp);
+  ListModel* m = s->model;
+  switch (msg) {
+    case WM_SETTEXT: {
+      DefWindowProc(h, msg, wp, lp);
+      const char* text = reinterpret_cast<const char*>(lp);
+      Quiet q(s);
+      if (s->edit) {
+        s->edit->setText(CtlToQt(text));
+        return TRUE;
+      }
+      int i = m->Find(-1, text ? text : "", 0, true);
+      if (i < 0) return CB_ERR;
+      SetCurrent(s, i);
+      return TRUE;
+    }
+    case WM_GETTEXT:
+      if (!lp || wp == 0) return 0;
+      return static_cast<LRESULT>(TextCopy(reinterpret_cast<char*>(lp), wp, Text(*s).c_str()));
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(Text(*s).size());
+    case WM_SETFONT:
+      CtlApplyFont(CtlWidget(h), static_cast<HFONT>(wp));
+      DefWindowProc(h, msg, wp, lp);
+      if (!OwnerDrawn(h)) m->SetUniformHeight(ListFontHeight(h));
+      FitClosed(h, s);
+      return 0;
+    case WM_GETDLGCODE: {
+      // While the list is dropped Enter and Esc are its own: they choose or close.
+      bool dropped = s->combo && s->combo->view()->isVisible();
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->edit ? DLGC_HASSETSEL : 0) | (dropped ? DLGC_WANTMESSAGE : 0);
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (GetFocus() != h) SetFocus(h);
+      return DefWindowProc(h, msg, wp, lp);
+    case WM_SYSKEYDOWN:
+      // Alt+Down and Alt+Up drop and close the list.
+      if ((wp == VK_DOWN || wp == VK_UP) && s->combo) {
+        if (s->combo->view()->isVisible())
+          s->combo->hidePopup();
+        else
+          s->combo->showPopup();
+        return 0;
+      }
+      return CtlSysKey(h, msg, wp, lp);
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if ((wp == VK_DOWN || wp == VK_UP) && msg == WM_SYSKEYUP) return 0;
+      return CtlSysKey(h, msg, wp, lp);
+    case WM_KEYDOWN:
+      if (s->combo && s->combo->view()->isVisible() && (wp == VK_RETURN || wp == VK_ESCAPE)) {
+        // Enter chooses the highlighted item and Esc closes the list: the
+        // toolkit's popup acts on these only in shortcut handling, which
+        // our input does not give it.
+        QModelIndex at = s->combo->view()->currentIndex();
+        s->combo->hidePopup();
+        if (wp == VK_RETURN && at.isValid()) {
+          s->combo->setCurrentIndex(at.row());
+          NotifyUser(h, CBN_SELENDOK);
+        } else {
+          NotifyUser(h, CBN_SELENDCANCEL);
+        }
+        return 0;
+      }
+      if (wp == VK_F4 && s->combo) {
+        if (s->combo->view()->isVisible())
+          s->combo->hidePopup();
+        else
+          s->combo->showPopup();
+        return 0;
+      }
+      if (s->list && (wp == VK_UP || wp == VK_DOWN)) {
+        // The simple kind moves its list's selection from the edit field.
+        int i = Current(*s) + (wp == VK_UP ? -1 : 1);
+        if (m->Valid(i)) {
+          SetCurrent(s, i);
+          s->edit->selectAll();
+          NotifyUser(h, CBN_SELCHANGE);
+        }
+        return 0;
+      }
+      return DefWindowProc(h, msg, wp, lp);
+    case WM_SETFOCUS:
+      DlgControlFocused(h);
+      CtlNotify(h, CBN_SETFOCUS);
+      if (QWidget* w = CtlWidget(h)) w->update();
+      return 0;
+    case WM_KILLFOCUS:
+      if (s->combo) s->combo->hidePopup();
+      CtlNotify(h, CBN_KILLFOCUS);
+      if (QWidget* w = CtlWidget(h)) w->update();
+      return 0;
+    case EM_SETSEL:
+      SetEditSel(s, IntArg(wp), static_cast<int>(lp));
+      return 0;
+
+    case CB_ADDSTRING:
+      return AddItem(h, s, -1, lp, true);
+    case CB_INSERTSTRING: {
+      int at = IntArg(wp);
+      if (at > m->Count()) return CB_ERR;
+      return AddItem(h, s, at, lp, false);
+    }
+    case CB_DELETESTRING:
+      if (!m->Valid(IntArg(wp))) return CB_ERR;
+      RemoveItem(s, IntArg(wp));
+      return m->Count();
+    case CB_RESETCONTENT: {
+      Quiet q(s);
+      QString edited = s->edit ? s->edit->text() : QString();
+      m->Clear();
+      if (s->combo) s->combo->setCurrentIndex(-1);
+      if (s->edit) s->edit->setText(edited);
+      return CB_OKAY;
+    }
+    case CB_GETCOUNT:
+      return m->Count();
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN: {
+      int i = IntArg(wp);
+      if (!m->Valid(i)) return CB_ERR;
+      if (!m->HasStrings()) {
+        if (msg == CB_GETLBTEXT && lp) memcpy(reinterpret_cast<void*>(lp), &m->At(i).data, sizeof(uintptr_t));
+        return sizeof(uintptr_t);
+      }
+      const std::string& t = m->At(i).text;
+      if (msg == CB_GETLBTEXT && lp) memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
+      return static_cast<LRESULT>(t.size());
+    }
+    case CB_GETITEMDATA:
+      return m->Valid(IntArg(wp)) ? static_cast<LRESULT>(m->At(IntArg(wp)).data) : CB_ERR;
+    case CB_SETITEMDATA:
+      if (!m->Valid(IntArg(wp))) return CB_ERR;
+      m->At(IntArg(wp)).data = static_cast<uintptr_t>(lp);
+      if (m->OwnerDraw()) m->Changed(IntArg(wp));
+      return TRUE;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+      return m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp),
+                     msg == CB_FINDSTRINGEXACT);
+    case CB_SELECTSTRING: {
+      int i = m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp), false);
+      if (i < 0) return CB_ERR;
+      SetCurrent(s, i);
+      return i;
+    }
+    case CB_SETCURSEL:
+      SetCurrent(s, IntArg(wp));
+      return m->Valid(IntArg(wp)) ? IntArg(wp) : CB_ERR;
+    case CB_GETCURSEL: {
+      int i = Current(*s);
+      return i >= 0 ? i : CB_ERR;
+    }
+    case CB_LIMITTEXT:
+      if (!s->edit) return CB_ERR;
+      s->validator->limit = wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
+      return TRUE;
+    case CB_GETEDITSEL: {
+      if (!s->edit) return CB_ERR;
+      int a = s->edit->hasSelectedText() ? s->edit->selectionStart() : s->edit->cursorPosition();
+      int b = s->edit->hasSelectedText() ? s->edit->selectionEnd() : a;
+      if (auto* pa = reinterpret_cast<DWORD*>(wp)) *pa = static_cast<DWORD>(a);
+      if (auto* pb = reinterpret_cast<DWORD*>(lp)) *pb = static_cast<DWORD>(b);
+      return static_cast<LRESULT>(MAKELONG(static_cast<unsigned>(a), static_cast<unsigned>(b)));
+    }
+    case CB_SETEDITSEL:
+      if (!s->edit) return CB_ERR;
+      SetEditSel(s, static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp))),
+                 static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp))));
+      return TRUE;
+    case CB_SHOWDROPDOWN:
+      if (s->combo) {
+        if (wp)
+          s->combo->showPopup();
+        else
+          s->combo->hidePopup();
+      }
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return s->combo && s->combo->view()->isVisible() ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+      auto* out = reinterpret_cast<RECT*>(lp);
+      if (!out) return CB_ERR;
+      GetWindowRect(h, out);
+      out->bottom = out->top + std::max(static_cast<LONG>(s->dropped), out->bottom - out->top);
+      return TRUE;
+    }
+    case CB_SETITEMHEIGHT: {
+      int height = static_cast<int>(LOWORD(static_cast<uintptr_t>(lp)));
+      if (height <= 0 || height > 255) return CB_ERR;
+      int i = IntArg(wp);
+      if ((Style(h) & CBS_OWNERDRAWVARIABLE) && i >= 0) {
+        if (!m->Valid(i)) return CB_ERR;
+        m->At(i).height = height;
+        m->Changed(i);
+      } else if (i >= 0 || !s->combo) {
+        m->SetUniformHeight(height);
+      } else {
+        FitClosed(h, s);
+      }
+      return CB_OKAY;
+    }
+    case CB_GETITEMHEIGHT: {
+      int i = IntArg(wp);
+      if (i < 0 && s->combo) {
+        RECT r;
+        GetClientRect(h, &r);
+        return r.bottom;
+      }
+      if ((Style(h) & CBS_OWNERDRAWVARIABLE) && m->Valid(i) && m->At(i).height > 0) return m->At(i).height;
+      return m->UniformHeight();
+    }
+    case CB_SETEXTENDEDUI:
+      s->extendedUi = wp != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return s->extendedUi ? TRUE : FALSE;
+    default:
+      return DefWindowProc(h, msg, wp, lp);
+  }
+}
+
+}  // namespace
+
+WNDPROC ComboBoxClassProc() { return &ComboProc; }

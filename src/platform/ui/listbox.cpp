@@ -1,0 +1,429 @@
+// The LISTBOX class over the toolkit's list view, with our own item store.
+//
+// Input reaches the view through our queue (the procedure hands clicks and
+// keys back to it), so selection changes the user makes come back from the
+// view's signals as notifications; everything the program does through the
+// LB_ messages runs quiet.
+#include "platform/ui/listbox.h"
+
+#include <QAbstractItemView>
+#include <QListView>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/os/text.h"
+#include "platform/ui/control_common.h"
+#include "platform/ui/listbox_model.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+class ListView : public QListView {
+ public:
+  // Lays the items out now, so positions and the scroll range are current.
+  void Relayout() {
+    doItemsLayout();
+    updateGeometries();
+  }
+};
+
+struct LbState {
+  ListModel* model = nullptr;
+  ListView* view = nullptr;
+  bool quiet = true;
+  int anchor = -1;
+};
+std::unordered_map<HWND, LbState>& States() {
+  static auto& m = *new std::unordered_map<HWND, LbState>();
+  return m;
+}
+LbState* State(HWND h) {
+  auto it = States().find(h);
+  return it == States().end() ? nullptr : &it->second;
+}
+DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+bool Multi(HWND h) { return (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+int IntArg(WPARAM wp) { return static_cast<int>(static_cast<intptr_t>(wp)); }
+
+// The program's own changes notify nothing.
+struct Quiet {
+  explicit Quiet(LbState* s) : s_(s), was_(s->quiet) { s_->quiet = true; }
+  ~Quiet() { s_->quiet = was_; }
+  LbState* s_;
+  bool was_;
+};
+
+void NotifyUser(HWND h, UINT code) {
+  LbState* s = State(h);
+  if (s && !s->quiet && (Style(h) & LBS_NOTIFY)) CtlNotify(h, code);
+}
+
+QModelIndex Ix(LbState* s, int i) { return s->model->index(i); }
+
+int CurSel(LbState* s, HWND h) {
+  if (Multi(h)) {
+    QModelIndex c = s->view->currentIndex();
+    return c.isValid() ? c.row() : static_cast<int>(LB_ERR);
+  }
+  const QModelIndexList sel = s->view->selectionModel()->selectedIndexes();
+  return sel.isEmpty() ? static_cast<int>(LB_ERR) : sel.first().row();
+}
+
+LRESULT SetCurSel(LbState* s, int i) {
+  Quiet q(s);
+  QItemSelectionModel* sm = s->view->selectionModel();
+  if (!s->model->Valid(i)) {
+    sm->clearSelection();
+    sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return LB_ERR;
+  }
+  sm->setCurrentIndex(Ix(s, i), QItemSelectionModel::ClearAndSelect);
+  s->view->scrollTo(Ix(s, i));
+  return i;
+}
+
+LRESULT AddItem(HWND h, LbState* s, int at, LPARAM lp, bool sortable) {
+  Quiet q(s);
+  ListItem item;
+  if (s->model->HasStrings()) {
+    const char* text = reinterpret_cast<const char*>(lp);
+    item.text = text ? text : "";
+  } else {
+    item.data = static_cast<uintptr_t>(lp);
+  }
+  if (sortable && (Style(h) & LBS_SORT)) at = s->model->SortedPosition(item);
+  bool variable = (Style(h) & LBS_OWNERDRAWVARIABLE) != 0;
+  int i = s->model->Insert(at, std::move(item));
+  if (i < 0) {
+    CtlNotify(h, LBN_ERRSPACE);
+    return i;
+  }
+  if (variable) {
+    s->model->At(i).height =
+        ListMeasure(h, ODT_LISTBOX, static_cast<UINT>(i), s->model->At(i).data, s->model->UniformHeight());
+    s->model->Changed(i);
+  }
+  return i;
+}
+
+void SelectRange(LbState* s, int first, int last, bool select) {
+  int n = s->model->Count();
+  if (n == 0) return;
+  if (first > last) std::swap(first, last);
+  first = std::max(first, 0);
+  last = std::min(last, n - 1);
+  if (first > last) return;
+  QItemSelection range(Ix(s, first), Ix(s, last));
+  s->view->selectionModel()->select(range, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+std::vector<int> Selected(LbState* s) {
+  std::vector<int> out;
+  for (const QItemSelectionRange& r : s->view->selectionModel()->selection())
+    for (int i = r.top(); i <= r.bottom(); ++i) out.push_back(i);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+int TopIndex(LbState* s) {
+  s->view->Relayout();
+  return s->model->Count() ? std::max(0, s->view->verticalScrollBar()->value()) : 0;
+}
+
+void MakeWidget(HWND h) {
+  DWORD style = Style(h);
+  LbState& s = States()[h];
+  bool ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+  bool strings = !ownerDraw || (style & LBS_HASSTRINGS);
+  s.view = new ListView();
+  s.model = new ListModel(h, ODT_LISTBOX, strings, ownerDraw);
+  s.model->setParent(s.view);
+  s.model->SetUniformHeight(ListFontHeight(h));
+  s.view->setModel(s.model);
+  s.view->setItemDelegate(new ListDelegate(s.model, s.view));
+  s.view->setUniformItemSizes(!(style & LBS_OWNERDRAWVARIABLE));
+  s.view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  s.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  s.view->setSelectionMode((style & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
+                           : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                       : QAbstractItemView::SingleSelection);
+  s.view->setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
+  s.view->setFrameShadow(QFrame::Plain);
+  s.view->setLineWidth(1);
+  s.view->setVerticalScrollBarPolicy((style & LBS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn
+                                     : (style & WS_VSCROLL)        ? Qt::ScrollBarAsNeeded
+                                                                   : Qt::ScrollBarAlwaysOff);
+  s.view->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  s.view->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
+  s.view->viewport()->setFocusPolicy(Qt::NoFocus);
+  // The view draws its own border and scroll bars, standing for the window's.
+  if (Wnd* w = WndGet(h)) w->style &= ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+  QObject::connect(s.view->selectionModel(), &QItemSelectionModel::selectionChanged, [h] {
+    if (IsWindow(h)) NotifyUser(h, LBN_SELCHANGE);
+  });
+  QObject::connect(s.view, &QAbstractItemView::doubleClicked, [h] {
+    if (IsWindow(h)) NotifyUser(h, LBN_DBLCLK);
+  });
+  CtlAttach(h, s.view);
+  s.view->setFocusPolicy(Qt::NoFocus);
+}
+
+LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_NCCREATE: {
+      LRESULT r = DefWindowProc(h, msg, wp, lp);
+      MakeWidget(h);
+      return r;
+    }
+    case WM_CREATE:
+      if (LbState* s = State(h)) {
+        if (Style(h) & LBS_OWNERDRAWFIXED)
+          s->model->SetUniformHeight(ListMeasure(h, ODT_LISTBOX, 0, 0, s->model->UniformHeight()));
+        s->quiet = false;
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (LbState* s = State(h)) {
+        s->quiet = true;
+        s->model->Clear();  // the owner hears of every owner-drawn item leaving
+      }
+      States().erase(h);
+      return DefWindowProc(h, msg, wp, lp);
+    default:
+      break;
+  }
+  LbState* s = State(h);
+  if (!s) return DefWindowProc(h, msg, wp, lp);
+  ListModel* m = s->model;
+  switch (msg) {
+    case WM_SETFONT:
+      CtlApplyFont(s->view, static_cast<HFONT>(wp));
+      DefWindowProc(h, msg, wp, lp);
+      if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) m->SetUniformHeight(ListFontHeight(h));
+      return 0;
+    case WM_SETREDRAW:
+      s->view->setUpdatesEnabled(wp != 0);
+      if (wp) s->view->viewport()->update();
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (GetFocus() != h) SetFocus(h);
+      return DefWindowProc(h, msg, wp, lp);
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      if (Style(h) & LBS_WANTKEYBOARDINPUT) {
+        QModelIndex c = s->view->currentIndex();
+        UINT ask = msg == WM_KEYDOWN ? WM_VKEYTOITEM : WM_CHARTOITEM;
+        HWND parent = GetParent(h);
+        LRESULT r = SendMessage(parent, ask, wp, MAKELPARAM(h, c.isValid() ? c.row() : 0));
+        if (r == 0 && DlgIsDialog(parent)) r = -1;  // a dialog procedure's FALSE: the default handling
+        if (r == -2) return 0;
+        if (r >= 0) {
+          if (Multi(h))
+            SendMessage(h, LB_SETCARETINDEX, static_cast<WPARAM>(r), 0);
+          else if (m->Valid(static_cast<int>(r)) && CurSel(s, h) != r) {
+            SetCurSel(s, static_cast<int>(r));
+            NotifyUser(h, LBN_SELCHANGE);
+          }
+          return 0;
+        }
+      }
+      return msg == WM_KEYDOWN ? DefWindowProc(h, msg, wp, lp) : 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      return CtlSysKey(h, msg, wp, lp);
+    case WM_SETFOCUS:
+      DlgControlFocused(h);
+      CtlNotify(h, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      CtlNotify(h, LBN_KILLFOCUS);
+      return 0;
+
+    case LB_ADDSTRING:
+      return AddItem(h, s, -1, lp, true);
+    case LB_INSERTSTRING: {
+      int at = IntArg(wp);
+      if (at > m->Count()) return LB_ERR;
+      return AddItem(h, s, at, lp, false);
+    }
+    case LB_DELETESTRING: {
+      int i = IntArg(wp);
+      if (!m->Valid(i)) return LB_ERR;
+      Quiet q(s);
+      m->Remove(i);
+      return m->Count();
+    }
+    case LB_RESETCONTENT: {
+      Quiet q(s);
+      m->Clear();
+      s->anchor = -1;
+      return TRUE;
+    }
+    case LB_GETCOUNT:
+      return m->Count();
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN: {
+      int i = IntArg(wp);
+      if (!m->Valid(i)) return LB_ERR;
+      if (!m->HasStrings()) {
+        if (msg == LB_GETTEXT && lp) memcpy(reinterpret_cast<void*>(lp), &m->At(i).data, sizeof(uintptr_t));
+        return sizeof(uintptr_t);
+      }
+      const std::string& t = m->At(i).text;
+      if (msg == LB_GETTEXT && lp) memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
+      return static_cast<LRESULT>(t.size());
+    }
+    case LB_GETITEMDATA:
+      return m->Valid(IntArg(wp)) ? static_cast<LRESULT>(m->At(IntArg(wp)).data) : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!m->Valid(IntArg(wp))) return LB_ERR;
+      m->At(IntArg(wp)).data = static_cast<uintptr_t>(lp);
+      if (m->OwnerDraw()) m->Changed(IntArg(wp));
+      return TRUE;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp),
+                     msg == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+      int i = m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp), false);
+      if (i < 0) return LB_ERR;
+      if (Multi(h)) {
+        Quiet q(s);
+        s->view->selectionModel()->setCurrentIndex(Ix(s, i), QItemSelectionModel::NoUpdate);
+        s->view->scrollTo(Ix(s, i));
+        return i;
+      }
+      return SetCurSel(s, i);
+    }
+    case LB_SETCURSEL:
+      if (Multi(h)) return LB_ERR;
+      return SetCurSel(s, IntArg(wp));
+    case LB_GETCURSEL:
+      return CurSel(s, h);
+    case LB_GETSEL: {
+      int i = IntArg(wp);
+      if (!m->Valid(i)) return LB_ERR;
+      return s->view->selectionModel()->isSelected(Ix(s, i)) ? 1 : 0;
+    }
+    case LB_SETSEL: {
+      if (!Multi(h)) return LB_ERR;
+      int i = static_cast<int>(lp);
+      if (i != -1 && !m->Valid(i)) return LB_ERR;
+      Quiet q(s);
+      if (i == -1)
+        SelectRange(s, 0, m->Count() - 1, wp != 0);
+      else
+        SelectRange(s, i, i, wp != 0);
+      return 0;
+    }
+    case LB_SELITEMRANGE: {
+      if (!Multi(h)) return LB_ERR;
+      Quiet q(s);
+      SelectRange(s, LOWORD(static_cast<uintptr_t>(lp)), HIWORD(static_cast<uintptr_t>(lp)), wp != 0);
+      return 0;
+    }
+    case LB_GETSELCOUNT:
+      if (!Multi(h)) return LB_ERR;
+      return static_cast<LRESULT>(Selected(s).size());
+    case LB_GETSELITEMS: {
+      if (!Multi(h)) return LB_ERR;
+      std::vector<int> sel = Selected(s);
+      auto* out = reinterpret_cast<int*>(lp);
+      size_t n = std::min(sel.size(), static_cast<size_t>(wp));
+      if (out) std::copy(sel.begin(), sel.begin() + static_cast<long>(n), out);
+      return static_cast<LRESULT>(out ? n : 0);
+    }
+    case LB_SETANCHORINDEX:
+      if (!m->Valid(IntArg(wp))) return LB_ERR;
+      s->anchor = IntArg(wp);
+      return 0;
+    case LB_GETANCHORINDEX:
+      return s->anchor;
+    case LB_SETCARETINDEX: {
+      int i = IntArg(wp);
+      if (!m->Valid(i)) return LB_ERR;
+      Quiet q(s);
+      s->view->selectionModel()->setCurrentIndex(
+          Ix(s, i), Multi(h) ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
+      s->view->scrollTo(Ix(s, i));
+      return 0;
+    }
+    case LB_GETCARETINDEX: {
+      QModelIndex c = s->view->currentIndex();
+      return c.isValid() ? c.row() : 0;
+    }
+    case LB_GETTOPINDEX:
+      return TopIndex(s);
+    case LB_SETTOPINDEX: {
+      int i = IntArg(wp);
+      if (!m->Valid(i) && !(i == 0 && m->Count() == 0)) return LB_ERR;
+      s->view->Relayout();
+      s->view->verticalScrollBar()->setValue(i);
+      return 0;
+    }
+    case LB_GETITEMRECT: {
+      int i = IntArg(wp);
+      auto* out = reinterpret_cast<RECT*>(lp);
+      if (!m->Valid(i) || !out) return LB_ERR;
+      s->view->Relayout();
+      QRect r = s->view->visualRect(Ix(s, i)).translated(s->view->viewport()->pos());
+      *out = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+      return 1;
+    }
+    case LB_SETITEMHEIGHT: {
+      int height = static_cast<int>(LOWORD(static_cast<uintptr_t>(lp)));
+      if (height <= 0 || height > 255) return LB_ERR;
+      if (Style(h) & LBS_OWNERDRAWVARIABLE) {
+        if (!m->Valid(IntArg(wp))) return LB_ERR;
+        m->At(IntArg(wp)).height = height;
+        m->Changed(IntArg(wp));
+        emit m->layoutChanged();
+      } else {
+        m->SetUniformHeight(height);
+      }
+      return 0;
+    }
+    case LB_GETITEMHEIGHT:
+      if ((Style(h) & LBS_OWNERDRAWVARIABLE) && m->Valid(IntArg(wp)) && m->At(IntArg(wp)).height > 0)
+        return m->At(IntArg(wp)).height;
+      return m->UniformHeight();
+    case LB_SETTABSTOPS:
+      return TRUE;
+    default:
+      return DefWindowProc(h, msg, wp, lp);
+  }
+}
+
+}  // namespace
+
+WNDPROC ListBoxClassProc() { return &ListProc; }
+WNDPROC ComboBoxClassProc();
+
+void UiListControlsRegister() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  UiStart();
+  const struct {
+    const char* name;
+    WNDPROC proc;
+  } classes[] = {{"LISTBOX", ListBoxClassProc()}, {"COMBOBOX", ComboBoxClassProc()}};
+  for (const auto& e : classes) {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
+    wc.lpfnWndProc = e.proc;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.lpszClassName = e.name;
+    RegisterClass(&wc);
+  }
+}

@@ -1,0 +1,86 @@
+// The item store behind LISTBOX and COMBOBOX: a toolkit list model over our
+// items, the drawing of owner-drawn items through WM_DRAWITEM, and the
+// searches and sorted insertion both controls share.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <string>
+#include <vector>
+
+#include "platform/ui/listbox.h"
+
+struct ListItem {
+  std::string text;  // Windows-1252; empty in a list without strings
+  uintptr_t data = 0;
+  int height = 0;  // a variable owner-drawn list's own height, else 0
+};
+
+class ListModel : public QAbstractListModel {
+ public:
+  ListModel(HWND control, UINT ctlType, bool hasStrings, bool ownerDraw)
+      : hwnd_(control), ctlType_(ctlType), hasStrings_(hasStrings), ownerDraw_(ownerDraw) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  bool Valid(int i) const { return i >= 0 && i < Count(); }
+  ListItem& At(int i) { return items_[static_cast<size_t>(i)]; }
+  const ListItem& At(int i) const { return items_[static_cast<size_t>(i)]; }
+  // Inserts at `at` (clamped); returns the index, LB_ERRSPACE past the limit.
+  int Insert(int at, ListItem item);
+  // Removes item `i` (WM_DELETEITEM to the parent of an owner-drawn list).
+  void Remove(int i);
+  void Clear();
+  // The index a new item takes in a sorted list: after every item that
+  // sorts before or with it (text without regard to case, else WM_COMPAREITEM).
+  int SortedPosition(const ListItem& item) const;
+  // The first item after `start` (-1: from the beginning), wrapping around,
+  // whose text begins with `text` (or equals it, `exact`) without regard to
+  // case; in a list without strings the item whose value is `value`. -1 if none.
+  int Find(int start, const char* text, uintptr_t value, bool exact) const;
+  // Text of an item as the toolkit shows it.
+  QString Shown(int i) const;
+  void Changed(int i) {
+    QModelIndex ix = index(i);
+    emit dataChanged(ix, ix);
+  }
+  void SetUniformHeight(int h);
+  int UniformHeight() const { return height_; }
+  bool HasStrings() const { return hasStrings_; }
+  bool OwnerDraw() const { return ownerDraw_; }
+  UINT CtlType() const { return ctlType_; }
+  HWND Control() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+  UINT ctlType_;
+  bool hasStrings_, ownerDraw_;
+  int height_ = 16;
+  std::vector<ListItem> items_;
+};
+
+// Draws owner-drawn items by WM_DRAWITEM to the control's parent; a plain
+// item is drawn as the toolkit does, at the list's item height.
+class ListDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListDelegate(ListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+
+ private:
+  ListModel* model_;
+};
+
+// Sends WM_DRAWITEM for item `item` (-1 none) of `control` and paints what
+// the parent drew at `rect` (widget coordinates of `p`).
+void ListOwnerDraw(HWND control, UINT ctlType, int item, uintptr_t data, UINT action, UINT state, QPainter* p,
+                   const QRect& rect);
+// Asks the parent for an item's height (WM_MEASUREITEM); `fallback` if it
+// answers nothing.
+int ListMeasure(HWND control, UINT ctlType, UINT itemId, uintptr_t data, int fallback);
+// The height of a line of the control's font.
+int ListFontHeight(HWND control);

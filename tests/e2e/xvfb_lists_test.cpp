@@ -1,0 +1,137 @@
+// List boxes, combo boxes and message boxes on a real display: xdotool
+// picks a unit from a drop-down list and a division from an owner-drawn
+// list in a test dialog, presses OK and answers the message box that asks;
+// the program reports what its dialog procedure read. Screenshots of the
+// dialog and of the box land in the build directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool OnPath(const char* tool) {
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return system(cmd.c_str()) == 0;
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// An X server on a display it chooses itself, for the test's lifetime.
+class Display {
+ public:
+  Display() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n > 0 && pid_ > 0) name_ = ":" + std::string(buf, strcspn(buf, "\n"));
+  }
+  ~Display() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+  int Run(const std::string& cmd) const {
+    std::string full = "DISPLAY=" + name_ + " " + cmd + " >/dev/null 2>&1";
+    return system(full.c_str());
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The next line of the program's output that starts with `prefix`, else "".
+std::string LineStarting(FILE* in, const char* prefix, std::string* all) {
+  char buf[256];
+  while (fgets(buf, sizeof buf, in)) {
+    *all += buf;
+    if (strncmp(buf, prefix, strlen(prefix)) == 0) return buf;
+  }
+  return {};
+}
+
+TEST(XvfbLists, PickFromADropDownAndAnOwnerDrawnListThenAnswerTheBox) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  Display x;
+  if (x.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t prog = fork();
+  if (prog == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The keyboard map library hands strndup an unterminated buffer with a
+    // length that keeps the read in bounds; strict string checks report it.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string opts = std::string(asan ? asan : "") + ":strict_string_checks=0";
+    setenv("ASAN_OPTIONS", opts.c_str(), 1);
+    execl(TARVIK_E2E_LISTS, TARVIK_E2E_LISTS, nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* in = fdopen(out[0], "r");
+  std::string all;
+  long cl = 0, ct = 0, cr = 0, cb = 0, ix = 0, iy = 0;
+  std::string combo = LineStarting(in, "COMBO", &all);
+  ASSERT_EQ(sscanf(combo.c_str(), "COMBO %ld %ld %ld %ld", &cl, &ct, &cr, &cb), 4) << all;
+  std::string item = LineStarting(in, "ITEM2", &all);
+  ASSERT_EQ(sscanf(item.c_str(), "ITEM2 %ld %ld", &ix, &iy), 2) << all;
+  ASSERT_FALSE(LineStarting(in, "READY", &all).empty()) << all;
+  Sleep(700);
+  // Without a window manager the keyboard follows the pointer.
+  x.Run("xdotool mousemove " + std::to_string((cl + cr) / 2) + " " + std::to_string((ct + cb) / 2));
+  Sleep(200);
+  x.Run("xdotool click 1");
+  Sleep(500);
+  x.Run("xdotool key Down Down Return");
+  Sleep(300);
+  x.Run("xdotool mousemove " + std::to_string(ix) + " " + std::to_string(iy));
+  Sleep(200);
+  x.Run("xdotool click 1");
+  Sleep(400);
+  x.Run(std::string("import -window root ") + TARVIK_E2E_SHOTS + "/e2e-lists.png");
+  x.Run("xdotool key Return");
+  ASSERT_FALSE(LineStarting(in, "SHOWING BOX", &all).empty()) << all;
+  Sleep(700);
+  x.Run("xdotool mousemove 320 240");  // the box is centred on the screen
+  Sleep(200);
+  x.Run(std::string("import -window root ") + TARVIK_E2E_SHOTS + "/e2e-lists-box.png");
+  x.Run("xdotool key y");  // the mnemonic of "&Yes"
+  char buf[256];
+  while (fgets(buf, sizeof buf, in)) all += buf;
+  fclose(in);
+  int status = 0;
+  waitpid(prog, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << all;
+  EXPECT_NE(all.find("CBN_SELCHANGE 2\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("LBN_SELCHANGE 2\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("END unit=Sq Ft division=Metals box=6\n"), std::string::npos) << all;
+}
+
+}  // namespace
