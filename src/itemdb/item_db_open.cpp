@@ -14,6 +14,7 @@
 #include "platform/os/file.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/profile.h"
+#include "platform/os/sample_db_install.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/temp_name.h"
 #include "platform/os/text.h"
@@ -233,6 +234,9 @@ Code ItemDbStartupOpen() {
   GetPrivateProfileString(kItemDbSettingsSection, kItemDbDefaultKey, kItemDbDefaultName, name, sizeof name,
                           kProgramProfile);
   if (!name[0]) return kMsgNoDefaultDatabase;
+  // A first start has no database yet: the installed sample becomes it. When
+  // that cannot be, the open tells what is wrong.
+  (void)SampleDbInstallDefault(name);
   return ItemDbOpen(name, kItemDbShared);
 }
 

@@ -71,7 +71,9 @@ Code ItemDbWriteAccess();
 Code ItemDbEditCheck();
 
 // Opens the database named by "DefaultDatabase" (default "DB\DBASE") in mode
-// 's'. An empty setting gives 528; otherwise what ItemDbOpen returns.
+// 's'. An empty setting gives 528; otherwise what ItemDbOpen returns. A
+// database of that name inside the settings directory that does not exist yet
+// is first copied from the installed sample (SampleDbInstallDefault).
 [[nodiscard]] Code ItemDbStartupOpen();
 
 // The end of the Database Open command, after the user chose `file` in the
