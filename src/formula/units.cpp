@@ -203,9 +203,6 @@ void UnitFieldCurrentName(const UnitField& field, int which, char (&out)[kUnitNa
 
 namespace {
 
-// The other code of a coded field: the slot the selector does not name.
-uint16_t& OtherSlot(UnitField* field, bool metricCurrent) { return metricCurrent ? field->english : field->metric; }
-
 // Stores up to four characters of `name` as a custom field, zero-padded.
 void StoreCustom(UnitField* field, const char* name, size_t n) {
   char bytes[sizeof(UnitField)] = {};
@@ -255,8 +252,15 @@ bool UnitFieldSetFromName(UnitField* field, int how, const char* name) {
     field->metric = code;
   else
     field->english = code;
-  uint16_t& other = OtherSlot(field, metricSlot);
-  if (other == 0 || refresh) other = UnitCodeCounterpart(code);
+  // The other slot (the one the selector does not name) gets the counterpart.
+  uint16_t other = metricSlot ? field->english : field->metric;
+  if (other == 0 || refresh) {
+    other = UnitCodeCounterpart(code);
+    if (metricSlot)
+      field->english = other;
+    else
+      field->metric = other;
+  }
   return true;
 }
 

@@ -357,7 +357,10 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE: {
       // While the list is dropped Enter and Esc are its own: they choose or close.
       bool dropped = s->combo && s->combo->view()->isVisible();
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->edit ? DLGC_HASSETSEL : 0) | (dropped ? DLGC_WANTMESSAGE : 0);
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      if (s->edit) code |= DLGC_HASSETSEL;
+      if (dropped) code |= DLGC_WANTMESSAGE;
+      return code;
     }
     case WM_ERASEBKGND:
       return 1;
@@ -478,10 +481,10 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case CB_SETCURSEL:
       SetCurrent(s, IntArg(wp));
-      return m->Valid(IntArg(wp)) ? IntArg(wp) : CB_ERR;
+      return m->Valid(IntArg(wp)) ? LRESULT{IntArg(wp)} : LRESULT{CB_ERR};
     case CB_GETCURSEL: {
       int i = Current(*s);
-      return i >= 0 ? i : CB_ERR;
+      return i >= 0 ? LRESULT{i} : LRESULT{CB_ERR};
     }
     case CB_LIMITTEXT:
       if (!s->edit) return CB_ERR;

@@ -232,7 +232,7 @@ HWND DlgCreate(HINSTANCE instance, const DlgTemplate& tpl, HWND owner, DLGPROC p
   for (size_t i = 0; i < hd.itemCount; ++i) {
     DlgTemplateItem item = DlgTemplateGetItem(tpl, i);
     std::string text = item.text ? item.text : "";
-    if (!item.text && item.rec.textId) text = "#" + std::to_string(item.rec.textId);
+    if (!item.text && item.rec.textId) text.append("#").append(std::to_string(item.rec.textId));
     s = State(dlg);
     if (!s) return 0;
     RECT cr = MapRect(*s, item.rec.x, item.rec.y, item.rec.cx, item.rec.cy);
