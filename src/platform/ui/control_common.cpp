@@ -62,3 +62,5 @@ HBRUSH CtlColor(HWND control, HDC dc, UINT type) {
                      : DefWindowProc(control, WM_CTLCOLOR, dc, CtlColorLParam(control, type));
   return r ? static_cast<HBRUSH>(r) : GetSysColorBrush(COLOR_WINDOW);
 }
+
+LRESULT CtlSysKey(HWND control, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(control, msg, wp, lp); }
