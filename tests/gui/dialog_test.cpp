@@ -402,6 +402,11 @@ TEST_F(DialogTest, ModalDialogEndsFromTheKeyboard) {
     return false;
   };
   EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), block_.size(), owner, &DlgProc, 0), IDCANCEL);
+  // Alt+F4 in the focused edit closes the dialog the same way: WM_CLOSE is IDCANCEL.
+  next = 0;
+  steps = {[](HWND) { Press(Qt::Key_F4, Qt::AltModifier); }};
+  EXPECT_EQ(DialogBoxIndirectParam(0, block_.data(), block_.size(), owner, &DlgProc, 0), IDCANCEL);
+  EXPECT_TRUE(IsWindow(owner));
   // A control of a class nobody registered fails the whole dialog.
   const char unknown[] = "1 DIALOG 0, 0, 50, 50\nBEGIN\n  CONTROL \"\", 5, \"NoSuchClass\", 0, 1, 1, 9, 9\nEND\n";
   std::vector<uint8_t> bad = CompileTemplate(unknown);

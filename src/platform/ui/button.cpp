@@ -253,10 +253,6 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // Space presses the button; every other key is the dialog's.
       if (wp == VK_SPACE) return DefWindowProc(h, msg, wp, lp);
       return 0;
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-      return CtlSysKey(h, msg, wp, lp);
     case WM_SETFOCUS:
       DlgControlFocused(h);
       return 0;

@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/os/text.h"
+#include "platform/ui/clipboard_data.h"
 #include "platform/ui/global_memory.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
@@ -41,24 +41,10 @@ void FreeAll(std::map<UINT, HGLOBAL>* blocks) {
   blocks->clear();
 }
 
-// "TarvikItem" -> "application/x-tarvik-item"; "Budget Lines" -> "application/x-tarvik-budget-lines".
 QString MimeOf(UINT format) {
   if (format == CF_TEXT || format == CF_OEMTEXT) return QStringLiteral("text/plain");
   if (format < kFirstRegistered || format - kFirstRegistered >= S().names.size()) return QString();
-  std::string name = S().names[format - kFirstRegistered];
-  if (name.size() > 6 && TextCompareNoCase(name.substr(0, 6).c_str(), "tarvik") == 0) name = name.substr(6);
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    bool upper = c >= 'A' && c <= 'Z';
-    if (upper && !out.empty() && out.back() != '-') out += '-';
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-      out += static_cast<char>(upper ? c - 'A' + 'a' : c);
-    else if (!out.empty() && out.back() != '-')
-      out += '-';
-  }
-  while (!out.empty() && out.back() == '-') out.pop_back();
-  return QStringLiteral("application/x-tarvik-") + QString::fromLatin1(out.c_str());
+  return QString::fromLatin1(ClipMimeOfName(S().names[format - kFirstRegistered].c_str()).c_str());
 }
 
 QClipboard* Board() {
@@ -87,27 +73,8 @@ bool Ours() { return S().dirty || (S().published && Board()->mimeData() == S().p
 
 // CF_TEXT bytes (up to the NUL, CR LF line ends) as toolkit text.
 QString TextToQt(const char* p, size_t n) {
-  QString out;
-  for (size_t i = 0; i < n && p[i]; ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
-    out += QChar(static_cast<char32_t>(TextCharToUnicode(c)));
-  }
-  return out;
-}
-
-std::string TextFromQt(const QString& s) {
-  std::string out;
-  for (char32_t cp : s.toUcs4()) {
-    if (cp == U'\n') {
-      out += "\r\n";
-      continue;
-    }
-    if (cp == U'\r') continue;  // CR LF from the other side is one line end
-    int c = TextCharFromUnicode(cp);
-    out += c > 0 ? static_cast<char>(c) : '?';
-  }
-  return out;
+  std::string utf8 = ClipTextToUtf8(p, n);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 void Publish() {
@@ -125,14 +92,6 @@ void Publish() {
   }
   s.published = data;
   Board()->setMimeData(data);
-}
-
-HGLOBAL BlockOf(const QByteArray& bytes) {
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, static_cast<size_t>(bytes.size()));
-  if (!mem) return 0;
-  if (void* p = GlobalLock(mem)) memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
-  GlobalUnlock(mem);
-  return mem;
 }
 
 }  // namespace
@@ -194,15 +153,15 @@ HGLOBAL GetClipboardData(UINT format) {
   QString mime = MimeOf(format);
   const QMimeData* data = Board()->mimeData();
   if (mime.isEmpty() || !data) return 0;
-  HGLOBAL mem = 0;
+  QByteArray bytes;
   if (format == CF_TEXT || format == CF_OEMTEXT) {
     if (!data->hasText()) return 0;
-    std::string text = TextFromQt(data->text());
-    mem = BlockOf(QByteArray(text.c_str(), static_cast<qsizetype>(text.size() + 1)));
+    bytes = data->text().toUtf8();
   } else {
     if (!data->hasFormat(mime)) return 0;
-    mem = BlockOf(data->data(mime));
+    bytes = data->data(mime);
   }
+  HGLOBAL mem = ClipBlockFromForeign(format, bytes.constData(), static_cast<size_t>(bytes.size()));
   if (mem) s.foreign[format] = mem;
   return mem;
 }

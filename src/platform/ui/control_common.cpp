@@ -63,9 +63,4 @@ HBRUSH CtlColor(HWND control, HDC dc, UINT type) {
   return r ? static_cast<HBRUSH>(r) : GetSysColorBrush(COLOR_WINDOW);
 }
 
-LRESULT CtlSysKey(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
-  // The top-level window has no widget of its own to hand the key to, so its
-  // default handling runs the menu bar and Alt+F4.
-  HWND top = WindowTopLevel(control);
-  return DefWindowProc(top ? top : control, msg, wp, lp);
-}
+LRESULT CtlSysKey(HWND control, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(control, msg, wp, lp); }

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr LPARAM kAltDown = 0x20000000;  // the key message's Alt bit (29)
+
 LRESULT DefOnNcCalcSize(HWND h, LPARAM lp) {
   Wnd* w = WndGet(h);
   auto* r = reinterpret_cast<RECT*>(lp);
@@ -94,26 +96,46 @@ LRESULT DefOnSysCommand(HWND h, WPARAM wp, LPARAM lp) {
     case SC_RESTORE:
       ShowWindow(h, SW_RESTORE);
       return 0;
-    case SC_KEYMENU:
-      if (g_wndMenuKey) g_wndMenuKey(WindowTopLevel(h), WM_SYSCOMMAND, wp, lp);
+    case SC_KEYMENU: {
+      // The letter (0 for F10) goes to the menu bar of the top-level window;
+      // a letter with nothing to open beeps.
+      HWND top = WindowTopLevel(h);
+      bool used = g_wndMenuKey && g_wndMenuKey(top ? top : h, WM_SYSCOMMAND, wp, lp);
+      if (!used && (lp & 0xFF) && (lp & 0xFF) != ' ') MessageBeep(0);
       return 0;
+    }
     default:
       return 0;
   }
 }
 
+// System keys are never handed to a control's widget, which would take
+// Alt+letter as typing and swallow Alt+F4. They act on the top-level window:
+// Alt+F4 closes it (WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE), Alt+letter and
+// F10 go to its menu bar (WM_SYSCOMMAND SC_KEYMENU). A system character
+// without Alt (typed while no window has the focus) only beeps.
 LRESULT DefOnSysKey(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  // Alt+F4 closes the top-level window; Alt+key and F10 go to the menu bar.
   HWND top = WindowTopLevel(h);
-  if (msg == WM_SYSKEYDOWN && wp == VK_F4 && (lp & (1 << 29))) {
-    PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return 0;
+  if (!top) top = h;
+  bool alt = (lp & kAltDown) != 0;
+  switch (msg) {
+    case WM_SYSKEYDOWN:
+      if (wp == VK_F4 && alt) PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      if (wp == VK_F10) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      if (!alt) {
+        if (wp != VK_ESCAPE) MessageBeep(0);
+      } else if (wp != ' ' && wp != VK_TAB && wp != VK_ESCAPE) {
+        // Space, Tab and Esc with Alt belong to the window manager.
+        SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, wp);
+      }
+      return 0;
+    default:
+      return 0;
   }
-  if (msg == WM_SYSCHAR || (msg == WM_SYSKEYUP && (wp == VK_F10 || wp == VK_MENU))) {
-    if (g_wndMenuKey && g_wndMenuKey(top, msg, wp, lp)) return 0;
-    if (msg == WM_SYSCHAR && wp != ' ') MessageBeep(0);
-  }
-  return 0;
 }
 
 LRESULT DefOnMouseActivate(HWND h, WPARAM wp, LPARAM lp) {
@@ -173,7 +195,6 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
-      if (InputReplay(h, msg)) return 0;
       return DefOnSysKey(h, msg, wp, lp);
     case WM_ACTIVATE:
       WndActivated(h, LOWORD(wp) != WA_INACTIVE);

@@ -476,7 +476,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
       if (msg == WM_SYSKEYDOWN && wp == VK_BACK) return SendMessage(h, WM_UNDO, 0, 0);  // Alt+Backspace
-      return CtlSysKey(h, msg, wp, lp);
+      return DefWindowProc(h, msg, wp, lp);
     case WM_CHAR:
       return OnChar(h, wp);
     case WM_LBUTTONDOWN:

@@ -147,10 +147,6 @@ LRESULT ScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       Send(h, SB_ENDSCROLL, 0);
       return r;
     }
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-      return CtlSysKey(h, msg, wp, lp);
     case WM_GETDLGCODE:
       return 0;
     default:

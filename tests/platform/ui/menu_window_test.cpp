@@ -1,6 +1,7 @@
 // Menus on a window: the bar built from menu 1, WM_INITMENUPOPUP before a
 // popup opens, WM_COMMAND on a choice, Alt+letter opening the bar, and
-// accelerator table 1 running only enabled items.
+// accelerator table 1 running only enabled items, and Alt keys typed into a
+// control acting on the window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -24,6 +25,8 @@ namespace {
 // What the window saw, as short lines: "init", "popup 204" (the popup's
 // first command), "command 201 0" (id, notification code).
 std::vector<std::string> g_seen;
+// The window's system commands and closing: "keymenu t", "sc_close", "close".
+std::vector<std::string> g_sys;
 bool g_canUndo = false;
 
 LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -43,6 +46,13 @@ LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       g_seen.push_back("command " + std::to_string(CommandId(wParam)) + " " + std::to_string(CommandCode(lParam)));
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_KEYMENU) g_sys.push_back("keymenu " + std::string(1, static_cast<char>(lParam)));
+      if ((wParam & 0xFFF0) == SC_CLOSE) g_sys.push_back("sc_close");
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_CLOSE:
+      g_sys.push_back("close");
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -80,6 +90,7 @@ class MenuWindow : public testing::Test {
   }
   void SetUp() override {
     g_seen.clear();
+    g_sys.clear();
     g_canUndo = false;
     hwnd_ = CreateWindow("MenuTest", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 600, 400, 0, 0, 0, nullptr);
     ASSERT_TRUE(IsWindow(hwnd_));
@@ -207,6 +218,66 @@ TEST_F(MenuWindow, RealAltLetterOpensOnlyThroughTheWindow) {
   Loop();
   Pump();
   EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 100 at 0"}));
+}
+
+TEST_F(MenuWindow, AltKeysInAnEditActOnTheWindow) {
+  HWND edit =
+      CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, hwnd_, HMENU(50), 0, nullptr);
+  ASSERT_TRUE(IsWindow(edit));
+  SetFocus(edit);
+  Pump();
+  g_seen.clear();
+  // Keys as the display delivers them: to the edit's own widget.
+  auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+    QWidget* target = WndGet(edit)->native;
+    ASSERT_NE(target, nullptr);
+    QKeyEvent down(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(target, &up);
+  };
+  auto alt = [&](int key, const QString& text = QString()) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(WndGet(edit)->native, &down);
+    press(key, Qt::AltModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(WndGet(edit)->native, &up);
+    Loop();
+    Pump();
+  };
+  auto text = [&] {
+    char buf[32] = "";
+    GetWindowText(edit, buf, sizeof buf);
+    return std::string(buf);
+  };
+  press(Qt::Key_X, Qt::NoModifier, "x");
+  Loop();
+  Pump();
+  ASSERT_EQ(text(), "x");
+  g_seen.clear();  // the edit's EN_CHANGE
+
+  // Alt+T opens "Fil&ters" through the window's SC_KEYMENU and types nothing.
+  alt(Qt::Key_T, "t");
+  EXPECT_EQ(g_sys, (std::vector<std::string>{"keymenu t"}));
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"init", "popup 421 at 3"}));
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QApplication::activePopupWidget()->close();
+  Pump();
+  // A letter no menu has opens nothing and is not typed either.
+  g_sys.clear();
+  g_seen.clear();
+  alt(Qt::Key_Q, "q");
+  EXPECT_EQ(g_sys, (std::vector<std::string>{"keymenu q"}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(g_seen.empty());
+  EXPECT_EQ(text(), "x");
+
+  // Alt+F4 closes the top-level window.
+  g_sys.clear();
+  alt(Qt::Key_F4);
+  EXPECT_EQ(g_sys, (std::vector<std::string>{"sc_close", "close"}));
+  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_FALSE(IsWindow(edit));
 }
 
 TEST_F(MenuWindow, AltWithAnUnknownLetterOpensNothing) {
