@@ -377,11 +377,11 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           s->combo->showPopup();
         return 0;
       }
-      return CtlSysKey(h, msg, wp, lp);
+      return DefWindowProc(h, msg, wp, lp);
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
       if ((wp == VK_DOWN || wp == VK_UP) && msg == WM_SYSKEYUP) return 0;
-      return CtlSysKey(h, msg, wp, lp);
+      return DefWindowProc(h, msg, wp, lp);
     case WM_KEYDOWN:
       if (s->combo && s->combo->view()->isVisible() && (wp == VK_RETURN || wp == VK_ESCAPE)) {
         // Enter chooses the highlighted item and Esc closes the list: the

@@ -63,4 +63,3 @@ HBRUSH CtlColor(HWND control, HDC dc, UINT type) {
   return r ? static_cast<HBRUSH>(r) : GetSysColorBrush(COLOR_WINDOW);
 }
 
-LRESULT CtlSysKey(HWND control, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(control, msg, wp, lp); }

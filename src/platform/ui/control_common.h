@@ -22,10 +22,6 @@ void CtlAttach(HWND control, QWidget* widget);
 QWidget* CtlWidget(HWND control);
 // Shows a font on a widget (0: the system font).
 void CtlApplyFont(QWidget* widget, HFONT font);
-// Alt keys in a control: DefWindowProc's handling (the top-level window's
-// menu bar and Alt+F4, never the widget). Kept as a name for control
-// procedures that call it; new code calls DefWindowProc.
-LRESULT CtlSysKey(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);
 // The brush and colours the parent asks for (WM_CTLCOLOR), set on `dc`.
 HBRUSH CtlColor(HWND control, HDC dc, UINT type);
 // Tells the dialog manager that a control took the focus (it moves the

@@ -240,7 +240,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
-      return CtlSysKey(h, msg, wp, lp);
+      return DefWindowProc(h, msg, wp, lp);
     case WM_SETFOCUS:
       DlgControlFocused(h);
       CtlNotify(h, LBN_SETFOCUS);
