@@ -395,18 +395,18 @@ class Importer {
     if (cls.name[0]) OwnerByName(row.line(), MC_NAME, cls.name, CLASS_TO_ITEM, "material class", &classes_);
     if (job.name[0]) OwnerByName(row.line(), JC_NAME, job.name, JOB_COST_TO_ITEM, "job cost phase", &jobs_);
 
-    DbStatus s = DbRecordCreate(kDbFirst, R_ITEM, &it, sizeof it);
+    // Created in its sets at once: one row written instead of one per set.
+    int16_t sets[4];
+    int count = 0;
+    sets[count++] = MINOR_TO_ITEM;
+    if (!byName.empty()) sets[count++] = SPEC3_TO_ITEM;
+    if (cls.name[0]) sets[count++] = CLASS_TO_ITEM;
+    if (job.name[0]) sets[count++] = JOB_COST_TO_ITEM;
+    DbStatus s = DbRecordCreateConnected(kDbFirst, R_ITEM, &it, sizeof it, count, sets);
     if (s == kDbDuplicate)
       Fail(row.line(), "the item " + Quoted(it.itemCode, sizeof it.itemCode) + " of minor section " +
                            std::to_string(it.minSec) + " is there twice");
     if (s != kDbOkay) FailEngine(row.line(), "creating the item", s);
-    if ((s = DbMemberConnect(kDbFirst, MINOR_TO_ITEM)) != kDbOkay) FailEngine(row.line(), "connecting the item", s);
-    if (!byName.empty() && (s = DbMemberConnect(kDbFirst, SPEC3_TO_ITEM)) != kDbOkay)
-      FailEngine(row.line(), "connecting the item", s);
-    if (cls.name[0] && (s = DbMemberConnect(kDbFirst, CLASS_TO_ITEM)) != kDbOkay)
-      FailEngine(row.line(), "connecting the item", s);
-    if (job.name[0] && (s = DbMemberConnect(kDbFirst, JOB_COST_TO_ITEM)) != kDbOkay)
-      FailEngine(row.line(), "connecting the item", s);
   }
 
   // Compiles `text` into an assembly formula image and resolves its calls;

@@ -20,6 +20,9 @@ constexpr long kRetrySharedMs = 5;
 constexpr long kRetryExclusiveMs = 20;
 constexpr int kMaxLockWait = 3600;
 constexpr int kMaxLockRequests = kDbMaxRecordTypes + kDbMaxSets;
+// The page cache while a batch is open, in KiB: an import of a large item
+// database fits, so its pages are not spilled to the file before the commit.
+constexpr long kBatchCacheKiB = 256 * 1024;
 
 struct Engine {
   bool started;
@@ -47,6 +50,9 @@ const char* const kFixedSql[kStFixedCount] = {
     "UPDATE dbmeta SET v=?2 WHERE k=?1",
     "SELECT dictionary FROM dbschema WHERE id=1",
     "PRAGMA synchronous=FULL",
+    "PRAGMA cache_size",
+    "PRAGMA temp_store=MEMORY",
+    "PRAGMA temp_store=DEFAULT",
 };
 
 int64_t NowMs() {
@@ -191,6 +197,29 @@ DbStatus DictionaryFileWrite(const char* path, const char* text, size_t size) {
   return kDbOkay;
 }
 
+// Sets the page cache to `value` (pages, or KiB when negative).
+int CacheSizeSet(DbState* d, int64_t value) {
+  char sql[48];
+  std::snprintf(sql, sizeof sql, "PRAGMA cache_size=%lld", static_cast<long long>(value));
+  return Exec(d->h, sql);
+}
+
+int64_t CacheSizeGet(DbState* d) {
+  DbStatus s = kDbOkay;
+  sqlite3_stmt* st = DbStatement(d, kStCacheSizeGet, kFixedSql[kStCacheSizeGet], &s);
+  if (!st) return 0;
+  int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  sqlite3_reset(st);
+  return v;
+}
+
+// The settings of a batch back to those of single writes.
+void BatchSettingsRestore(DbState* d) {
+  if (d->cacheSizeKept) CacheSizeSet(d, d->cacheSizeKept);
+  d->cacheSizeKept = 0;
+  DbStepFixed(d, kStTempStoreDefault);
+}
+
 void EntriesFree(DbState* d) { std::memset(d->entry, 'f', sizeof d->entry); }
 
 bool EntriesAnyLocked(const DbState* d) {
@@ -212,6 +241,8 @@ void LockDrop(DbState* d) {
   if (d->batch) {
     DbStepFixed(d, kStRollback);
     d->batch = 0;
+    d->seqDirty = 0;
+    BatchSettingsRestore(d);
   }
   if (d->lock == kLockShared) {
     if (DbStepFixed(d, kStCommit) != SQLITE_OK) DbStepFixed(d, kStRollback);
@@ -493,6 +524,18 @@ int DbStepFixed(DbState* d, int slot) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+DbStatus DbSeqStore(DbState* d) {
+  DbStatus s = kDbOkay;
+  sqlite3_stmt* st = DbStatement(d, kStMetaSet, kFixedSql[kStMetaSet], &s);
+  if (!st) return s;
+  sqlite3_bind_text(st, 1, "seq", -1, SQLITE_STATIC);
+  sqlite3_bind_int64(st, 2, d->seq);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return rc == SQLITE_DONE ? kDbOkay : DbStatusFromSqlite(rc, true);
+}
+
 DbStatus DbReadCheck(DbState* d) {
   if (!d) return kDbNotOpen;
   return d->lock == kLockNone ? kDbUnlocked : kDbOkay;
@@ -503,11 +546,13 @@ DbStatus DbWriteBegin(DbState* d) {
   if (d->lock == kLockNone) return kDbUnlocked;
   if (d->lock != kLockExclusive) return kDbExclusiveNeeded;
   DbLiveReset(d);
+  if (d->batch) return sqlite3_get_autocommit(d->h) ? kDbWriteError : kDbOkay;  // SQLite ended it
   int rc = DbStepFixed(d, kStSavepoint);
   return rc == SQLITE_OK ? kDbOkay : DbStatusFromSqlite(rc, true);
 }
 
 DbStatus DbWriteEnd(DbState* d, DbStatus status) {
+  if (d->batch) return status;
   if (status == kDbOkay) {
     int rc = DbStepFixed(d, kStRelease);
     if (rc == SQLITE_OK) return kDbOkay;
@@ -725,9 +770,18 @@ DbStatus DbBatchBegin(int db) {
   if (d->batch) return DbReport(kDbBatchActive);
   if (d->lock != kLockExclusive) return DbReport(d->lock == kLockNone ? kDbUnlocked : kDbExclusiveNeeded);
   DbLiveReset(d);
+  // Statement journals and sorts in memory, and a page cache the batch's
+  // pages fit in; durability is the commit's, unchanged.
+  int64_t kept = CacheSizeGet(d);
+  DbStepFixed(d, kStBatchTempStore);
   int rc = DbStepFixed(d, kStBegin);
-  if (rc != SQLITE_OK) return DbReport(DbStatusFromSqlite(rc, true));
+  if (rc != SQLITE_OK) {
+    DbStepFixed(d, kStTempStoreDefault);
+    return DbReport(DbStatusFromSqlite(rc, true));
+  }
+  if (kept && CacheSizeSet(d, -kBatchCacheKiB) == SQLITE_OK) d->cacheSizeKept = kept;
   d->batch = 1;
+  d->seqDirty = 0;
   return kDbOkay;
 }
 
@@ -738,7 +792,11 @@ DbStatus DbBatchEnd(int db, bool commit) {
   DbLiveReset(d);
   d->batch = 0;
   DbStatus s = kDbOkay;
-  if (commit) {
+  // SQLite may have rolled the batch back itself (a full disk, no memory).
+  if (commit && sqlite3_get_autocommit(d->h)) s = kDbWriteError;
+  if (commit && s == kDbOkay && d->seqDirty) s = DbSeqStore(d);
+  d->seqDirty = 0;
+  if (commit && s == kDbOkay) {
     int rc = DbStepFixed(d, kStCommit);
     if (rc != SQLITE_OK) s = DbStatusFromSqlite(rc, true);
     if (s == kDbOkay && rc != SQLITE_OK) s = kDbWriteError;
@@ -751,5 +809,6 @@ DbStatus DbBatchEnd(int db, bool commit) {
     DbStatus ms;
     d->seq = MetaGet(d, "seq", &ms);
   }
+  BatchSettingsRestore(d);
   return DbReport(s);
 }

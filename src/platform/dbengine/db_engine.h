@@ -148,6 +148,12 @@ DbStatus DbRecordRead(int db, void* buf, size_t size);
 DbStatus DbRecordWrite(int db, const void* buf, size_t size);
 // Creates a record of `type`, connected to nothing; it becomes current.
 DbStatus DbRecordCreate(int db, int16_t type, const void* buf, size_t size);
+// As DbRecordCreate and then DbMemberConnect of each of the `count` sets in
+// turn, in one write: the record is connected to each set's current owner
+// and is the current member of each. The sets are checked first (kDbInvalidSet,
+// kDbNotLegalMember, kDbNoCurrentOwner; a set named twice is kDbAlreadyOwned),
+// and nothing is created when one fails.
+DbStatus DbRecordCreateConnected(int db, int16_t type, const void* buf, size_t size, int count, const int16_t* sets);
 // Deletes the current record with its memberships; kDbOwnerOfMembers when it
 // owns a member in any set, kDbSystemRecord for the system record. No current
 // record afterwards; cursors keep their places.

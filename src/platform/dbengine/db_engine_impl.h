@@ -42,9 +42,12 @@ enum : int {
   kStMetaSet,
   kStSchemaGet,
   kStSynchronous,
+  kStCacheSizeGet,
+  kStBatchTempStore,
+  kStTempStoreDefault,
   kStFixedCount
 };
-enum : int { kTGet, kTInsert, kTUpdate, kTUpdateBuffer, kTDelete, kTFirst, kTNext, kTMembership, kTOpCount };
+enum : int { kTGet, kTInsert, kTInsertMember, kTUpdate, kTUpdateBuffer, kTDelete, kTFirst, kTNext, kTMembership, kTOpCount };
 enum : int { kKFind, kKFirst, kKLast, kKNext, kKPrev, kKOpCount };
 enum : int { kSFirst, kSNext, kSAny, kSConnect, kSDisconnect, kSOpCount };
 
@@ -91,6 +94,8 @@ struct DbState {
   int lockWait;   // seconds
   uint8_t lock;   // kLock...
   uint8_t batch;
+  uint8_t seqDirty;       // a batch moved `seq` on and has not stored it yet
+  int64_t cacheSizeKept;  // the page cache setting a batch replaced
   uint8_t schemaLoaded;
   uint8_t synchronousSet;
   int64_t seq;                                 // last connect sequence used (valid under the exclusive lock)
@@ -138,6 +143,8 @@ void DbLiveReset(DbState* d);
 // Re-reads the current record after the locks were taken again.
 void DbCurrentRefresh(DbState* d);
 
+// Stores `seq` as the last connect sequence used.
+DbStatus DbSeqStore(DbState* d);
 // A read needs a lock; a write the exclusive one.
 DbStatus DbReadCheck(DbState* d);
 DbStatus DbWriteBegin(DbState* d);

@@ -165,6 +165,19 @@ sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
       Cat(sql, ")");
       break;
     }
+    case kTInsertMember: {
+      // Every membership column, NULL where the record is not connected.
+      Cat(sql, "INSERT INTO r%d(buf", t);
+      int n = 1;
+      for (int k = 0; k < type.fieldCount; ++k)
+        if (d->needsColumn[t][k]) Cat(sql, ", f%d", k), ++n;
+      for (int i = 0; i < d->memberSetCount[t]; ++i)
+        Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]), n += 2;
+      Cat(sql, ") VALUES(?1");
+      for (int i = 2; i <= n; ++i) Cat(sql, ", ?%d", i);
+      Cat(sql, ")");
+      break;
+    }
     case kTUpdate: {
       Cat(sql, "UPDATE r%d SET buf=?1", t);
       int n = 1;
@@ -308,6 +321,18 @@ DbStatus StepWrite(DbState* d, sqlite3_stmt* st) {
   sqlite3_clear_bindings(st);
   if (rc != SQLITE_DONE) return DbStatusFromSqlite(rc, true);
   return kDbOkay;
+}
+
+// A row past the addressable ones was inserted: kDbRecordLimit. A single
+// write's savepoint takes it back; in a batch it is deleted here.
+DbStatus RowLimitUndo(DbState* d, int t, int64_t row) {
+  if (!d->batch) return kDbRecordLimit;
+  DbStatus s = kDbOkay;
+  if (sqlite3_stmt* del = TypeStatement(d, t, kTDelete, &s)) {
+    sqlite3_bind_int64(del, 1, row);
+    s = StepWrite(d, del);
+  }
+  return s == kDbOkay ? kDbRecordLimit : s;
 }
 
 void KeyPlace(DbState* d, int t, int k) {
@@ -604,7 +629,7 @@ DbStatus DbRecordCreate(int db, int16_t type, const void* buf, size_t size) {
     s = StepWrite(d, st);
   }
   int64_t row = sqlite3_last_insert_rowid(d->h);
-  if (s == kDbOkay && row > kDbMaxRow) s = kDbRecordLimit;
+  if (s == kDbOkay && row > kDbMaxRow) s = RowLimitUndo(d, t, row);
   s = DbWriteEnd(d, s);
   if (s != kDbOkay) return DbReport(s);
   DbCurrentRecord& c = d->cur;
@@ -615,6 +640,70 @@ DbStatus DbRecordCreate(int db, int16_t type, const void* buf, size_t size) {
   for (int i = 0; i < d->memberSetCount[t]; ++i) {
     c.owner[d->memberSets[t][i]] = 0;
     c.seq[d->memberSets[t][i]] = 0;
+  }
+  return kDbOkay;
+}
+
+DbStatus DbRecordCreateConnected(int db, int16_t type, const void* buf, size_t size, int count, const int16_t* sets) {
+  DbState* d = DbStateOf(db);
+  if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
+  int t;
+  if (DbStatus s = TypeOf(d, type, &t); s != kDbOkay) return DbReport(s);
+  const DbRecordType& rt = d->schema.types[t];
+  if (rt.system) return DbReport(kDbInvalidRecord);
+  if (!buf || size < rt.size || count < 0 || (count && !sets)) return DbReport(kDbInvalidPointer);
+  // Sequence of each member set of the type, by its place; 0: not connected.
+  int64_t seqOf[kDbMaxSets] = {};
+  int64_t seq = d->seq;
+  for (int i = 0; i < count; ++i) {
+    int s = DbSchemaSetIndex(&d->schema, sets[i]);
+    if (s < 0) return DbReport(kDbInvalidSet);
+    if (d->schema.sets[s].member != t) return DbReport(kDbNotLegalMember);
+    if (!d->sets[s].owner) return DbReport(kDbNoCurrentOwner);
+    if (seqOf[d->setColumn[s]]) return DbReport(kDbAlreadyOwned);
+    seqOf[d->setColumn[s]] = ++seq;
+  }
+  if (DbStatus s = DbWriteBegin(d); s != kDbOkay) return DbReport(s);
+  DbStatus s = kDbOkay;
+  sqlite3_stmt* st = TypeStatement(d, t, kTInsertMember, &s);
+  if (st) {
+    sqlite3_bind_blob(st, 1, buf, rt.size, SQLITE_STATIC);
+    int idx = ColumnsBind(d, st, 2, t, static_cast<const uint8_t*>(buf));
+    for (int i = 0; i < d->memberSetCount[t]; ++i, idx += 2) {
+      if (!seqOf[i]) continue;  // unbound: NULL
+      sqlite3_bind_int64(st, idx, d->sets[d->memberSets[t][i]].owner);
+      sqlite3_bind_int64(st, idx + 1, seqOf[i]);
+    }
+    s = StepWrite(d, st);
+  }
+  int64_t row = sqlite3_last_insert_rowid(d->h);
+  if (s == kDbOkay && row > kDbMaxRow) s = RowLimitUndo(d, t, row);
+  int64_t before = d->seq;
+  if (s == kDbOkay && seq != before) {
+    d->seq = seq;
+    if (d->batch)
+      d->seqDirty = 1;
+    else
+      s = DbSeqStore(d);
+  }
+  s = DbWriteEnd(d, s);
+  if (s != kDbOkay) {
+    if (!d->batch) d->seq = before;
+    return DbReport(s);
+  }
+  DbCurrentRecord& c = d->cur;
+  c.type = t;
+  c.row = row;
+  c.known = ~0u;
+  std::memcpy(c.buf, buf, rt.size);
+  for (int i = 0; i < d->memberSetCount[t]; ++i) {
+    int set = d->memberSets[t][i];
+    c.owner[set] = seqOf[i] ? d->sets[set].owner : 0;
+    c.seq[set] = seqOf[i];
+    if (seqOf[i]) {
+      SetLiveReset(d->sets[set]);
+      SetPlace(d, set);
+    }
   }
   return kDbOkay;
 }
@@ -787,14 +876,19 @@ DbStatus DbMemberConnect(int db, int16_t set) {
     sqlite3_bind_int64(q, 3, d->cur.row);
     st = StepWrite(d, q);
   }
-  if (st == kDbOkay && (q = DbStatement(d, kStMetaSet, "UPDATE dbmeta SET v=?2 WHERE k=?1", &st))) {
-    sqlite3_bind_text(q, 1, "seq", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(q, 2, seq);
-    st = StepWrite(d, q);
+  // A batch stores the sequence once, at its commit.
+  if (st == kDbOkay) {
+    d->seq = seq;
+    if (d->batch)
+      d->seqDirty = 1;
+    else
+      st = DbSeqStore(d);
   }
   st = DbWriteEnd(d, st);
-  if (st != kDbOkay) return DbReport(st);
-  d->seq = seq;
+  if (st != kDbOkay) {
+    if (!d->batch) d->seq = seq - 1;
+    return DbReport(st);
+  }
   d->cur.owner[s] = sc.owner;
   d->cur.seq[s] = seq;
   SetPlace(d, s);

@@ -423,6 +423,57 @@ TEST_F(DbEngineTest, SetOrders) {
   EXPECT_EQ(Members(S_GROUP_NOTE), "N:n2 N:n3 N:n1 N:n4");
 }
 
+TEST_F(DbEngineTest, CreateConnectedIsCreateThenConnectInOneWrite) {
+  ASSERT_EQ(Group(1), kDbOkay);
+  ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
+  ASSERT_EQ(Part(1, "A"), kDbOkay);
+  ASSERT_EQ(DbOwnerMake(0, S_PART_NOTE), kDbOkay);
+  const int16_t both[] = {S_GROUP_NOTE, S_PART_NOTE};
+  auto note = [&](const char* text, int count, const int16_t* sets) {
+    TNote n = MakeNote(text);
+    return DbRecordCreateConnected(0, T_NOTE, &n, sizeof n, count, sets);
+  };
+  // Mixed with plain connects: the sequence is shared, the orders hold.
+  ASSERT_EQ(note("a", 2, both), kDbOkay);
+  ASSERT_EQ(ConnectedNote("b", S_GROUP_NOTE), kDbOkay);
+  ASSERT_EQ(note("c", 2, both), kDbOkay);
+  ASSERT_EQ(note("d", 1, both + 1), kDbOkay);
+  EXPECT_EQ(Current(), "N:d");
+  EXPECT_EQ(DbMemberCheck(0, S_GROUP_NOTE), kDbNotMember);
+  ASSERT_EQ(note("e", 2, both), kDbOkay);
+  EXPECT_EQ(Rest([] { return DbMemberNext(0, S_PART_NOTE); }), "N:d N:c N:a") << "the new record is the current member";
+  EXPECT_EQ(Members(S_GROUP_NOTE), "N:a N:b N:c N:e");
+  EXPECT_EQ(Members(S_PART_NOTE), "N:e N:d N:c N:a");
+  // Refused before anything is written.
+  const int16_t twice[] = {S_PART_NOTE, S_PART_NOTE}, wrong[] = {S_GROUP_PART}, bad[] = {S_GROUP_NOTE, 77};
+  EXPECT_EQ(note("x", 2, twice), kDbAlreadyOwned);
+  EXPECT_EQ(note("x", 1, wrong), kDbNotLegalMember);
+  EXPECT_EQ(note("x", 2, bad), kDbInvalidSet);
+  EXPECT_EQ(note("a", 2, both), kDbDuplicate);
+  EXPECT_EQ(KeyWalk(N_TEXT), "N:a N:b N:c N:d N:e");
+  EXPECT_EQ(Members(S_GROUP_NOTE), "N:a N:b N:c N:e");
+  // In a batch the sequence is stored at the commit: after a reopen a new
+  // member still goes last; a rolled back batch leaves it where it was.
+  DbAddress owner;
+  ASSERT_EQ(DbOwnerGet(0, S_GROUP_NOTE, &owner), kDbOkay);
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  ASSERT_EQ(note("f", 1, both), kDbOkay);
+  EXPECT_EQ(note("f", 1, both), kDbDuplicate) << "undoes only itself";
+  ASSERT_EQ(note("g", 1, both), kDbOkay);
+  ASSERT_EQ(DbBatchEnd(0, true), kDbOkay);
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  ASSERT_EQ(note("h", 1, both), kDbOkay);
+  ASSERT_EQ(DbBatchEnd(0, false), kDbOkay);
+  Reopen();
+  EXPECT_EQ(note("x", 1, both), kDbNoCurrentOwner);
+  EXPECT_EQ(FindNote("x"), kDbNotFound);
+  ASSERT_EQ(DbOwnerPut(0, S_GROUP_NOTE, owner), kDbOkay);
+  ASSERT_EQ(note("i", 1, both), kDbOkay);
+  ASSERT_EQ(ConnectedNote("j", S_GROUP_NOTE), kDbOkay);
+  EXPECT_EQ(Members(S_GROUP_NOTE), "N:a N:b N:c N:e N:f N:g N:i N:j");
+  EXPECT_EQ(DbCheck(0, nullptr), kDbOkay);
+}
+
 TEST_F(DbEngineTest, OwnerAndMemberCurrency) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(Group(2), kDbOkay);
