@@ -48,11 +48,12 @@ function(tarvik_add_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
-# tarvik_add_test(name [LIBS lib...] [SOURCES src...] [GUI])
+# tarvik_add_test(name [LIBS lib...] [SOURCES src...] [GUI] [PROPERTIES prop value...])
 # Adds tests/<dir>/<name>.cpp as its own executable with the shared test main;
 # GUI tests link the window layer and run offscreen unless told otherwise.
+# PROPERTIES are set on every test found in the executable.
 function(tarvik_add_test name)
-  cmake_parse_arguments(T "GUI" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
   if(T_GUI)
     set(main ${CMAKE_SOURCE_DIR}/tests/support/gui_test_main.cpp)
   else()
@@ -64,7 +65,11 @@ function(tarvik_add_test name)
   if(T_GUI)
     target_link_libraries(${name} PRIVATE tarvik_ui)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(T_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tarvik_add_bench(name [LIBS lib...]): bench/<name>.cpp against its named peer.
