@@ -16,53 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "e2e/xvfb_display.h"
+
 namespace {
-
-bool OnPath(const char* tool) {
-  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return system(cmd.c_str()) == 0;
-}
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// An X server on a display it chooses itself, for the test's lifetime.
-class Display {
- public:
-  Display() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n > 0 && pid_ > 0) name_ = ":" + std::string(buf, strcspn(buf, "\n"));
-  }
-  ~Display() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& name() const { return name_; }
-  int Run(const std::string& cmd) const {
-    std::string full = "DISPLAY=" + name_ + " " + cmd + " >/dev/null 2>&1";
-    return system(full.c_str());
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // The next line of the program's output that starts with `prefix`, else "".
 std::string LineStarting(FILE* in, const char* prefix, std::string* all) {
@@ -76,7 +32,7 @@ std::string LineStarting(FILE* in, const char* prefix, std::string* all) {
 
 TEST(XvfbLists, PickFromADropDownAndAnOwnerDrawnListThenAnswerTheBox) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
-  Display x;
+  XvfbDisplay x("640x480x24");
   if (x.name().empty()) GTEST_SKIP() << "Xvfb did not start";
   int out[2];
   ASSERT_EQ(pipe(out), 0);
