@@ -113,9 +113,8 @@ void SlotRelease(TableSlot* s);
 // Flushes every slot with changes, together: the number of commits does not
 // grow with the number of tables. The first failure is returned.
 Code SlotsFlushAll(EstFileHandle* h);
-// The same for the slots other than `except` (and, with `unpinnedOnly`, not
-// pinned).
-Code SlotsFlushDirty(EstFileHandle* h, const TableSlot* except, bool unpinnedOnly);
+// The same, with `unpinnedOnly` for the slots not pinned only.
+Code SlotsFlushDirty(EstFileHandle* h, bool unpinnedOnly);
 // The number of records the directory lists for a table, and whether it has any entry.
 int32_t DirCount(const EstFileHandle* h, int16_t table, int16_t type, bool* exists);
 // Computes dirUsed (the directory ends at the first entry with table id 0 or chunk offset 0).

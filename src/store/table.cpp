@@ -117,7 +117,7 @@ Code WriteChunkOffsets(EstFileHandle* h, int32_t at, const TableSlot* s, int k, 
 // come one table at a time.
 Code SlotFlushForEviction(EstFileHandle* h, TableSlot* victim) {
   if (h->bulk > 0 && DirtyAny(victim)) {
-    if (Code c = SlotsFlushDirty(h, nullptr, true); c != kDone) return c;
+    if (Code c = SlotsFlushDirty(h, true); c != kDone) return c;
   }
   return SlotFlush(h, victim);
 }
@@ -690,14 +690,14 @@ Code SlotsFlushGroup(EstFileHandle* h, TableSlot** slots, int n) {
 
 Code SlotFlush(EstFileHandle* h, TableSlot* s) { return SlotsFlushGroup(h, &s, 1); }
 
-Code SlotsFlushAll(EstFileHandle* h) { return SlotsFlushDirty(h, nullptr, false); }
+Code SlotsFlushAll(EstFileHandle* h) { return SlotsFlushDirty(h, false); }
 
-Code SlotsFlushDirty(EstFileHandle* h, const TableSlot* except, bool unpinnedOnly) {
+Code SlotsFlushDirty(EstFileHandle* h, bool unpinnedOnly) {
   TableSlot* dirty[kOpenSlotsMax];
   int n = 0;
   for (int i = 0; i < h->slotCount; ++i) {
     TableSlot* s = &h->slots[i];
-    if (s == except || s->table == 0 || (unpinnedOnly && s->pinned != 0)) continue;
+    if (s->table == 0 || (unpinnedOnly && s->pinned != 0)) continue;
     if (DirtyAny(s) || s->sortChanged) dirty[n++] = s;
   }
   return n ? SlotsFlushGroup(h, dirty, n) : kDone;
