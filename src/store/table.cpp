@@ -26,6 +26,11 @@
 //    clears the chunks' tails and frees surplus chunks.
 // In between, a record may be listed twice, but none goes missing. Every
 // header write is one write of the first 4088 bytes.
+// Several changed tables flush together (a commit, the end of a bulk copy):
+// every table's first step, one commit, one header write with all the new
+// counts, every table's last step, one commit. Tables share no chunk, and
+// entries freed by a shrinking table are reused only by a later flush, so
+// each prefix leaves every table in a state its own flush could leave.
 
 namespace {
 
@@ -629,7 +634,7 @@ Code SortsStore(EstFileHandle* h, TableSlot** slots, int n) {
   ++h->bulk;
   for (int i = 0; i < n; ++i) {
     TableSlot* s = slots[i];
-    if (!s->sortChanged || !EstIsSortTable(s->table)) continue;
+    if (!s->sortChanged || !EstIsSortTable(s->table) || DirtyAny(s)) continue;  // not flushed: stored later
     Code c = SortStore(h, s);
     if (first == kDone) first = c;
   }
