@@ -110,8 +110,11 @@ Code SlotFlushUnlessBulk(EstFileHandle* h, TableSlot* s);
 Code SlotReserve(TableSlot* s, int32_t count);
 // Empties a slot and frees its index.
 void SlotRelease(TableSlot* s);
-// Flushes every slot with changes; the first failure is returned, the others still run.
+// Flushes every slot with changes, together: the number of commits does not
+// grow with the number of tables. The first failure is returned.
 Code SlotsFlushAll(EstFileHandle* h);
+// The same, with `unpinnedOnly` for the slots not pinned only.
+Code SlotsFlushDirty(EstFileHandle* h, bool unpinnedOnly);
 // The number of records the directory lists for a table, and whether it has any entry.
 int32_t DirCount(const EstFileHandle* h, int16_t table, int16_t type, bool* exists);
 // Computes dirUsed (the directory ends at the first entry with table id 0 or chunk offset 0).

@@ -26,6 +26,11 @@
 //    clears the chunks' tails and frees surplus chunks.
 // In between, a record may be listed twice, but none goes missing. Every
 // header write is one write of the first 4088 bytes.
+// Several changed tables flush together (a commit, the end of a bulk copy):
+// every table's first step, one commit, one header write with all the new
+// counts, every table's last step, one commit. Tables share no chunk, and
+// entries freed by a shrinking table are reused only by a later flush, so
+// each prefix leaves every table in a state its own flush could leave.
 
 namespace {
 
@@ -112,6 +117,16 @@ Code WriteChunkOffsets(EstFileHandle* h, int32_t at, const TableSlot* s, int k, 
                     4 * static_cast<size_t>(to - from), kEstWriteFailed);
 }
 
+// Inside a bulk copy a table about to leave its slot takes every other
+// changed table with it in one flush, so that the flushes of a copy do not
+// come one table at a time.
+Code SlotFlushForEviction(EstFileHandle* h, TableSlot* victim) {
+  if (h->bulk > 0 && DirtyAny(victim)) {
+    if (Code c = SlotsFlushDirty(h, true); c != kDone) return c;
+  }
+  return SlotFlush(h, victim);
+}
+
 Code SlotChoose(EstFileHandle* h, const TableSlot* except, TableSlot** out) {
   *out = nullptr;
   TableSlot* victim = nullptr;
@@ -124,7 +139,7 @@ Code SlotChoose(EstFileHandle* h, const TableSlot* except, TableSlot** out) {
     if (s != except && s->pinned == 0 && (!victim || s->lastUse < victim->lastUse)) victim = s;
   }
   if (!victim) return kOutOfMemory;  // every slot pinned: callbacks nested too deep
-  if (Code c = SlotFlush(h, victim); c != kDone) return c;
+  if (Code c = SlotFlushForEviction(h, victim); c != kDone) return c;
   SlotRelease(victim);
   *out = victim;
   return kDone;
@@ -137,7 +152,7 @@ bool SlotEvictOne(EstFileHandle* h, const TableSlot* keep) {
     TableSlot* s = &h->slots[i];
     if (s != keep && s->table != 0 && s->pinned == 0 && (!victim || s->lastUse < victim->lastUse)) victim = s;
   }
-  if (!victim || SlotFlush(h, victim) != kDone) return false;
+  if (!victim || SlotFlushForEviction(h, victim) != kDone) return false;
   SlotRelease(victim);
   return true;
 }
@@ -389,173 +404,308 @@ Code SlotGet(EstFileHandle* h, int16_t table, int16_t type, bool create, TableSl
 
 Code SlotFlushUnlessBulk(EstFileHandle* h, TableSlot* s) { return h->bulk > 0 ? kDone : SlotFlush(h, s); }
 
-Code SlotsFlushAll(EstFileHandle* h) {
+namespace {
+
+// One table of a flush: where its chunks are and what changes.
+struct FlushPlan {
+  TableSlot* s;
+  int pos[kTableMaxChunks + 1];
+  int m;       // chunks listed before the flush
+  int need;    // chunks listed after it
+  int usable;  // chunks that get listed (less than `need` when the directory is full)
+  bool grow;
+  bool pureAppend;
+  bool guard;  // a sort table carrying the out-of-date flag while its offsets move
+  int32_t freed[kTableMaxChunks];
+  int nFreed;
+};
+
+Code PlanMake(const EstFileHandle* h, TableSlot* s, FlushPlan* p) {
+  p->s = s;
+  p->m = DirPositions(h->header, h->dirUsed, s->table, s->type, p->pos);
+  if (p->m > kTableMaxChunks) return kEstCorrupt;
+  p->need = s->count == 0 ? 1 : (s->count + kChunkSlots - 1) / kChunkSlots;
+  if (p->need > kTableMaxChunks) return kOutOfMemory;
+  int32_t oldTotal = 0;
+  for (int k = 0; k < p->m; ++k) oldTotal += h->header.dir[p->pos[k]].used;
+  p->grow = s->count >= oldTotal;
+  p->pureAppend = s->firstChanged >= oldTotal;
+  p->usable = p->need;
+  p->guard = false;
+  p->nFreed = 0;
+  return kDone;
+}
+
+// Step 1 of a growing table: what lies beyond its old count (chunk tails,
+// then new chunks, whose entries go into `next` from *dirUsed on).
+Code PlanWriteAhead(EstFileHandle* h, FlushPlan* p, FileHeader* next, int* dirUsed, Code* result) {
+  TableSlot* s = p->s;
+  for (int k = 0; k < std::min(p->m, p->need); ++k) {
+    if (!DirtyChunk(s, k)) continue;
+    const DirEntry& e = h->header.dir[p->pos[k]];
+    int32_t nu = UsedInChunk(s->count, k);
+    uint16_t flags = static_cast<uint16_t>(e.flags | s->flags);
+    if (p->pureAppend) {
+      // Nothing below the old count changes, and the zeros after the new
+      // count clear what an interrupted flush may have left there.
+      if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
+    } else if (nu > e.used) {
+      // The chunk's own count first: offsets beyond it must be zero.
+      if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu, false); c != kDone) return c;
+      if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
+    }
+  }
+  for (int k = p->m; k < p->need; ++k) {
+    if (*dirUsed >= h->dirCapacity) {
+      // Directory full: what fits is listed, the rest waits unlisted.
+      p->usable = k;
+      *result = kOutOfMemory;
+      break;
+    }
+    DirEntry& e = next->dir[*dirUsed];
+    int32_t at = e.chunkOffset;
+    Code c;
+    if (ChunkReusable(h, *next, at)) {
+      c = WriteChunkWhole(h, at, s, s->flags, k, kEstAppendFailed);
+    } else {
+      alignas(4) uint8_t chunk[kChunkSize] = {};
+      ChunkHeader ch;
+      int32_t used = UsedInChunk(s->count, k);
+      ChunkHeaderFill(&ch, s->table, s->type, s->flags, used, kChunkSlots * k);
+      std::memcpy(chunk, &ch, sizeof ch);
+      std::memcpy(chunk + kChunkHeaderSize, s->index + kChunkSlots * k, 4 * static_cast<size_t>(used));
+      c = EstAppend(h, chunk, sizeof chunk, kAlignLarge, &at, kEstAppendFailed);
+    }
+    if (c != kDone) return c;
+    e.used = UsedInChunk(s->count, k);
+    e.flags = s->flags;
+    e.recordType = s->type;
+    e.tableId = s->table;
+    e.zero = 0;
+    e.chunkOffset = at;
+    e.chunkSize = kChunkSize;
+    p->pos[k] = (*dirUsed)++;
+  }
+  return kDone;
+}
+
+// Step 1 of a shrinking table: shifted offsets, first changed chunk up; the
+// old tail stays listed.
+Code PlanWriteShifted(EstFileHandle* h, const FlushPlan* p) {
+  TableSlot* s = p->s;
+  for (int k = 0; k < std::min(p->m, p->need); ++k) {
+    if (!DirtyChunk(s, k)) continue;
+    const DirEntry& e = h->header.dir[p->pos[k]];
+    int32_t nu = UsedInChunk(s->count, k);
+    if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, 0, std::min(nu, e.used)); c != kDone) return c;
+  }
+  return kDone;
+}
+
+// Step 2: the table's new counts in `next` (positions as before compaction).
+void PlanCounts(const EstFileHandle* h, FlushPlan* p, FileHeader* next) {
+  TableSlot* s = p->s;
+  if (p->grow) {
+    // A sort table whose offsets move lists them out of order until step 3
+    // is done: it carries the out-of-date flag meanwhile, so that a crash
+    // in between has it rebuilt.
+    p->guard = !p->pureAppend && EstIsSortTable(s->table) && !(s->flags & kTableFlagOutOfDate);
+    for (int k = 0; k < p->m && p->guard; ++k)
+      if (h->header.dir[p->pos[k]].flags & kTableFlagOutOfDate) p->guard = false;
+    for (int k = 0; k < std::min(p->m, p->usable); ++k) {
+      DirEntry& e = next->dir[p->pos[k]];
+      e.used = UsedInChunk(s->count, k);
+      e.flags = static_cast<uint16_t>(e.flags | s->flags | (p->guard ? kTableFlagOutOfDate : 0));
+    }
+    for (int k = p->m; k < p->usable && p->guard; ++k) next->dir[p->pos[k]].flags |= kTableFlagOutOfDate;
+    return;
+  }
+  for (int k = 0; k < p->m; ++k) {
+    DirEntry& e = next->dir[p->pos[k]];
+    if (k < p->need) {
+      e.used = UsedInChunk(s->count, k);
+      e.flags = static_cast<uint16_t>(e.flags | s->flags);
+    } else {
+      p->freed[p->nFreed++] = e.chunkOffset;
+      e.used = 0;
+      e.flags = 0;
+      e.recordType = 0;
+      e.tableId = 0;
+    }
+  }
+}
+
+// Step 3, after the header: chunks in their final form. A growing table
+// rewrites its shifted offsets last chunk first; a shrinking one its changed
+// chunks, then marks its freed chunks free.
+Code PlanWriteFinal(EstFileHandle* h, FlushPlan* p) {
+  TableSlot* s = p->s;
+  int oldM = p->m;
+  int m = DirPositions(h->header, h->dirUsed, s->table, s->type, p->pos);
+  if (p->grow) {
+    if (p->pureAppend) return kDone;
+    for (int k = std::min({oldM, p->usable, m}) - 1; k >= 0; --k) {
+      if (!DirtyChunk(s, k)) continue;
+      const DirEntry& e = h->header.dir[p->pos[k]];
+      uint16_t flags = static_cast<uint16_t>(p->guard ? e.flags & ~kTableFlagOutOfDate : e.flags);
+      if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
+    }
+    return kDone;
+  }
+  for (int k = 0; k < std::min(m, p->need); ++k) {
+    if (!DirtyChunk(s, k)) continue;
+    const DirEntry& e = h->header.dir[p->pos[k]];
+    if (Code c = WriteChunkWhole(h, e.chunkOffset, s, e.flags, k, kEstWriteFailed); c != kDone) return c;
+  }
+  ChunkHeader ch;
+  ChunkHeaderFill(&ch, 0, 0, 0, 0, 0);
+  for (int i = 0; i < p->nFreed; ++i) {
+    if (p->freed[i] < kEstHeaderSize || p->freed[i] > h->fileEnd - kChunkSize) continue;
+    if (Code c = EstWriteAt(h, p->freed[i], &ch, kChunkWrittenHeader, kEstWriteFailed); c != kDone) return c;
+  }
+  return kDone;
+}
+
+// Flushes the index changes of `n` tables together: every table's step 1,
+// one commit, one header write with all the new counts, every table's step 3,
+// one commit (and, when a sort table was guarded, one more commit and header
+// write to clear its flag). The number of commits does not grow with the
+// number of tables. Each table's writes are those it would make alone, in
+// the same order relative to the barriers, and tables share no chunk: any
+// prefix leaves every table in a state its own flush could leave.
+Code PlansFlush(EstFileHandle* h, FlushPlan* plans, int n) {
+  FileHeader next = h->header;
+  int dirUsed = h->dirUsed;
+  Code result = kDone;
+  bool appended = false;
+  for (int i = 0; i < n; ++i) {
+    FlushPlan* p = &plans[i];
+    Code c = p->grow ? PlanWriteAhead(h, p, &next, &dirUsed, &result) : PlanWriteShifted(h, p);
+    if (c != kDone) return c;
+    if (p->grow && p->usable > p->m) appended = true;
+  }
+  // 2. Blocks, tails and shifted offsets durable, then the header. Entries
+  // freed here are compacted only now: no chunk still listed on disk is
+  // reused by this flush.
+  if (Code c = EstSync(h, true); c != kDone) return c;
+  bool freed = false;
+  bool guarded = false;
+  for (int i = 0; i < n; ++i) {
+    PlanCounts(h, &plans[i], &next);
+    freed = freed || plans[i].nFreed > 0;
+    guarded = guarded || plans[i].guard;
+  }
+  if (freed) DirCompact(&next, h->dirCapacity);
+  if (Code c = DirCommit(h, next, appended ? kEstAppendFailed : kEstWriteFailed); c != kDone) return c;
+  // 3. Chunks in their final form.
+  for (int i = 0; i < n; ++i)
+    if (Code c = PlanWriteFinal(h, &plans[i]); c != kDone) return c;
+  if (guarded) {
+    if (Code c = EstSync(h, true); c != kDone) return c;
+    FileHeader clear = h->header;
+    for (int i = 0; i < n; ++i) {
+      const FlushPlan& p = plans[i];
+      if (!p.guard) continue;
+      int pos[kTableMaxChunks + 1];
+      int m = DirPositions(clear, h->dirUsed, p.s->table, p.s->type, pos);
+      for (int k = 0; k < std::min(m, p.usable); ++k)
+        clear.dir[pos[k]].flags &= static_cast<uint16_t>(~kTableFlagOutOfDate);
+    }
+    if (Code c = DirCommit(h, clear, kEstWriteFailed); c != kDone) return c;
+  }
+  if (Code c = EstSync(h, false); c != kDone) return c;
+  for (int i = 0; i < n; ++i) {
+    FlushPlan& p = plans[i];
+    if (p.usable == p.need) {
+      DirtyClear(p.s);
+    } else {
+      p.s->dirty[0] = p.s->dirty[1] = 0;
+      DirtyFrom(p.s, p.usable);
+    }
+  }
+  return result;
+}
+
+// Stores the sort definitions that changed. Inside a bulk copy so that new
+// table info records are listed by one flush of the info table at the end.
+Code SortsStore(EstFileHandle* h, TableSlot** slots, int n) {
   Code first = kDone;
-  for (int i = 0; i < h->slotCount; ++i) {
-    TableSlot* s = &h->slots[i];
-    if (s->table == 0 || (!DirtyAny(s) && !s->sortChanged)) continue;
-    Code c = SlotFlush(h, s);
+  for (int i = 0; i < n; ++i) ++slots[i]->pinned;
+  ++h->bulk;
+  for (int i = 0; i < n; ++i) {
+    TableSlot* s = slots[i];
+    if (!s->sortChanged || !EstIsSortTable(s->table) || DirtyAny(s)) continue;  // not flushed: stored later
+    Code c = SortStore(h, s);
+    if (first == kDone) first = c;
+  }
+  --h->bulk;
+  for (int i = 0; i < n; ++i) --slots[i]->pinned;
+  if (TableSlot* info = SlotFind(h, kTableInfo, kTypeTableInfo); info && h->bulk == 0) {
+    Code c = SlotFlush(h, info);
     if (first == kDone) first = c;
   }
   return first;
 }
 
-Code SlotFlush(EstFileHandle* h, TableSlot* s) {
+// Flushes the given slots as one group; the first failure is returned.
+Code SlotsFlushGroup(EstFileHandle* h, TableSlot** slots, int n) {
   if (h->readOnly) {
-    DirtyClear(s);
+    for (int i = 0; i < n; ++i) DirtyClear(slots[i]);
     return kDone;
   }
-  if (DirtyAny(s)) {
-    int pos[kTableMaxChunks + 1];
-    int m = DirPositions(h->header, h->dirUsed, s->table, s->type, pos);
-    if (m > kTableMaxChunks) return kEstCorrupt;
-    int need = s->count == 0 ? 1 : (s->count + kChunkSlots - 1) / kChunkSlots;
-    if (need > kTableMaxChunks) return kOutOfMemory;
-    int32_t oldTotal = 0;
-    for (int k = 0; k < m; ++k) oldTotal += h->header.dir[pos[k]].used;
-    bool grow = s->count >= oldTotal;
-    bool pureAppend = s->firstChanged >= oldTotal;
-    FileHeader next = h->header;
-    Code result = kDone;
-
-    if (grow) {
-      // 1. What lies beyond the old count: chunk tails, then new chunks.
-      for (int k = 0; k < std::min(m, need); ++k) {
-        if (!DirtyChunk(s, k)) continue;
-        const DirEntry& e = h->header.dir[pos[k]];
-        int32_t nu = UsedInChunk(s->count, k);
-        uint16_t flags = static_cast<uint16_t>(e.flags | s->flags);
-        if (pureAppend) {
-          // Nothing below the old count changes, and the zeros after the new
-          // count clear what an interrupted flush may have left there.
-          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
-        } else if (nu > e.used) {
-          // The chunk's own count first: offsets beyond it must be zero.
-          if (Code c = WriteChunkHead(h, e.chunkOffset, s, flags, k, nu, false); c != kDone) return c;
-          if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, e.used, nu); c != kDone) return c;
-        }
-      }
-      int usable = need;
-      int dirUsed = h->dirUsed;
-      for (int k = m; k < need; ++k) {
-        if (dirUsed >= h->dirCapacity) {
-          // Directory full: what fits is listed, the rest waits unlisted.
-          usable = k;
-          result = kOutOfMemory;
-          break;
-        }
-        DirEntry& e = next.dir[dirUsed];
-        int32_t at = e.chunkOffset;
-        Code c;
-        if (ChunkReusable(h, next, at)) {
-          c = WriteChunkWhole(h, at, s, s->flags, k, kEstAppendFailed);
-        } else {
-          alignas(4) uint8_t chunk[kChunkSize] = {};
-          ChunkHeader ch;
-          int32_t used = UsedInChunk(s->count, k);
-          ChunkHeaderFill(&ch, s->table, s->type, s->flags, used, kChunkSlots * k);
-          std::memcpy(chunk, &ch, sizeof ch);
-          std::memcpy(chunk + kChunkHeaderSize, s->index + kChunkSlots * k, 4 * static_cast<size_t>(used));
-          c = EstAppend(h, chunk, sizeof chunk, kAlignLarge, &at, kEstAppendFailed);
-        }
-        if (c != kDone) return c;
-        e.used = UsedInChunk(s->count, k);
-        e.flags = s->flags;
-        e.recordType = s->type;
-        e.tableId = s->table;
-        e.zero = 0;
-        e.chunkOffset = at;
-        e.chunkSize = kChunkSize;
-        pos[k] = dirUsed++;
-      }
-      // 2. Blocks and tails durable, then the header with the new counts. A
-      // sort table whose offsets move lists them out of order until step 3
-      // is done: it carries the out-of-date flag meanwhile, so that a crash
-      // in between has it rebuilt.
-      if (Code c = EstSync(h, true); c != kDone) return c;
-      bool guard = !pureAppend && EstIsSortTable(s->table) && !(s->flags & kTableFlagOutOfDate);
-      for (int k = 0; k < m && guard; ++k)
-        if (h->header.dir[pos[k]].flags & kTableFlagOutOfDate) guard = false;
-      for (int k = 0; k < std::min(m, usable); ++k) {
-        DirEntry& e = next.dir[pos[k]];
-        e.used = UsedInChunk(s->count, k);
-        e.flags = static_cast<uint16_t>(e.flags | s->flags | (guard ? kTableFlagOutOfDate : 0));
-      }
-      for (int k = m; k < usable && guard; ++k) next.dir[pos[k]].flags |= kTableFlagOutOfDate;
-      if (Code c = DirCommit(h, next, usable > m ? kEstAppendFailed : kEstWriteFailed); c != kDone) return c;
-      // 3. Shifted offsets below the old count, last chunk first.
-      if (!pureAppend) {
-        for (int k = std::min(m, usable) - 1; k >= 0; --k) {
-          if (!DirtyChunk(s, k)) continue;
-          const DirEntry& e = h->header.dir[pos[k]];
-          uint16_t flags = static_cast<uint16_t>(guard ? e.flags & ~kTableFlagOutOfDate : e.flags);
-          if (Code c = WriteChunkWhole(h, e.chunkOffset, s, flags, k, kEstWriteFailed); c != kDone) return c;
-        }
-      }
-      if (guard) {
-        if (Code c = EstSync(h, true); c != kDone) return c;
-        FileHeader clear = h->header;
-        for (int k = 0; k < usable; ++k) clear.dir[pos[k]].flags &= static_cast<uint16_t>(~kTableFlagOutOfDate);
-        if (Code c = DirCommit(h, clear, kEstWriteFailed); c != kDone) return c;
-      }
-      if (usable < need) {
-        if (Code c = EstSync(h, false); c != kDone) return c;
-        s->dirty[0] = s->dirty[1] = 0;
-        DirtyFrom(s, usable);
-        return result;
-      }
-    } else {
-      // 1. Shifted offsets, first changed chunk up; the old tail stays listed.
-      for (int k = 0; k < std::min(m, need); ++k) {
-        if (!DirtyChunk(s, k)) continue;
-        const DirEntry& e = h->header.dir[pos[k]];
-        int32_t nu = UsedInChunk(s->count, k);
-        if (Code c = WriteChunkOffsets(h, e.chunkOffset, s, k, 0, std::min(nu, e.used)); c != kDone) return c;
-      }
-      // 2. The shifted offsets durable, then the header: new counts, surplus
-      // entries freed and compacted.
-      if (Code c = EstSync(h, true); c != kDone) return c;
-      int32_t freed[kTableMaxChunks];
-      int nFreed = 0;
-      for (int k = 0; k < m; ++k) {
-        DirEntry& e = next.dir[pos[k]];
-        if (k < need) {
-          e.used = UsedInChunk(s->count, k);
-          e.flags = static_cast<uint16_t>(e.flags | s->flags);
-        } else {
-          freed[nFreed++] = e.chunkOffset;
-          e.used = 0;
-          e.flags = 0;
-          e.recordType = 0;
-          e.tableId = 0;
-        }
-      }
-      if (nFreed) DirCompact(&next, h->dirCapacity);
-      if (Code c = DirCommit(h, next, kEstWriteFailed); c != kDone) return c;
-      // 3. Chunks in their final form, freed chunks marked free.
-      m = DirPositions(h->header, h->dirUsed, s->table, s->type, pos);
-      for (int k = 0; k < std::min(m, need); ++k) {
-        if (!DirtyChunk(s, k)) continue;
-        const DirEntry& e = h->header.dir[pos[k]];
-        if (Code c = WriteChunkWhole(h, e.chunkOffset, s, e.flags, k, kEstWriteFailed); c != kDone) return c;
-      }
-      ChunkHeader ch;
-      ChunkHeaderFill(&ch, 0, 0, 0, 0, 0);
-      for (int i = 0; i < nFreed; ++i) {
-        if (freed[i] < kEstHeaderSize || freed[i] > h->fileEnd - kChunkSize) continue;
-        if (Code c = EstWriteAt(h, freed[i], &ch, kChunkWrittenHeader, kEstWriteFailed); c != kDone) return c;
-      }
+  FlushPlan plans[kOpenSlotsMax];
+  n = std::min(n, kOpenSlotsMax);
+  Code first = kDone;
+  int planned = 0;
+  int newChunks = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!DirtyAny(slots[i])) continue;
+    FlushPlan* p = &plans[planned];
+    if (Code c = PlanMake(h, slots[i], p); c != kDone) {
+      if (first == kDone) first = c;
+      continue;
     }
-    if (Code c = EstSync(h, false); c != kDone) return c;
-    DirtyClear(s);
+    if (p->grow) newChunks += std::max(0, p->need - p->m);
+    ++planned;
   }
-  if (s->sortChanged && EstIsSortTable(s->table)) {
-    ++s->pinned;
-    Code c = SortStore(h, s);
-    --s->pinned;
-    if (c != kDone) return c;
+  Code c = kDone;
+  if (planned > 1 && newChunks > h->dirCapacity - h->dirUsed) {
+    // Not every table fits: each lists what it can on its own, planned afresh
+    // after the header write before it.
+    for (int i = 0; i < planned; ++i) {
+      Code one = PlanMake(h, plans[i].s, &plans[i]);
+      if (one == kDone) one = PlansFlush(h, &plans[i], 1);
+      if (c == kDone) c = one;
+    }
+  } else if (planned > 0) {
+    c = PlansFlush(h, plans, planned);
   }
-  return kDone;
+  if (first == kDone) first = c;
+  if (c != kDone) return first;
+  bool sorts = false;
+  for (int i = 0; i < n; ++i) sorts = sorts || slots[i]->sortChanged;
+  if (sorts) {
+    Code s = SortsStore(h, slots, n);
+    if (first == kDone) first = s;
+  }
+  return first;
+}
+
+}  // namespace
+
+Code SlotFlush(EstFileHandle* h, TableSlot* s) { return SlotsFlushGroup(h, &s, 1); }
+
+Code SlotsFlushAll(EstFileHandle* h) { return SlotsFlushDirty(h, false); }
+
+Code SlotsFlushDirty(EstFileHandle* h, bool unpinnedOnly) {
+  TableSlot* dirty[kOpenSlotsMax];
+  int n = 0;
+  for (int i = 0; i < h->slotCount; ++i) {
+    TableSlot* s = &h->slots[i];
+    if (s->table == 0 || (unpinnedOnly && s->pinned != 0)) continue;
+    if (DirtyAny(s) || s->sortChanged) dirty[n++] = s;
+  }
+  return n ? SlotsFlushGroup(h, dirty, n) : kDone;
 }
 
 // ---- Table operations ------------------------------------------------------------------

@@ -38,7 +38,7 @@ struct Model {
   std::map<int32_t, int32_t> values;
 };
 
-enum OpKind { kAppendOne, kAppendMany, kWrite, kDelete, kMarkupAdd, kMarkupDrop, kCommit, kMarkupDelete };
+enum OpKind { kAppendOne, kAppendMany, kWrite, kDelete, kMarkupAdd, kMarkupDrop, kCommit, kMarkupDelete, kBulk };
 
 struct Op {
   OpKind kind;
@@ -68,6 +68,28 @@ std::vector<Op> Series(unsigned seed, int length) {
     else
       op = {kMarkupDelete, static_cast<int32_t>(rng())};
     ops.push_back(op);
+  }
+  return ops;
+}
+
+// Bulk sessions between single operations: each appends items (the item and
+// sort tables grow), deletes an item and a markup (their tables shrink) and
+// adds markups, all flushed together at its end.
+std::vector<Op> BulkSeries(unsigned seed, int length) {
+  std::mt19937 rng(seed);
+  std::vector<Op> ops;
+  for (int i = 0; i < length; ++i) {
+    int r = static_cast<int>(rng() % 100);
+    if (r < 40)
+      ops.push_back({kBulk, static_cast<int32_t>(rng())});
+    else if (r < 60)
+      ops.push_back({kMarkupAdd, 1});
+    else if (r < 75)
+      ops.push_back({kDelete, static_cast<int32_t>(rng())});
+    else if (r < 90)
+      ops.push_back({kAppendMany, static_cast<int32_t>(20 + rng() % 200)});
+    else
+      ops.push_back({kWrite, static_cast<int32_t>(rng())});
   }
   return ops;
 }
@@ -154,6 +176,18 @@ class CrashTest : public StoreTest {
       case kCommit:
         if (h) c = EstFileCommit(h);
         break;
+      case kBulk: {
+        if (h) EstFileBulkBegin(h);
+        uint32_t r = static_cast<uint32_t>(op.n);
+        Code step = Apply(h, Op{kAppendMany, static_cast<int32_t>(1 + r % 400)}, m, nextTag);
+        if (step == kDone && !m.items.empty()) step = Apply(h, Op{kDelete, static_cast<int32_t>(r / 7)}, m, nextTag);
+        if (step == kDone && !m.markups.empty())
+          step = Apply(h, Op{kMarkupDelete, static_cast<int32_t>(r / 11)}, m, nextTag);
+        for (uint32_t k = 0; k < 1 + r % 3 && step == kDone; ++k) step = Apply(h, Op{kMarkupAdd, 1}, m, nextTag);
+        c = h ? EstFileBulkEnd(h) : kDone;
+        if (c == kDone) c = step;
+        break;
+      }
     }
     if (commits) *commits = committed;
     return c;
@@ -198,7 +232,9 @@ class CrashTest : public StoreTest {
 
   // Runs the series until write `failAt` (never when -1). Returns the number of
   // writes the layer saw, or -1 when the series was stopped and verified.
-  long RunSeries(const std::vector<Op>& ops, long failAt, bool cut) {
+  long RunSeries(const std::vector<Op>& ops, long failAt, bool cut) { return RunSeriesOf(ops, failAt, cut); }
+
+  long RunSeriesOf(const std::vector<Op>& ops, long failAt, bool cut) {
     Close();
     std::remove(path_.c_str());
     EXPECT_EQ(Create(), kDone);
@@ -218,6 +254,7 @@ class CrashTest : public StoreTest {
     for (const Op& op : ops) {
       Model after = now;
       int32_t tagAfter = nextTag;
+      int32_t nextTagBefore = nextTag;
       Apply(nullptr, op, after, tagAfter);
       bool commits = false;
       Code c = Apply(h_, op, now, nextTag, &commits);
@@ -228,7 +265,17 @@ class CrashTest : public StoreTest {
         (void)EstFileClose(h_, false);
         h_ = nullptr;
         FileFaultRemove();
-        Verify(durable, after, seenValues, cut);
+        // A table may leave its slot during a bulk session and be flushed
+        // then: the session's changes can be partly durable.
+        if (op.kind == kBulk) {
+          // Whatever the session appended may be listed, even when it deleted it again.
+          for (int32_t t = nextTagBefore; t < tagAfter; ++t) {
+            after.items.push_back(t);
+            after.sorted.push_back(t);
+            after.markups.push_back(t);
+          }
+        }
+        Verify(durable, after, seenValues, cut || op.kind == kBulk, op.kind == kBulk);
         return -1;
       }
       for (auto& [tag, v] : now.values) seenValues[tag].insert(v);
@@ -245,7 +292,8 @@ class CrashTest : public StoreTest {
     return writes;
   }
 
-  void Verify(const Model& before, const Model& after, std::map<int32_t, std::set<int32_t>>& values, bool cut) {
+  void Verify(const Model& before, const Model& after, std::map<int32_t, std::set<int32_t>>& values, bool cut,
+              bool bulk = false) {
     std::string why;
     ASSERT_EQ(Check(&why), kDone) << why;
     ASSERT_EQ(Open(), kDone);
@@ -254,7 +302,8 @@ class CrashTest : public StoreTest {
     uint16_t flags = 0;
     ASSERT_EQ(TableFlagsGet(h_, kSort, kTypeItem, &flags), kDone);
     ExpectBetween(ListOf(kTableLists, kTypeItem), before.items, after.items, !cut, "items");
-    ExpectBetween(ListOf(kSort, kTypeItem), before.sorted, after.sorted, !(flags & kTableFlagOutOfDate), "sort table");
+    ExpectBetween(ListOf(kSort, kTypeItem), before.sorted, after.sorted, !bulk && !(flags & kTableFlagOutOfDate),
+                  "sort table");
     ExpectBetween(ListOf(kTableLists, kMarkups), before.markups, after.markups, !cut, "markups");
     for (auto& [tag, v] : after.values) values[tag].insert(v);
     for (int32_t i = 0; i < TableCount(h_, kTableLists, kTypeItem); ++i) {
@@ -273,8 +322,9 @@ class CrashTest : public StoreTest {
     ASSERT_EQ(Check(&why), kDone) << why;
   }
 
-  void EveryWrite(unsigned seed, int length, bool cut) {
-    std::vector<Op> ops = Series(seed, length);
+  void EveryWrite(unsigned seed, int length, bool cut) { EveryWriteOf(Series(seed, length), seed, cut); }
+
+  void EveryWriteOf(const std::vector<Op>& ops, unsigned seed, bool cut) {
     long writes = RunSeries(ops, -1, cut);
     ASSERT_GT(writes, 0);
     for (long n = 0; n < writes && !HasFatalFailure(); ++n) {
@@ -292,6 +342,43 @@ TEST_F(CrashTest, CutAtEveryWrite) {
 
 TEST_F(CrashTest, PowerLossAtEveryWrite) {
   for (unsigned seed : {3u, 4u}) EveryWrite(seed, 40, false);
+}
+
+TEST_F(CrashTest, BulkSessionsCutAtEveryWrite) { EveryWriteOf(BulkSeries(5, 8), 5, true); }
+
+TEST_F(CrashTest, BulkSessionsPowerLossAtEveryWrite) { EveryWriteOf(BulkSeries(6, 8), 6, false); }
+
+// The end of a bulk session flushes every changed table with two commits,
+// however many tables changed (here four, growing and shrinking; a delete
+// flushes what is pending before it).
+TEST_F(CrashTest, BulkEndCommitsTwiceForAllTables) {
+  AppendTags(0, 40);
+  Bytes markup = Markup(1), set(144, 0);
+  int32_t first = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(RecordsAppend(h_, kTableLists, kTypeMarkup, 1, markup.data(), markup.size(), &first), kDone);
+    ASSERT_EQ(RecordsAppend(h_, kTableLists, kTypeMarkupSet, 1, set.data(), set.size(), &first), kDone);
+  }
+  Close(true);
+  StoreOpenSlotsSet(kOpenSlotsExtraMax);  // every table keeps its slot: no flush before the end
+  FileFaultInstall(FileFaultPlan{});
+  ASSERT_EQ(Open(), kDone);
+  StoreOpenSlotsSet(-1);
+  EstFileBulkBegin(h_);
+  ASSERT_EQ(RecordDelete(h_, kTableLists, kTypeItem, 3), kDone);
+  ASSERT_EQ(RecordDelete(h_, kTableLists, kTypeMarkup, 0), kDone);
+  AppendTags(40, 45);
+  ASSERT_EQ(RecordsAppend(h_, kTableLists, kTypeMarkupSet, 1, set.data(), set.size(), &first), kDone);
+  long before = FileFaultCountsGet().commits;
+  ASSERT_EQ(EstFileBulkEnd(h_), kDone);
+  EXPECT_EQ(FileFaultCountsGet().commits - before, 2);
+  Close(true);
+  FileFaultRemove();
+  EXPECT_CHECK_CLEAN();
+  ASSERT_EQ(Open(), kDone);
+  EXPECT_EQ(TableCount(h_, kTableLists, kTypeItem), 44);
+  EXPECT_EQ(TableCount(h_, kTableLists, kTypeMarkup), 2);
+  EXPECT_EQ(TableCount(h_, kTableLists, kTypeMarkupSet), 4);
 }
 
 // One append makes its record durable, then its index: two commits.
