@@ -4,6 +4,11 @@
 set(TARVIK_FOLDERS platform/os platform/dbengine store estimate formula itemdb takeoff sheet reports shell)
 
 set(TARVIK_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports overlapping copies inside std::string's operator+ that
+  # cannot happen (a known false positive of -Wrestrict).
+  list(APPEND TARVIK_WARNINGS -Wno-restrict)
+endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${TARVIK_WARNINGS}>")
 if(TARVIK_WERROR)
   add_compile_options(-Werror)

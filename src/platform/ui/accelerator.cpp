@@ -97,7 +97,7 @@ BOOL DestroyAcceleratorTable(HACCEL h) {
   if (!t) return FALSE;
   unsigned i = h & (kSlots - 1);
   g_slots[i].table = nullptr;
-  g_slots[i].gen = static_cast<uint16_t>(g_slots[i].gen + 1 < (1u << (16 - kIndexBits)) ? g_slots[i].gen + 1 : 1);
+  g_slots[i].gen = static_cast<uint16_t>(g_slots[i].gen + 1u < (1u << (16 - kIndexBits)) ? g_slots[i].gen + 1 : 1);
   delete t;
   return TRUE;
 }

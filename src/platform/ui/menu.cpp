@@ -169,7 +169,7 @@ BOOL DestroyMenu(HMENU menu) {
   if (!m) return FALSE;
   unsigned i = menu & (kSlots - 1);
   g_slots[i].menu = nullptr;
-  g_slots[i].gen = static_cast<uint16_t>(g_slots[i].gen + 1 < (1u << (16 - kIndexBits)) ? g_slots[i].gen + 1 : 1);
+  g_slots[i].gen = static_cast<uint16_t>(g_slots[i].gen + 1u < (1u << (16 - kIndexBits)) ? g_slots[i].gen + 1 : 1);
   for (const MenuItem& it : m->items)
     if (it.popup) DestroyMenu(it.popup);
   delete m;

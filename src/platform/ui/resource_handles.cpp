@@ -60,7 +60,7 @@ BOOL DestroyIcon(HICON h) {
   if (!img) return FALSE;
   unsigned i = h & (kSlots - 1);
   g_icons[i].image = nullptr;
-  g_icons[i].gen = static_cast<uint16_t>(g_icons[i].gen + 1 < (1u << (16 - kIndexBits)) ? g_icons[i].gen + 1 : 1);
+  g_icons[i].gen = static_cast<uint16_t>(g_icons[i].gen + 1u < (1u << (16 - kIndexBits)) ? g_icons[i].gen + 1 : 1);
   delete img;
   return TRUE;
 }
