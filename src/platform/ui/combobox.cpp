@@ -451,24 +451,13 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_GETCOUNT:
       return m->Count();
     case CB_GETLBTEXT:
-    case CB_GETLBTEXTLEN: {
-      int i = IntArg(wp);
-      if (!m->Valid(i)) return CB_ERR;
-      if (!m->HasStrings()) {
-        if (msg == CB_GETLBTEXT && lp) memcpy(reinterpret_cast<void*>(lp), &m->At(i).data, sizeof(uintptr_t));
-        return sizeof(uintptr_t);
-      }
-      const std::string& t = m->At(i).text;
-      if (msg == CB_GETLBTEXT && lp) memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
-      return static_cast<LRESULT>(t.size());
-    }
+      return m->TextGet(IntArg(wp), reinterpret_cast<void*>(lp));
+    case CB_GETLBTEXTLEN:
+      return m->TextGet(IntArg(wp), nullptr);
     case CB_GETITEMDATA:
-      return m->Valid(IntArg(wp)) ? static_cast<LRESULT>(m->At(IntArg(wp)).data) : CB_ERR;
+      return m->DataGet(IntArg(wp));
     case CB_SETITEMDATA:
-      if (!m->Valid(IntArg(wp))) return CB_ERR;
-      m->At(IntArg(wp)).data = static_cast<uintptr_t>(lp);
-      if (m->OwnerDraw()) m->Changed(IntArg(wp));
-      return TRUE;
+      return m->DataSet(IntArg(wp), static_cast<uintptr_t>(lp));
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
       return m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp),

@@ -272,24 +272,13 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_GETCOUNT:
       return m->Count();
     case LB_GETTEXT:
-    case LB_GETTEXTLEN: {
-      int i = IntArg(wp);
-      if (!m->Valid(i)) return LB_ERR;
-      if (!m->HasStrings()) {
-        if (msg == LB_GETTEXT && lp) memcpy(reinterpret_cast<void*>(lp), &m->At(i).data, sizeof(uintptr_t));
-        return sizeof(uintptr_t);
-      }
-      const std::string& t = m->At(i).text;
-      if (msg == LB_GETTEXT && lp) memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
-      return static_cast<LRESULT>(t.size());
-    }
+      return m->TextGet(IntArg(wp), reinterpret_cast<void*>(lp));
+    case LB_GETTEXTLEN:
+      return m->TextGet(IntArg(wp), nullptr);
     case LB_GETITEMDATA:
-      return m->Valid(IntArg(wp)) ? static_cast<LRESULT>(m->At(IntArg(wp)).data) : LB_ERR;
+      return m->DataGet(IntArg(wp));
     case LB_SETITEMDATA:
-      if (!m->Valid(IntArg(wp))) return LB_ERR;
-      m->At(IntArg(wp)).data = static_cast<uintptr_t>(lp);
-      if (m->OwnerDraw()) m->Changed(IntArg(wp));
-      return TRUE;
+      return m->DataSet(IntArg(wp), static_cast<uintptr_t>(lp));
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
       return m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp),

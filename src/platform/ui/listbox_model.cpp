@@ -39,6 +39,17 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 
 QString ListModel::Shown(int i) const { return hasStrings_ ? CtlToQt(At(i).text.c_str()) : QString(); }
 
+LRESULT ListModel::TextGet(int i, void* out) const {
+  if (!Valid(i)) return -1;
+  if (!hasStrings_) {
+    if (out) memcpy(out, &At(i).data, sizeof(uintptr_t));
+    return sizeof(uintptr_t);
+  }
+  const std::string& t = At(i).text;
+  if (out) memcpy(out, t.c_str(), t.size() + 1);
+  return static_cast<LRESULT>(t.size());
+}
+
 int ListModel::Insert(int at, ListItem item) {
   if (Count() >= kMaxItems) return static_cast<int>(LB_ERRSPACE);
   if (at < 0 || at > Count()) at = Count();

@@ -44,6 +44,19 @@ class ListModel : public QAbstractListModel {
   int Find(int start, const char* text, uintptr_t value, bool exact) const;
   // Text of an item as the toolkit shows it.
   QString Shown(int i) const;
+  // The get-text messages of lists and combo boxes: the length of item i's
+  // text, copied with its NUL to `out` when not null; in a list without
+  // strings its pointer-sized value and that size. -1 for a bad index.
+  LRESULT TextGet(int i, void* out) const;
+  // The item-data messages: item i's value, or -1 for a bad index; a set
+  // answers TRUE and redraws an owner-drawn item.
+  LRESULT DataGet(int i) const { return Valid(i) ? static_cast<LRESULT>(At(i).data) : -1; }
+  LRESULT DataSet(int i, uintptr_t value) {
+    if (!Valid(i)) return -1;
+    At(i).data = value;
+    if (ownerDraw_) Changed(i);
+    return TRUE;
+  }
   void Changed(int i) {
     QModelIndex ix = index(i);
     emit dataChanged(ix, ix);
