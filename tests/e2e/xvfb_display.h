@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,6 +53,35 @@ class XvfbDisplay {
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
   const std::string& name() const { return name_; }
+  // Starts `program` on the display with its standard output on a pipe,
+  // read through *out. Answers the child's pid, or -1 (and *out null).
+  pid_t Launch(const char* program, FILE** out) const {
+    *out = nullptr;
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      setenv("DISPLAY", name_.c_str(), 1);
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      // The keyboard map library of the display connection hands strndup a
+      // buffer without a terminator, which strict string checks report; the
+      // length it passes keeps the read in bounds.
+      const char* asan = getenv("ASAN_OPTIONS");
+      std::string opts = std::string(asan ? asan : "") + ":strict_string_checks=0";
+      setenv("ASAN_OPTIONS", opts.c_str(), 1);
+      execl(program, program, nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return -1;
+    }
+    *out = fdopen(fds[0], "r");
+    return pid;
+  }
   // Runs a shell command on the display, its output discarded.
   int Run(const std::string& cmd) const {
     std::string full = "DISPLAY=" + name_ + " " + cmd + " >/dev/null 2>&1";

@@ -23,25 +23,10 @@ TEST(Xvfb, WindowReceivesRealKeysAndClicks) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
   XvfbDisplay x("800x600x24");
   if (x.name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t prog = fork();
-  if (prog == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // The keyboard map library of the display connection hands strndup a
-    // buffer without a terminator, which strict string checks report; the
-    // length it passes keeps the read in bounds.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string opts = std::string(asan ? asan : "") + ":strict_string_checks=0";
-    setenv("ASAN_OPTIONS", opts.c_str(), 1);
-    execl(TARVIK_E2E_PROGRAM, TARVIK_E2E_PROGRAM, nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  FILE* in = fdopen(out[0], "r");
+  FILE* in = nullptr;
+  pid_t prog = x.Launch(TARVIK_E2E_PROGRAM, &in);
+  ASSERT_GT(prog, 0);
+  ASSERT_NE(in, nullptr);
   std::vector<std::string> lines;
   char buf[256];
   ASSERT_NE(fgets(buf, sizeof buf, in), nullptr);

@@ -34,24 +34,10 @@ TEST(XvfbLists, PickFromADropDownAndAnOwnerDrawnListThenAnswerTheBox) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
   XvfbDisplay x("640x480x24");
   if (x.name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t prog = fork();
-  if (prog == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // The keyboard map library hands strndup an unterminated buffer with a
-    // length that keeps the read in bounds; strict string checks report it.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string opts = std::string(asan ? asan : "") + ":strict_string_checks=0";
-    setenv("ASAN_OPTIONS", opts.c_str(), 1);
-    execl(TARVIK_E2E_LISTS, TARVIK_E2E_LISTS, nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  FILE* in = fdopen(out[0], "r");
+  FILE* in = nullptr;
+  pid_t prog = x.Launch(TARVIK_E2E_LISTS, &in);
+  ASSERT_GT(prog, 0);
+  ASSERT_NE(in, nullptr);
   std::string all;
   long cl = 0, ct = 0, cr = 0, cb = 0, ix = 0, iy = 0;
   std::string combo = LineStarting(in, "COMBO", &all);
