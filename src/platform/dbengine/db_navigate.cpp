@@ -155,24 +155,17 @@ sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
       Cat(sql, " FROM r%d", t);
       Cat(sql, op == kTGet ? " WHERE id=?1" : op == kTNext ? " WHERE id>?1 ORDER BY id" : " ORDER BY id");
       break;
-    case kTInsert: {
-      Cat(sql, "INSERT INTO r%d(buf", t);
-      int n = 1;
-      for (int k = 0; k < type.fieldCount; ++k)
-        if (d->needsColumn[t][k]) Cat(sql, ", f%d", k), ++n;
-      Cat(sql, ") VALUES(?1");
-      for (int i = 2; i <= n; ++i) Cat(sql, ", ?%d", i);
-      Cat(sql, ")");
-      break;
-    }
+    case kTInsert:
     case kTInsertMember: {
-      // Every membership column, NULL where the record is not connected.
+      // The buffer and its key columns; a member insert names every
+      // membership column too, NULL where the record is not connected.
       Cat(sql, "INSERT INTO r%d(buf", t);
       int n = 1;
       for (int k = 0; k < type.fieldCount; ++k)
         if (d->needsColumn[t][k]) Cat(sql, ", f%d", k), ++n;
-      for (int i = 0; i < d->memberSetCount[t]; ++i)
-        Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]), n += 2;
+      if (op == kTInsertMember)
+        for (int i = 0; i < d->memberSetCount[t]; ++i)
+          Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]), n += 2;
       Cat(sql, ") VALUES(?1");
       for (int i = 2; i <= n; ++i) Cat(sql, ", ?%d", i);
       Cat(sql, ")");
