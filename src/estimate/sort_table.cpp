@@ -117,6 +117,7 @@ Code SortTableDrop(EstFileHandle* h, int16_t table, int16_t type) {
     n = static_cast<int32_t>(std::unique(scratch, scratch + n) - scratch);
   }
   Forget(h, table);
+  uint16_t was = EstDerivedBegin(h);
   Code c = TableDrop(h, table, type);
   if (c == kDone && n > 0 && TableCount(h, kTableFree, kTypeFreePlaceholder) > 0) {
     int32_t at = TableCount(h, kTableFree, kTypeFreePlaceholder);
@@ -124,6 +125,7 @@ Code SortTableDrop(EstFileHandle* h, int16_t table, int16_t type) {
     if (room > 0) c = TableOffsetsInsertAt(h, kTableFree, kTypeFreePlaceholder, at, scratch, std::min(n, room));
   }
   MemFree(scratch);
+  EstDerivedEnd(h, was);
   return c;
 }
 

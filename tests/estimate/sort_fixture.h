@@ -138,10 +138,12 @@ class SortEstimate : public testing::Test {
   // The descriptions of the item rows, joined by commas.
   std::string Items(int16_t table) {
     std::string s;
+    bool first = true;
     for (int32_t i = 0; i < TableCount(h_, table, kTypeItem); ++i) {
       EstItem r = Row(table, i);
       if (r.recordType != kTypeItem) continue;
-      if (!s.empty()) s += ',';
+      if (!first) s += ',';
+      first = false;
       s += r.description;
     }
     return s;
