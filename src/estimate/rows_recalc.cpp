@@ -16,8 +16,15 @@ void NoRedraw(void*, EstFileHandle*, int32_t) {}
 
 bool IsItem(const EstItem& r) { return r.recordType == kTypeItem; }
 
-// An assembly row other than "(No Assembly)": the row of its group.
-bool IsAssemblyRow(const EstItem& r) { return r.recordType == kTypeAssembly && r.wbs[3] != 0; }
+// An assembly row other than "(No Assembly)" (entry 0 of list 43): the row
+// of its group.
+bool IsAssemblyRow(EstFileHandle* h, int16_t table, int32_t row, const EstItem& r) {
+  if (r.recordType != kTypeAssembly) return false;
+  int32_t at = 0, none = 0;
+  if (TableOffsetGet(h, table, kTypeItem, row, &at) != kDone) return false;
+  if (TableOffsetGet(h, kTableLists, kTypeAssembly, 0, &none) != kDone) return true;
+  return at != none;
+}
 
 void AddTo(EstFileHandle* h, EstItem* sums, EstItem item, bool gross) {
   if (gross && !(item.flags & kItemGrossCopy)) g_hookGrossView(h, -1, reinterpret_cast<uint8_t*>(&item));
@@ -45,13 +52,13 @@ Code RowGroupRecalc(EstFileHandle* h, int16_t table, int32_t row, RowGroup* grou
   bool up = IsItem(r) || r.recordType == kTypeScratch33;
   bool down = !up || IsItem(r);
   if (IsItem(r)) AddTo(h, &sums, r, gross);
-  if (r.recordType == kTypeScratch33 || r.recordType == kTypeScratch34 || IsAssemblyRow(r)) g.row = row;
+  if (r.recordType == kTypeScratch33 || r.recordType == kTypeScratch34 || IsAssemblyRow(h, table, row, r)) g.row = row;
   EstItem x;
   if (up) {
     for (int32_t i = row - 1; i >= 0; --i) {
       if (Code c = RecordRead(h, table, kTypeItem, i, &x, sizeof x); c != kDone) return c;
       if (!IsItem(x)) {
-        if (x.recordType == kTypeScratch34 || IsAssemblyRow(x)) g.row = i;
+        if (x.recordType == kTypeScratch34 || IsAssemblyRow(h, table, i, x)) g.row = i;
         break;
       }
       AddTo(h, &sums, x, gross);
@@ -97,7 +104,7 @@ Code RowsRecalcRange(EstFileHandle* h, int16_t table, int16_t type, RowRange* ch
     RowGroup g{};
     c = RowGroupRecalc(h, table, r, &g);
     if (c == kDone && g.row >= 0) g_hookRowRedraw(h, g.row);
-    r = std::max(r, g.last) + 1;
+    r = std::max({r, g.last, g.row}) + 1;
   }
   EstDerivedEnd(h, was);
   return c;
@@ -119,7 +126,7 @@ void RowGrossView(EstFileHandle* h, int32_t row, uint8_t* record) {
     if (RecordRead(h, table, kTypeItem, i, &x, sizeof x) != kDone || !IsItem(x)) break;
     AddTo(h, &r, x, true);
   }
-  if (IsAssemblyRow(r)) ItemSetField(&r, -1, 0.0);
+  if (IsAssemblyRow(h, table, row, r)) ItemSetField(&r, -1, 0.0);
   r.flags = static_cast<int16_t>(keep | kItemGrossCopy);
   std::memcpy(record, &r, sizeof r);
   g_grossRunning = false;
