@@ -119,7 +119,7 @@ struct Columns {
   int count;
 };
 
-Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error) {
+Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
   char cell[kCellMax + 1];
   long line = r->line;
   cols->count = 0;
@@ -149,7 +149,8 @@ Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error) {
       Fail(error, line, "%s is named twice", kItemFields[field].name);
       return kNotDone;
     }
-    if (!ItemCsvFieldUsable(field)) {
+    bool listColumn = lists && kItemFields[field].kind == kFieldWbs && ItemFieldIsEditable(field);
+    if (!ItemCsvFieldUsable(field) && !listColumn) {
       Fail(error, line, "%s cannot be set from CSV", kItemFields[field].name);
       return kNotDone;
     }
@@ -160,7 +161,8 @@ Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error) {
 }
 
 // Checks one non-empty cell for its field and applies it to the item.
-bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error) {
+bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error,
+               const ItemListAccess* lists) {
   const ItemField& f = kItemFields[field];
   const char* label = f.name;
   char text[kCellMax + 1];
@@ -223,7 +225,7 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
     Fail(error, line, "%s: longer than %d characters", label, f.width - 1);
     return false;
   }
-  if (ItemFieldEdit(item, field, text, nullptr) != kDone) {
+  if (ItemFieldEdit(item, field, text, lists) != kDone) {
     Fail(error, line, "%s: cannot be set to this value", label);
     return false;
   }
@@ -251,7 +253,7 @@ bool ItemCsvFieldUsable(int number) {
 }
 
 Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, EstItem** items, long* count,
-                 ItemCsvError* error) {
+                 ItemCsvError* error, const ItemListAccess* lists) {
   *items = nullptr;
   *count = 0;
   error->line = 0;
@@ -264,7 +266,7 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
     return kNotDone;
   }
   Columns cols;
-  if (ReadHeader(&r, &cols, error) != kDone) return kNotDone;
+  if (ReadHeader(&r, &cols, error, lists) != kDone) return kNotDone;
 
   EstItem* list = nullptr;
   long used = 0;
@@ -307,7 +309,7 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
         MemFree(list);
         return kNotDone;
       }
-      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error)) {
+      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error, lists)) {
         MemFree(list);
         return kNotDone;
       }
