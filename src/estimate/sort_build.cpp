@@ -76,6 +76,62 @@ Code Store(EstFileHandle* h, int16_t table, int16_t type, const TableSort& sort,
   return TableFlush(h, table, type);
 }
 
+// Sorts the loaded items stably under the context's keys. The keys' values
+// are computed once per item where they can be kept (twice for looked-up
+// ones: the second pass finds every lookup in the run's table, which then no
+// longer grows); otherwise each comparison compares the items.
+Code SortItems(SortContext* ctx, Loaded* items) {
+  int32_t n = items->n;
+  int k = ctx->sort.keyCount;
+  size_t rows = static_cast<size_t>(n > 0 ? n : 1);
+  auto* order = static_cast<int32_t*>(MemAlloc(sizeof(int32_t) * rows));
+  auto* values = static_cast<SortValue*>(MemAlloc(sizeof(SortValue) * rows * static_cast<size_t>(k)));
+  if (!order || !values) {
+    MemFree(order);
+    MemFree(values);
+    return kOutOfMemory;
+  }
+  bool kept = true;
+  for (int pass = 0; pass < 2 && kept; ++pass)
+    for (int32_t i = 0; i < n && kept; ++i)
+      for (int j = 0; j < k && kept; ++j)
+        kept = SortValueOf(ctx, ctx->sort.keys[j], items->items[i], &values[static_cast<size_t>(i) * k + j]);
+  for (int32_t i = 0; i < n; ++i) order[i] = i;
+  if (kept) {
+    const TableSort& sort = ctx->sort;
+    std::stable_sort(order, order + n, [&](int32_t a, int32_t b) {
+      const SortValue* va = &values[static_cast<size_t>(a) * k];
+      const SortValue* vb = &values[static_cast<size_t>(b) * k];
+      for (int j = 0; j < k; ++j)
+        if (int r = SortValuesCompare(sort.keys[j], va[j], vb[j]); r != 0) return r < 0;
+      return false;
+    });
+  } else {
+    std::stable_sort(order, order + n,
+                     [&](int32_t a, int32_t b) { return ItemsCompare(ctx, items->items[a], items->items[b]) < 0; });
+  }
+  MemFree(values);
+  // Offsets travel with their items.
+  const uint8_t** sortedItems = static_cast<const uint8_t**>(MemAlloc(sizeof(uint8_t*) * rows));
+  auto* sortedOffsets = static_cast<int32_t*>(MemAlloc(sizeof(int32_t) * rows));
+  if (!sortedItems || !sortedOffsets) {
+    MemFree(order);
+    MemFree(sortedItems);
+    MemFree(sortedOffsets);
+    return kOutOfMemory;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    sortedItems[i] = items->items[order[i]];
+    sortedOffsets[i] = items->offsets[order[i]];
+  }
+  MemFree(order);
+  MemFree(items->items);
+  MemFree(items->offsets);
+  items->items = sortedItems;
+  items->offsets = sortedOffsets;
+  return ctx->error;
+}
+
 }  // namespace
 
 Code SortTableBuild(EstFileHandle* h, int16_t table, int16_t type, const TableSort& sort) {
@@ -89,25 +145,7 @@ Code SortTableBuild(EstFileHandle* h, int16_t table, int16_t type, const TableSo
   if (c == kDone && ctx.sort.keyCount > 0) {
     bool note = items.n > kSortNote;
     if (note) g_hookStoreNoteShow("Sorting...");
-    // Offsets travel with their items, so sort them together.
-    struct Row {
-      const uint8_t* item;
-      int32_t offset;
-    };
-    auto* order = static_cast<Row*>(MemAlloc(sizeof(Row) * static_cast<size_t>(items.n > 0 ? items.n : 1)));
-    if (!order) {
-      c = kOutOfMemory;
-    } else {
-      for (int32_t i = 0; i < items.n; ++i) order[i] = Row{items.items[i], items.offsets[i]};
-      std::stable_sort(order, order + items.n,
-                       [&ctx](const Row& a, const Row& b) { return ItemsCompare(&ctx, a.item, b.item) < 0; });
-      for (int32_t i = 0; i < items.n; ++i) {
-        items.items[i] = order[i].item;
-        items.offsets[i] = order[i].offset;
-      }
-      MemFree(order);
-      if (ctx.error != kDone) c = ctx.error;
-    }
+    c = SortItems(&ctx, &items);
     if (note) g_hookStoreNoteHide();
   }
   SortContextEnd(&ctx);

@@ -103,10 +103,13 @@ const ItemFactValue* Lookup(SortContext* ctx, int tag, int arg, const uint8_t* b
   k.arg = static_cast<int16_t>(arg);
   std::memcpy(k.bytes, bytes, n < sizeof k.bytes ? n : sizeof k.bytes);
   SortRunCache* c = ctx->cache;
-  if (c && (c->used + 1) * 2 > c->capacity && !Grow(c)) c = nullptr;
-  if (!c) return LookupRead(ctx, k, spare) ? spare : nullptr;
-  LookupEntry* e = Probe(c, k);
-  if (!e->used) {
+  LookupEntry* e = c && c->capacity ? Probe(c, k) : nullptr;
+  if (e && e->used) return e->found ? &e->value : nullptr;
+  // Only a new key grows the table: values that point into it stay valid
+  // while every key looked up is already there.
+  if (c && (c->used + 1) * 2 > c->capacity) e = Grow(c) ? Probe(c, k) : nullptr;
+  if (!e) return LookupRead(ctx, k, spare) ? spare : nullptr;
+  {
     e->used = 1;
     e->key = k;
     e->found = LookupRead(ctx, k, &e->value) ? 1 : 0;
@@ -116,6 +119,9 @@ const ItemFactValue* Lookup(SortContext* ctx, int tag, int arg, const uint8_t* b
 }
 
 // ---- Values of one key -------------------------------------------------------------------------------------------
+// A key's value in one record: a number, a text, a pair of numbers, or blank.
+// Two values compare by their mode; a comparison of two records compares
+// their values, and a build compares values computed once per record.
 
 template <typename T>
 int ThreeWay(T a, T b) {
@@ -123,13 +129,6 @@ int ThreeWay(T a, T b) {
 }
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
-
-// The outcome of comparing two values before direction and blanks.
-struct Values {
-  bool blankA;
-  bool blankB;
-  int order;  // when neither is blank
-};
 
 int32_t Int32At(const uint8_t* p) {
   int32_t v;
@@ -143,23 +142,37 @@ int16_t Int16At(const uint8_t* p) {
   return v;
 }
 
-// A text of at most `width` bytes, terminated.
-void TextAt(const uint8_t* p, size_t width, char (&out)[256]) {
-  TextCopyN(out, sizeof out, reinterpret_cast<const char*>(p), width);
+size_t BoundedLength(const char* p, size_t width) {
+  const void* nul = std::memchr(p, 0, width);
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : width;
 }
 
-Values Texts(const char* a, const char* b, bool ignoreCase) {
-  Values v{!*a, !*b, 0};
-  v.order = ignoreCase ? lstrcmpi(a, b) : lstrcmp(a, b);
-  return v;
+void SetText(SortValue* v, const char* text, size_t length, uint8_t mode) {
+  v->mode = mode;
+  v->text = text;
+  v->length = static_cast<uint32_t>(length);
+  v->blank = length == 0;
 }
 
-Values Found(const ItemFactValue* a, const ItemFactValue* b, bool byName, bool ignoreCase) {
-  Values v{!a, !b, 0};
-  if (a && b)
-    v.order =
-        byName ? (ignoreCase ? lstrcmpi(a->name, b->name) : lstrcmp(a->name, b->name)) : ThreeWay(a->code, b->code);
-  return v;
+void SetInt(SortValue* v, int64_t i, bool blank = false) {
+  v->mode = kValueInt;
+  v->i = i;
+  v->blank = blank;
+}
+
+// A looked-up value: its name or its code; not found is blank.
+void SetFound(SortValue* v, const ItemFactValue* found, bool byName, bool ignoreCase) {
+  if (!found) {
+    v->mode = kValueInt;
+    v->blank = true;
+    return;
+  }
+  if (byName) {
+    SetText(v, found->name, BoundedLength(found->name, sizeof found->name), ignoreCase ? kValueTextNoCase : kValueText);
+    v->blank = false;  // found with an empty name is not blank
+  } else {
+    SetInt(v, found->code);
+  }
 }
 
 // The bytes a kind reads, or 0 for a kind that compares equal.
@@ -198,77 +211,74 @@ size_t KindBytes(int kind, size_t width) {
   }
 }
 
-Values CompareValues(SortContext* ctx, const SortKey& key, const uint8_t* a, const uint8_t* b) {
-  Values none{false, false, 0};
+// The value at `p` (the field inside the record). `spare` holds what a value
+// points at when the run keeps no table; `unit` holds a unit's name.
+void ValueAt(SortContext* ctx, const SortKey& key, const uint8_t* p, SortValue* v, ItemFactValue* spare,
+             char (&unit)[kUnitNameSize]) {
+  std::memset(v, 0, sizeof *v);
   int kind = key.fieldKind;
   int arg = key.kindArg;
-  size_t width = key.fieldWidth > 0 ? static_cast<size_t>(key.fieldWidth) : 0;
+  size_t width = static_cast<size_t>(key.fieldWidth);
   switch (kind) {
     case 1:
     case 6:
     case 7:
     case 33: {  // texts; crew mixes are texts of up to 12 characters
-      char ta[256], tb[256];
-      TextAt(a, kind == 33 && width > 12 ? 12 : width, ta);
-      TextAt(b, kind == 33 && width > 12 ? 12 : width, tb);
-      return Texts(ta, tb, false);
+      size_t w = kind == 33 && width > 12 ? 12 : width;
+      const char* t = reinterpret_cast<const char*>(p);
+      SetText(v, t, BoundedLength(t, w), kValueText);
+      return;
     }
     case 2:
-    case 9: {
-      double x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
-      double d = x - y;
-      return {false, false, d < 0 ? -1 : d > 0 ? 1 : 0};
-    }
+    case 9:
+      v->mode = kValueReal;
+      std::memcpy(&v->d, p, 8);
+      return;
     case 3:
-      return {false, false, ThreeWay(Int32At(a), Int32At(b))};
+      SetInt(v, Int32At(p));
+      return;
     case 11:
-      return {false, false, TimeStampCompare(Int32At(a), Int32At(b))};
+      SetInt(v, TimeStampFromSlot(Int32At(p)));  // stamps are unsigned
+      return;
     case 4: {
-      UnitField ua, ub;
-      std::memcpy(&ua, a, sizeof ua);
-      std::memcpy(&ub, b, sizeof ub);
-      char na[kUnitNameSize], nb[kUnitNameSize];
-      UnitFieldCurrentName(ua, kUnitWhichOwn, na);
-      UnitFieldCurrentName(ub, kUnitWhichOwn, nb);
-      return Texts(na, nb, false);
+      UnitField u;
+      std::memcpy(&u, p, sizeof u);
+      UnitFieldCurrentName(u, kUnitWhichOwn, unit);
+      SetText(v, unit, std::strlen(unit), kValueText);
+      return;
     }
     case 10:
-      return {false, false, ThreeWay(Int16At(a), Int16At(b))};
-    case 35: {
-      int16_t x = Int16At(a), y = Int16At(b);
-      return {x == 0, y == 0, ThreeWay(x, y)};
-    }
-    case 32:
-    case 36: {
-      bool wbs = kind == 36;
-      int32_t x = wbs ? Int16At(a) : Int32At(a);
-      int32_t y = wbs ? Int16At(b) : Int32At(b);
-      if (x == y) return none;
-      if (x == 0 || y == 0) return {x == 0, y == 0, 0};
-      ItemFactValue sa, sb;
-      int tag = wbs ? kTagWbs : kFactFormulaName;
-      const ItemFactValue* va = Lookup(ctx, tag, wbs ? arg : 0, a, wbs ? 2 : 4, &sa);
-      const ItemFactValue* vb = Lookup(ctx, tag, wbs ? arg : 0, b, wbs ? 2 : 4, &sb);
-      if (!wbs) {
-        // A formula that cannot be read has no name, but its code is not blank.
-        static const ItemFactValue kNoName{};
-        if (!va) va = &kNoName;
-        if (!vb) vb = &kNoName;
+      SetInt(v, Int16At(p));
+      return;
+    case 35:
+      SetInt(v, Int16At(p), Int16At(p) == 0);
+      return;
+    case 32: {
+      int32_t code = Int32At(p);
+      if (code == 0) return SetInt(v, 0, true);
+      const ItemFactValue* f = Lookup(ctx, kFactFormulaName, 0, p, 4, spare);
+      // A formula that cannot be read has no name, but its code is not blank.
+      if (!f) {
+        SetText(v, "", 0, kValueTextNoCase);
+        v->blank = false;
+        return;
       }
-      return Found(va, vb, true, true);
+      SetFound(v, f, true, true);
+      return;
+    }
+    case 36: {
+      if (Int16At(p) == 0) return SetInt(v, 0, true);
+      SetFound(v, Lookup(ctx, kTagWbs, arg, p, 2, spare), true, true);
+      return;
     }
     case 38:
-      if (arg == 0) return {false, false, ThreeWay(Int32At(a), Int32At(b))};
+      if (arg == 0) return SetInt(v, Int32At(p));
       [[fallthrough]];
     case 39:
     case 40: {
       int fact = kind == 38 ? kFactMinor : kind == 39 ? kFactMajor : kFactDivision;
-      ItemFactValue sa, sb;
-      const ItemFactValue* va = Lookup(ctx, fact, 0, a, 4, &sa);
-      const ItemFactValue* vb = Lookup(ctx, fact, 0, b, 4, &sb);
-      return Found(va, vb, kind == 38 || arg != 0, false);
+      SetFound(v, Lookup(ctx, fact, 0, p, 4, spare), kind == 38 || arg != 0, false);
+      return;
     }
     case 41:
     case 42:
@@ -276,28 +286,87 @@ Values CompareValues(SortContext* ctx, const SortKey& key, const uint8_t* a, con
     case 44:
     case 45: {
       int fact = kind == 44 ? kFactClass : kind == 45 ? kFactJobCost : kFactSpec1 + (kind - 41);
-      ItemFactValue sa, sb;
-      const ItemFactValue* va = Lookup(ctx, fact, 0, a, sizeof(DbItemKey), &sa);
-      const ItemFactValue* vb = Lookup(ctx, fact, 0, b, sizeof(DbItemKey), &sb);
-      return Found(va, vb, kind >= 44 || arg != 0, false);
+      SetFound(v, Lookup(ctx, fact, 0, p, sizeof(DbItemKey), spare), kind >= 44 || arg != 0, false);
+      return;
     }
     case 13: {
-      ItemFactValue sa, sb;
-      const ItemFactValue* va = Lookup(ctx, kFactPriceCode, 0, a, sizeof(DbItemKey), &sa);
-      const ItemFactValue* vb = Lookup(ctx, kFactPriceCode, 0, b, sizeof(DbItemKey), &sb);
-      Values v{!va, !vb, 0};
-      if (va && vb) {
-        v.order = ThreeWay(va->price[0], vb->price[0]);
-        if (v.order == 0) v.order = ThreeWay(va->price[1], vb->price[1]);
-      }
-      return v;
+      const ItemFactValue* f = Lookup(ctx, kFactPriceCode, 0, p, sizeof(DbItemKey), spare);
+      if (!f) return SetInt(v, 0, true);
+      v->mode = kValuePair;
+      v->pair[0] = f->price[0];
+      v->pair[1] = f->price[1];
+      return;
     }
     default:
-      return none;
+      return;  // mode none: equal to everything
   }
 }
 
+// Whether the key can be read in a record of the context's size.
+bool KeyUsable(const SortContext* ctx, const SortKey& key) {
+  size_t width = key.fieldWidth > 0 ? static_cast<size_t>(key.fieldWidth) : 0;
+  size_t need = KindBytes(key.fieldKind, width);
+  if (need == 0 || key.fieldOffset < 0 || width == 0) return false;
+  size_t offset = static_cast<size_t>(key.fieldOffset);
+  return offset + need <= ctx->recordSize && offset + width <= ctx->recordSize;
+}
+
 }  // namespace
+
+int SortValuesCompare(const SortKey& key, const SortValue& a, const SortValue& b) {
+  if (a.mode == kValueNone || b.mode == kValueNone) return 0;
+  bool descending = key.descending != 0;
+  if (a.blank || b.blank) {
+    if (a.blank && b.blank) return 0;
+    // The blank one goes after the other, or before it.
+    bool blankFirst = key.blanks == kBlanksFirst || (key.blanks != kBlanksLast && descending);
+    int blankSide = blankFirst ? -1 : 1;
+    return a.blank ? blankSide : -blankSide;
+  }
+  int r = 0;
+  if (a.mode != b.mode) {
+    r = ThreeWay(a.mode, b.mode);  // a found name against an unreadable one, say
+  } else {
+    switch (a.mode) {
+      case kValueInt:
+        r = ThreeWay(a.i, b.i);
+        break;
+      case kValueReal: {
+        double d = a.d - b.d;
+        r = d < 0 ? -1 : d > 0 ? 1 : 0;
+        break;
+      }
+      case kValueText:
+      case kValueTextNoCase:
+        r = TextCollate(a.text, a.length, b.text, b.length, a.mode == kValueTextNoCase);
+        break;
+      case kValuePair:
+        r = ThreeWay(a.pair[0], b.pair[0]);
+        if (r == 0) r = ThreeWay(a.pair[1], b.pair[1]);
+        break;
+      default:
+        break;
+    }
+  }
+  r = Sign(r);
+  return descending ? -r : r;
+}
+
+bool SortValueOf(SortContext* ctx, const SortKey& key, const uint8_t* record, SortValue* value) {
+  std::memset(value, 0, sizeof *value);
+  if (!KeyUsable(ctx, key)) return true;
+  // A value that points into the run's table stays valid only while the
+  // table does not grow; without a table there is nothing stable to point at.
+  int kind = key.fieldKind;
+  bool looksUp =
+      kind == 13 || kind == 32 || kind == 36 || (kind >= 38 && kind <= 45 && !(kind == 38 && key.kindArg == 0));
+  if (looksUp && !ctx->cache) return false;
+  ItemFactValue spare;
+  char unit[kUnitNameSize];
+  ValueAt(ctx, key, record + key.fieldOffset, value, &spare, unit);
+  if (kind == 4) return false;  // a unit's name lives in a local buffer
+  return !(looksUp && value->text == spare.name);
+}
 
 void SortContextBegin(SortContext* ctx, EstFileHandle* h, const TableSort& sort, size_t recordSize) {
   ctx->h = h;
@@ -316,22 +385,18 @@ void SortContextEnd(SortContext* ctx) {
 }
 
 int SortKeyCompare(SortContext* ctx, const SortKey& key, const uint8_t* a, const uint8_t* b) {
-  size_t width = key.fieldWidth > 0 ? static_cast<size_t>(key.fieldWidth) : 0;
-  size_t need = KindBytes(key.fieldKind, width);
-  if (need == 0 || key.fieldOffset < 0 || width == 0) return 0;
-  size_t offset = static_cast<size_t>(key.fieldOffset);
-  if (offset + need > ctx->recordSize || offset + width > ctx->recordSize) return 0;
-  Values v = CompareValues(ctx, key, a + offset, b + offset);
-  bool descending = key.descending != 0;
-  if (v.blankA || v.blankB) {
-    if (v.blankA && v.blankB) return 0;
-    // The blank one goes after the other, or before it.
-    bool blankFirst = key.blanks == kBlanksFirst || (key.blanks != kBlanksLast && descending);
-    int blankSide = blankFirst ? -1 : 1;
-    return v.blankA ? blankSide : -blankSide;
-  }
-  int r = Sign(v.order);
-  return descending ? -r : r;
+  if (!KeyUsable(ctx, key)) return 0;
+  const uint8_t* pa = a + key.fieldOffset;
+  const uint8_t* pb = b + key.fieldOffset;
+  // Equal codes name the same entry or formula: no lookup needed.
+  if (key.fieldKind == 36 && Int16At(pa) == Int16At(pb)) return 0;
+  if (key.fieldKind == 32 && Int32At(pa) == Int32At(pb)) return 0;
+  SortValue va, vb;
+  ItemFactValue sa, sb;
+  char ua[kUnitNameSize], ub[kUnitNameSize];
+  ValueAt(ctx, key, pa, &va, &sa, ua);
+  ValueAt(ctx, key, pb, &vb, &sb, ub);
+  return SortValuesCompare(key, va, vb);
 }
 
 int ItemsCompare(SortContext* ctx, const uint8_t* a, const uint8_t* b) {

@@ -33,3 +33,33 @@ void SortContextEnd(SortContext* ctx);
 int ItemsCompare(SortContext* ctx, const uint8_t* a, const uint8_t* b);
 // One key, direction and blank placement applied.
 int SortKeyCompare(SortContext* ctx, const SortKey& key, const uint8_t* a, const uint8_t* b);
+
+// ---- Values computed once per record, for a build ----------------------------------------------------------------
+
+inline constexpr uint8_t kValueNone = 0;  // the key compares equal
+inline constexpr uint8_t kValueInt = 1;
+inline constexpr uint8_t kValueReal = 2;
+inline constexpr uint8_t kValueText = 3;        // collation
+inline constexpr uint8_t kValueTextNoCase = 4;  // collation without case
+inline constexpr uint8_t kValuePair = 5;        // two 32-bit halves in turn
+
+// A key's value in one record. Texts point into the record or into the
+// run's lookup table, which must not grow while the value is used.
+struct SortValue {
+  uint8_t mode;
+  uint8_t blank;
+  uint32_t length;  // of the text
+  union {
+    int64_t i;
+    double d;
+    const char* text;
+    int32_t pair[2];
+  };
+};
+
+// The value of `key` in `record` (of the context's record size). False when
+// the value cannot be kept beyond this call (a unit's name, a lookup without
+// the run's table): compare such keys with SortKeyCompare instead.
+bool SortValueOf(SortContext* ctx, const SortKey& key, const uint8_t* record, SortValue* value);
+// Two values of `key`: direction and blank placement applied, as SortKeyCompare does.
+int SortValuesCompare(const SortKey& key, const SortValue& a, const SortValue& b);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -54,6 +55,29 @@ TEST_F(SortTableTest, InsertionByWorkBreakdownNameAtTheFewestSlots) {
   std::vector<int32_t> inserted = Offsets(t);
   ASSERT_EQ(SortTableDrop(h_, t, kTypeItem), kDone);
   EXPECT_EQ(Offsets(Table({Key(33)}, 0)), inserted);
+}
+
+TEST_F(SortTableTest, ABuildListsExactlyWhatInsertionsMake) {
+  // Four keys of different kinds with many ties and blanks; items inserted
+  // one by one into the table, then the same table built afresh.
+  int16_t loc[3] = {0, Location("north"), Location("North")};
+  int16_t slab = Assembly("Slab");
+  std::vector<SortKey> keys = {Key(33, true, kBlanksFirst), Key(4), Key(kFieldNoQuantity, true),
+                               Key(kFieldNoAssemblyName, false, kBlanksLast)};
+  int16_t t = Table(keys, 0);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 60; ++i) {
+    EstItem it = SortItem("x", static_cast<double>(next() % 3), loc[next() % 3], next() % 2 ? slab : 0);
+    const char* mixes[] = {"", "Carpenter", "carpenter", "Laborer"};
+    std::strcpy(it.laborMix, mixes[next() % 4]);
+    std::snprintf(it.description, sizeof it.description, "%d", i);
+    Add({it});
+  }
+  std::vector<int32_t> inserted = Offsets(t);
+  ASSERT_EQ(inserted.size(), 60u);
+  ASSERT_EQ(SortTableDrop(h_, t, kTypeItem), kDone);
+  EXPECT_EQ(Offsets(Table(keys, 0)), inserted);
 }
 
 TEST_F(SortTableTest, TheCategoryByteLimitsTheItems) {

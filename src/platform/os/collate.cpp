@@ -4,6 +4,7 @@
 #include "platform/os/collate.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -62,9 +63,13 @@ Weights WeightsOf(unsigned char c) {
   return {static_cast<uint16_t>(c), 0, 0};
 }
 
-int CompareLevel(const unsigned char* a, const unsigned char* b, int level) {
+// One level over [a, ea) and [b, eb), each also ended by a NUL.
+int CompareLevel(const unsigned char* a, const unsigned char* ea, const unsigned char* b, const unsigned char* eb,
+                 int level) {
   for (;; ++a, ++b) {
-    if (!*a || !*b) return *a ? 1 : *b ? -1 : 0;
+    bool endA = a == ea || !*a, endB = b == eb || !*b;
+    if (endA || endB) return endA && endB ? 0 : endA ? -1 : 1;
+    if (*a == *b) continue;
     Weights wa = WeightsOf(*a), wb = WeightsOf(*b);
     int x = level == 0 ? wa.primary : level == 1 ? wa.secondary : wa.tertiary;
     int y = level == 0 ? wb.primary : level == 1 ? wb.secondary : wb.tertiary;
@@ -72,19 +77,30 @@ int CompareLevel(const unsigned char* a, const unsigned char* b, int level) {
   }
 }
 
-int Collate(const char* a, const char* b, int levels) {
+int Collate(const char* a, size_t na, const char* b, size_t nb, int levels) {
   const auto* ua = reinterpret_cast<const unsigned char*>(a ? a : "");
   const auto* ub = reinterpret_cast<const unsigned char*>(b ? b : "");
+  if (!a) na = 0;
+  if (!b) nb = 0;
+  const unsigned char* ea = ua + na;
+  const unsigned char* eb = ub + nb;
   for (int level = 0; level < levels; ++level)
-    if (int r = CompareLevel(ua, ub, level); r != 0) return r;
+    if (int r = CompareLevel(ua, ea, ub, eb, level); r != 0) return r;
   if (levels < 3) return 0;
-  for (; *ua && *ua == *ub; ++ua, ++ub) {
+  for (; ua != ea && ub != eb && *ua && *ua == *ub; ++ua, ++ub) {
   }
-  return *ua == *ub ? 0 : *ua < *ub ? -1 : 1;
+  int ca = ua == ea ? 0 : *ua, cb = ub == eb ? 0 : *ub;
+  return ca == cb ? 0 : ca < cb ? -1 : 1;
 }
+
+size_t Length(const char* s) { return s ? std::strlen(s) : 0; }
 
 }  // namespace
 
-int lstrcmp(const char* a, const char* b) { return Collate(a, b, 3); }
+int lstrcmp(const char* a, const char* b) { return Collate(a, Length(a), b, Length(b), 3); }
 
-int lstrcmpi(const char* a, const char* b) { return Collate(a, b, 2); }
+int lstrcmpi(const char* a, const char* b) { return Collate(a, Length(a), b, Length(b), 2); }
+
+int TextCollate(const char* a, size_t na, const char* b, size_t nb, bool ignoreCase) {
+  return Collate(a, na, b, nb, ignoreCase ? 2 : 3);
+}

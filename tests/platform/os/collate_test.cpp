@@ -82,4 +82,13 @@ TEST(Collate, IsATotalOrderOverEveryByte) {
   }
 }
 
+TEST(Collate, BoundedTextsEndAtTheirLengthOrANul) {
+  const char field[4] = {'a', 'b', 'c', 'd'};  // no terminator
+  EXPECT_EQ(TextCollate(field, 4, "abcd", 4, false), 0);
+  EXPECT_LT(TextCollate(field, 3, "abcd", 4, false), 0);
+  EXPECT_EQ(TextCollate("ab\0zz", 5, "ab", 2, false), 0);
+  EXPECT_EQ(TextCollate("ABC", 3, "abc", 3, true), 0);
+  EXPECT_GT(TextCollate("ABC", 3, "abc", 3, false), 0);
+}
+
 }  // namespace
