@@ -15,6 +15,7 @@
 #include "estimate/sort_table.h"
 #include "platform/os/mem.h"
 #include "store/est_derived.h"
+#include "store/est_file.h"
 #include "store/record.h"
 #include "store/store_hooks.h"
 
@@ -69,11 +70,13 @@ Code Load(EstFileHandle* h, int16_t table, int16_t type, int category, Loaded* o
 // Puts the listing into (table, type) with its definition, replacing what it held.
 Code Store(EstFileHandle* h, int16_t table, int16_t type, const TableSort& sort, const int32_t* rows, int32_t n) {
   if (Code c = SortTableDrop(h, table, type); c != kDone) return c;
-  if (Code c = TableEnsure(h, table, type); c != kDone) return c;
-  if (Code c = TableSortSet(h, table, type, sort); c != kDone) return c;
-  if (n > 0)
-    if (Code c = TableOffsetsInsertAt(h, table, type, 0, rows, n); c != kDone) return c;
-  return TableFlush(h, table, type);
+  // One flush for the new table and its definition.
+  EstFileBulkBegin(h);
+  Code c = TableEnsure(h, table, type);
+  if (c == kDone) c = TableSortSet(h, table, type, sort);
+  if (c == kDone && n > 0) c = TableOffsetsInsertAt(h, table, type, 0, rows, n);
+  Code end = EstFileBulkEnd(h);
+  return c != kDone ? c : end;
 }
 
 // Sorts the loaded items stably under the context's keys. The keys' values
