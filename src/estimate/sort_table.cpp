@@ -68,11 +68,10 @@ bool CategoriesDiffer(int category, const EstItem& a, const EstItem& b) {
 // ---- The store's hooks ---------------------------------------------------------------------------------------------
 
 int HookCompare(void*, EstFileHandle* h, const TableSort* sort, const uint8_t* a, const uint8_t* b, Code* error) {
-  SortContext ctx;
-  SortContextBegin(&ctx, h, *sort, kItemSize);
-  // One comparison is no run: lookups go to the item database's small cache.
-  MemFree(ctx.cache);
-  ctx.cache = nullptr;
+  // One comparison is no run: no table of its own, lookups go to the item
+  // database's small cache.
+  SortContext ctx{h, *sort, kItemSize, kDone, nullptr};
+  ctx.sort.keyCount = static_cast<int16_t>(std::clamp<int>(sort->keyCount, 0, kSortKeysMax));
   int r = ItemsCompare(&ctx, a, b);
   if (ctx.error != kDone && *error == kDone) *error = ctx.error;
   return r;

@@ -55,7 +55,9 @@ class SortEstimate : public testing::Test {
     ASSERT_EQ(EstimateInitialize(h_), kDone);
   }
   void TearDown() override {
-    if (h_) EXPECT_EQ(EstFileClose(h_, true), kDone);
+    if (h_) {
+      EXPECT_EQ(EstFileClose(h_, true), kDone);
+    }
     h_ = nullptr;
     StoreOpenSlotsSet(-1);
     EXPECT_EQ(MemLiveBlocks(), blocks_) << "blocks leaked";
