@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -62,6 +63,23 @@ int ListModel::Insert(int at, ListItem item) {
   items_.insert(items_.begin() + at, std::move(item));
   endInsertRows();
   return at;
+}
+
+int ListModel::InsertFromMessage(int at, LPARAM lp, bool sorted) {
+  ListItem item;
+  if (hasStrings_) {
+    const char* text = reinterpret_cast<const char*>(lp);
+    item.text = text ? text : "";
+  } else {
+    item.data = static_cast<uintptr_t>(lp);
+  }
+  if (sorted) at = SortedPosition(item);
+  return Insert(at, std::move(item));
+}
+
+void ListModel::Measure(int i) {
+  At(i).height = ListMeasure(hwnd_, ctlType_, static_cast<UINT>(i), At(i).data, height_);
+  Changed(i);
 }
 
 void ListModel::Remove(int i) {
@@ -127,6 +145,28 @@ int ListModel::Find(int start, const char* text, uintptr_t value, bool exact) co
     if (exact ? TextCompareNoCase(it.text.c_str(), text) == 0 : PrefixNoCase(it.text, text)) return i;
   }
   return -1;
+}
+
+LRESULT ListOnItemMessage(ListModel* m, UINT lbMsg, WPARAM wp, LPARAM lp) {
+  int i = static_cast<int>(static_cast<intptr_t>(wp));
+  switch (lbMsg) {
+    case LB_GETCOUNT:
+      return m->Count();
+    case LB_GETTEXT:
+      return m->TextGet(i, reinterpret_cast<void*>(lp));
+    case LB_GETTEXTLEN:
+      return m->TextGet(i, nullptr);
+    case LB_GETITEMDATA:
+      return m->DataGet(i);
+    case LB_SETITEMDATA:
+      return m->DataSet(i, static_cast<uintptr_t>(lp));
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return m->Find(i, reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp), lbMsg == LB_FINDSTRINGEXACT);
+    default:
+      assert(false && "not an item message");
+      return LB_ERR;
+  }
 }
 
 void ListModel::SetUniformHeight(int h) {

@@ -32,6 +32,12 @@ class ListModel : public QAbstractListModel {
   const ListItem& At(int i) const { return items_[static_cast<size_t>(i)]; }
   // Inserts at `at` (clamped); returns the index, LB_ERRSPACE past the limit.
   int Insert(int at, ListItem item);
+  // The add and insert messages: an item of the text at `lp` (its value in a
+  // list without strings) inserted at `at`, or where it sorts when `sorted`.
+  // Returns the index, LB_ERRSPACE when there is no room.
+  int InsertFromMessage(int at, LPARAM lp, bool sorted);
+  // Asks the parent for item i's height (a variable owner-drawn list).
+  void Measure(int i);
   // Removes item `i` (WM_DELETEITEM to the parent of an owner-drawn list).
   void Remove(int i);
   void Clear();
@@ -62,6 +68,11 @@ class ListModel : public QAbstractListModel {
     emit dataChanged(ix, ix);
   }
   void SetUniformHeight(int h);
+  // Item i's height: its own in a `variable` list once measured, else the
+  // list's.
+  int ItemHeight(int i, bool variable) const {
+    return variable && Valid(i) && At(i).height > 0 ? At(i).height : height_;
+  }
   int UniformHeight() const { return height_; }
   bool HasStrings() const { return hasStrings_; }
   bool OwnerDraw() const { return ownerDraw_; }
@@ -75,6 +86,12 @@ class ListModel : public QAbstractListModel {
   int height_ = 16;
   std::vector<ListItem> items_;
 };
+
+// The messages lists and combo boxes answer alike from their items, by the
+// list box's numbers: LB_GETCOUNT, LB_GETTEXT, LB_GETTEXTLEN,
+// LB_GETITEMDATA, LB_SETITEMDATA, LB_FINDSTRING and LB_FINDSTRINGEXACT
+// (a combo box passes the number of its own message's twin).
+LRESULT ListOnItemMessage(ListModel* model, UINT lbMsg, WPARAM wp, LPARAM lp);
 
 // Draws owner-drawn items by WM_DRAWITEM to the control's parent; a plain
 // item is drawn as the toolkit does, at the list's item height.
