@@ -25,6 +25,7 @@
 #include "platform/ui/global_memory.h"
 #include "platform/ui/input_queue.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_impl.h"
 #include "platform/ui/resource_image.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ui/control_common.h"
 #include "platform/ui/listbox_model.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -472,23 +473,3 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 WNDPROC ListBoxClassProc() { return &ListProc; }
-WNDPROC ComboBoxClassProc();
-
-void UiListControlsRegister() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  UiStart();
-  const struct {
-    const char* name;
-    WNDPROC proc;
-  } classes[] = {{"LISTBOX", ListBoxClassProc()}, {"COMBOBOX", ComboBoxClassProc()}};
-  for (const auto& e : classes) {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-    wc.lpfnWndProc = e.proc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = e.name;
-    RegisterClass(&wc);
-  }
-}

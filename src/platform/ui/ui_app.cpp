@@ -6,10 +6,8 @@
 
 #include "platform/ui/input_queue.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
-
-void SessionSignalsInstall();
-void UiLayerHooksInstall();
 
 namespace {
 int g_argc = 1;
