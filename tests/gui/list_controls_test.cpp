@@ -162,6 +162,41 @@ TEST_F(ListTest, ItemsValuesSortingAndSearching) {
   EXPECT_TRUE(Codes().empty());
 }
 
+// Items the program appends may reach the view later, in one step; nothing
+// that looks at the view may see it short.
+TEST_F(ListTest, AppendedItemsReachTheViewBeforeAnythingLooksAtIt) {
+  HWND lb = Make("LISTBOX", WS_VSCROLL);
+  QAbstractItemModel* shown = View(lb)->model();
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) Add(lb, ("item " + std::to_string(shown->rowCount() + i)).c_str());
+  };
+  add(30);
+  Drain();  // the toolkit's own loop
+  EXPECT_EQ(shown->rowCount(), 30);
+  add(5);
+  View(lb)->repaint();  // a paint straight from the toolkit
+  EXPECT_EQ(shown->rowCount(), 35);
+  add(5);
+  RECT r{};  // any message that uses the view
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMRECT, 39, reinterpret_cast<LPARAM>(&r)), 1);
+  EXPECT_GT(r.bottom, r.top);
+  EXPECT_EQ(shown->rowCount(), 40);
+  add(3);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 42, 0), 42);
+  EXPECT_EQ(View(lb)->currentIndex().row(), 42);
+  // An insertion before pending items keeps every row in its place.
+  add(2);
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first")), 0);
+  ASSERT_EQ(shown->rowCount(), 46);
+  EXPECT_EQ(shown->index(0, 0).data().toString(), "first");
+  EXPECT_EQ(shown->index(45, 0).data().toString(), "item 44");
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 43);  // the selection moved with its item
+  add(2);
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 47, 0), 47);
+  EXPECT_EQ(shown->rowCount(), 47);
+  EXPECT_EQ(ItemText(lb, 46), "item 46");
+}
+
 TEST_F(ListTest, SingleSelectionNotifiesOnlyTheUser) {
   HWND lb = Make("LISTBOX", LBS_NOTIFY | WS_VSCROLL);
   HWND quiet =

@@ -22,14 +22,51 @@
 
 namespace {
 
+// The view of a list box. Items the program appends reach the view in one
+// step (the model defers them): before the view handles any event of its
+// own or of its viewport, and before any message but those that only read
+// or add items.
 class ListView : public QListView {
  public:
+  explicit ListView(ListModel* model) : model_(model) {}
   // Lays the items out now, so positions and the scroll range are current.
   void Relayout() {
     doItemsLayout();
     updateGeometries();
   }
+
+ protected:
+  bool event(QEvent* e) override {
+    model_->Announce();
+    return QListView::event(e);
+  }
+  bool viewportEvent(QEvent* e) override {
+    model_->Announce();
+    return QListView::viewportEvent(e);
+  }
+
+ private:
+  ListModel* model_;
 };
+
+// The messages that only read or add items, and so leave appended items
+// unannounced.
+bool KeepsAppendsPending(UINT msg) {
+  switch (msg) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETCOUNT:
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+    case LB_GETITEMDATA:
+    case LB_SETITEMDATA:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct LbState {
   ListModel* model = nullptr;
@@ -122,9 +159,10 @@ void MakeWidget(HWND h) {
   LbState& s = States()[h];
   bool ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
   bool strings = !ownerDraw || (style & LBS_HASSTRINGS);
-  s.view = new ListView();
   s.model = new ListModel(h, ODT_LISTBOX, strings, ownerDraw);
+  s.view = new ListView(s.model);
   s.model->setParent(s.view);
+  s.model->SetDeferAppends(true);
   s.model->SetUniformHeight(ListFontHeight(h));
   s.view->setModel(s.model);
   s.view->setItemDelegate(new ListDelegate(s.model, s.view));
@@ -393,6 +431,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   LbState* s = State(h);
   if (!s) return DefWindowProc(h, msg, wp, lp);
+  if (!KeepsAppendsPending(msg)) s->model->Announce();
   switch (msg) {
     case WM_SETFONT:
       return ListOnSetFont(h, s, wp, lp);

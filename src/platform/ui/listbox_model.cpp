@@ -59,8 +59,24 @@ int ListModel::Insert(int at, ListItem item) {
   } catch (const std::bad_alloc&) {
     return static_cast<int>(LB_ERRSPACE);
   }
+  if (deferAppends_ && at == Count()) {
+    items_.push_back(std::move(item));
+    if (!announcePosted_) {
+      announcePosted_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            announcePosted_ = false;
+            Announce();
+          },
+          Qt::QueuedConnection);
+    }
+    return at;
+  }
+  Announce();
   beginInsertRows(QModelIndex(), at, at);
   items_.insert(items_.begin() + at, std::move(item));
+  ++announced_;
   endInsertRows();
   return at;
 }
@@ -82,11 +98,20 @@ void ListModel::Measure(int i) {
   Changed(i);
 }
 
+void ListModel::Announce() {
+  if (announced_ >= Count()) return;
+  beginInsertRows(QModelIndex(), announced_, Count() - 1);
+  announced_ = Count();
+  endInsertRows();
+}
+
 void ListModel::Remove(int i) {
   if (!Valid(i)) return;
   ListItem gone = At(i);
+  Announce();
   beginRemoveRows(QModelIndex(), i, i);
   items_.erase(items_.begin() + i);
+  --announced_;
   endRemoveRows();
   if (ownerDraw_) {
     HWND parent = GetParent(hwnd_);
@@ -102,6 +127,7 @@ void ListModel::Clear() {
   }
   beginResetModel();
   items_.clear();
+  announced_ = 0;
   endResetModel();
 }
 
@@ -172,6 +198,7 @@ LRESULT ListOnItemMessage(ListModel* m, UINT lbMsg, WPARAM wp, LPARAM lp) {
 void ListModel::SetUniformHeight(int h) {
   if (h < 1) h = 1;
   if (h == height_) return;
+  Announce();
   height_ = h;
   emit layoutChanged();
 }

@@ -21,10 +21,18 @@ class ListModel : public QAbstractListModel {
   ListModel(HWND control, UINT ctlType, bool hasStrings, bool ownerDraw)
       : hwnd_(control), ctlType_(ctlType), hasStrings_(hasStrings), ownerDraw_(ownerDraw) {}
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(items_.size());
-  }
+  // The rows the views know of (see SetDeferAppends).
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : announced_; }
   QVariant data(const QModelIndex& index, int role) const override;
+
+  // Items appended at the end may reach the views later, all in one step:
+  // a toolkit view handles one insertion of many rows far faster than many
+  // of one row. Until Announce() the views see the rows they knew of
+  // (rowCount()); every other change, and a zero-time callback, announces
+  // first. Off by default; whoever turns it on must announce before handing
+  // indexes to a view.
+  void SetDeferAppends(bool on) { deferAppends_ = on; }
+  void Announce();
 
   int Count() const { return static_cast<int>(items_.size()); }
   bool Valid(int i) const { return i >= 0 && i < Count(); }
@@ -64,6 +72,7 @@ class ListModel : public QAbstractListModel {
     return TRUE;
   }
   void Changed(int i) {
+    Announce();
     QModelIndex ix = index(i);
     emit dataChanged(ix, ix);
   }
@@ -85,6 +94,9 @@ class ListModel : public QAbstractListModel {
   bool hasStrings_, ownerDraw_;
   int height_ = 16;
   std::vector<ListItem> items_;
+  int announced_ = 0;  // the rows the views know of: items_[0..announced_)
+  bool deferAppends_ = false;
+  bool announcePosted_ = false;
 };
 
 // The messages lists and combo boxes answer alike from their items, by the
