@@ -197,6 +197,43 @@ TEST_F(ListTest, AppendedItemsReachTheViewBeforeAnythingLooksAtIt) {
   EXPECT_EQ(ItemText(lb, 46), "item 46");
 }
 
+// Items' texts share one store; removing most of them and adding more
+// leaves every remaining text as it was, in lists and combo boxes alike.
+TEST_F(ListTest, TextsSurviveRemovalsAndAdditions) {
+  struct Kind {
+    const char* cls;
+    DWORD style;
+    UINT add, del, get, count, find;
+  };
+  const Kind kinds[] = {
+      {"LISTBOX", 0, LB_ADDSTRING, LB_DELETESTRING, LB_GETTEXT, LB_GETCOUNT, LB_FINDSTRING},
+      {"COMBOBOX", CBS_DROPDOWNLIST, CB_ADDSTRING, CB_DELETESTRING, CB_GETLBTEXT, CB_GETCOUNT, CB_FINDSTRING},
+  };
+  auto text = [](int k) { return "line " + std::to_string(k) + std::string(40, static_cast<char>('a' + k % 26)); };
+  for (const Kind& kind : kinds) {
+    HWND h = Make(kind.cls, kind.style);
+    for (int k = 0; k < 400; ++k) ASSERT_EQ(Add(h, text(k).c_str(), kind.add), k) << kind.cls;
+    std::vector<int> kept;
+    for (int k = 399; k >= 0; --k)  // every tenth stays
+      if (k % 10) SendMessage(h, kind.del, static_cast<WPARAM>(k), 0);
+    for (int k = 0; k < 400; k += 10) kept.push_back(k);
+    for (int k = 400; k < 420; ++k) {
+      Add(h, text(k).c_str(), kind.add);
+      kept.push_back(k);
+    }
+    Add(h, "", kind.add);  // an empty text among them
+    ASSERT_EQ(SendMessage(h, kind.count, 0, 0), 61) << kind.cls;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      char buf[64] = {};
+      SendMessage(h, kind.get, i, reinterpret_cast<LPARAM>(buf));
+      EXPECT_EQ(buf, text(kept[i])) << kind.cls << " item " << i;
+    }
+    EXPECT_EQ(ItemText(h, 60, kind.get), "") << kind.cls;
+    EXPECT_EQ(Add(h, "LINE 41", kind.find), 50) << kind.cls;  // "line 410..."
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(ListTest, SingleSelectionNotifiesOnlyTheUser) {
   HWND lb = Make("LISTBOX", LBS_NOTIFY | WS_VSCROLL);
   HWND quiet =

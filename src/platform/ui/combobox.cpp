@@ -143,7 +143,7 @@ void SetCurrent(CbState* s, int i) {
 std::string Text(const CbState& s) {
   if (s.edit) return CtlFromQt(s.edit->text());
   int i = Current(s);
-  return s.model->Valid(i) && s.model->HasStrings() ? s.model->At(i).text : std::string();
+  return s.model->Valid(i) && s.model->HasStrings() ? std::string(s.model->Text(i)) : std::string();
 }
 
 LRESULT AddItem(HWND h, CbState* s, int at, LPARAM lp, bool sortable) {

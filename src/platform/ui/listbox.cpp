@@ -78,9 +78,17 @@ std::unordered_map<HWND, LbState>& States() {
   static auto& m = *new std::unordered_map<HWND, LbState>();
   return m;
 }
+// The list last looked up: a fill sends many messages to one list. (The
+// map's elements stay where they are until erased.)
+HWND g_lastHwnd = 0;
+LbState* g_lastState = nullptr;
 LbState* State(HWND h) {
+  if (h == g_lastHwnd && h) return g_lastState;
   auto it = States().find(h);
-  return it == States().end() ? nullptr : &it->second;
+  if (it == States().end()) return nullptr;
+  g_lastHwnd = h;
+  g_lastState = &it->second;
+  return g_lastState;
 }
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 bool Multi(HWND h) { return (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -125,12 +133,13 @@ LRESULT SetCurSel(LbState* s, int i) {
 
 LRESULT AddItem(HWND h, LbState* s, int at, LPARAM lp, bool sortable) {
   Quiet q(s);
-  int i = s->model->InsertFromMessage(at, lp, sortable && (Style(h) & LBS_SORT));
+  DWORD style = Style(h);
+  int i = s->model->InsertFromMessage(at, lp, sortable && (style & LBS_SORT));
   if (i < 0) {
     CtlNotify(h, LBN_ERRSPACE);
     return i;
   }
-  if (Style(h) & LBS_OWNERDRAWVARIABLE) s->model->Measure(i);
+  if (style & LBS_OWNERDRAWVARIABLE) s->model->Measure(i);
   return i;
 }
 
@@ -216,6 +225,7 @@ LRESULT ListOnNcDestroy(HWND h, WPARAM wp, LPARAM lp) {
     s->quiet = true;
     s->model->Clear();  // the owner hears of every owner-drawn item leaving
   }
+  if (h == g_lastHwnd) g_lastHwnd = 0;
   States().erase(h);
   return DefWindowProc(h, WM_NCDESTROY, wp, lp);
 }

@@ -10,8 +10,10 @@
 
 #include "platform/ui/listbox.h"
 
+// An item; its text lives in the model's text store.
 struct ListItem {
-  std::string text;  // Windows-1252; empty in a list without strings
+  uint32_t textAt = 0;   // where its NUL-terminated text starts in the store
+  uint32_t textLen = 0;  // bytes before the NUL; 0 in a list without strings
   uintptr_t data = 0;
   int height = 0;  // a variable owner-drawn list's own height, else 0
 };
@@ -38,8 +40,10 @@ class ListModel : public QAbstractListModel {
   bool Valid(int i) const { return i >= 0 && i < Count(); }
   ListItem& At(int i) { return items_[static_cast<size_t>(i)]; }
   const ListItem& At(int i) const { return items_[static_cast<size_t>(i)]; }
-  // Inserts at `at` (clamped); returns the index, LB_ERRSPACE past the limit.
-  int Insert(int at, ListItem item);
+  // Inserts an item of `text` (Windows-1252, ignored without strings) and
+  // `value` at `at` (clamped); returns the index, LB_ERRSPACE past the limit
+  // or without memory.
+  int Insert(int at, const char* text, uintptr_t value);
   // The add and insert messages: an item of the text at `lp` (its value in a
   // list without strings) inserted at `at`, or where it sorts when `sorted`.
   // Returns the index, LB_ERRSPACE when there is no room.
@@ -51,11 +55,15 @@ class ListModel : public QAbstractListModel {
   void Clear();
   // The index a new item takes in a sorted list: after every item that
   // sorts before or with it (text without regard to case, else WM_COMPAREITEM).
-  int SortedPosition(const ListItem& item) const;
+  int SortedPosition(const char* text, uintptr_t value) const;
   // The first item after `start` (-1: from the beginning), wrapping around,
   // whose text begins with `text` (or equals it, `exact`) without regard to
   // case; in a list without strings the item whose value is `value`. -1 if none.
   int Find(int start, const char* text, uintptr_t value, bool exact) const;
+  // Item i's Windows-1252 text ("" without strings), valid until the next
+  // change of the list, and its length.
+  const char* Text(int i) const { return texts_.data() + At(i).textAt; }
+  size_t TextLength(int i) const { return At(i).textLen; }
   // Text of an item as the toolkit shows it.
   QString Shown(int i) const;
   // The get-text messages of lists and combo boxes: the length of item i's
@@ -94,6 +102,12 @@ class ListModel : public QAbstractListModel {
   bool hasStrings_, ownerDraw_;
   int height_ = 16;
   std::vector<ListItem> items_;
+  // The items' texts one after another, each with its NUL; offset 0 holds
+  // the empty text. Removed items leave their bytes behind (`garbage_`)
+  // until the store is compacted.
+  std::vector<char> texts_ = std::vector<char>(1, '\0');
+  size_t garbage_ = 0;
+  void CompactTexts();
   int announced_ = 0;  // the rows the views know of: items_[0..announced_)
   bool deferAppends_ = false;
   bool announcePosted_ = false;
