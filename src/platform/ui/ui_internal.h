@@ -37,7 +37,3 @@ QRect UiWorkRect();
 // session_signals.cpp
 // Turns SIGTERM and SIGHUP into the end-of-session messages.
 void SessionSignalsInstall();
-
-// layer_hooks.cpp
-// Connects what the window calls ask of menus, resources and controls.
-void UiLayerHooksInstall();
