@@ -13,12 +13,12 @@
 #include <QScrollBar>
 #include <numeric>
 
-#include "gui/window_fixture.h"
 #include "platform/os/mem.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/global_memory.h"
 #include "rc_lexer.h"
 #include "rc_script.h"
+#include "support/window_fixture.h"
 
 namespace {
 

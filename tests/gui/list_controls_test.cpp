@@ -9,11 +9,11 @@
 #include <QListView>
 #include <cstring>
 
-#include "gui/window_fixture.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_block.h"
 #include "platform/ui/listbox.h"
+#include "support/window_fixture.h"
 
 namespace {
 

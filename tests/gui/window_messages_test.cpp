@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "gui/window_fixture.h"
 #include "platform/os/tick.h"
+#include "support/window_fixture.h"
 
 namespace {
 
