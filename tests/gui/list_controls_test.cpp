@@ -92,10 +92,7 @@ class ListTest : public WindowTest {
     Drain();
   }
   static void KeyTo(QWidget* target, int key, const QString& text = QString()) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &up);
+    KeyTap(target, key, Qt::NoModifier, text);
     Drain();
   }
   static QRgb Pixel(const QImage& img, const RECT& r) {

@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
+#include "support/key_events.h"
 
 struct Logged {
   HWND hwnd;
