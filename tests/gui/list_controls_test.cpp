@@ -362,7 +362,9 @@ TEST_F(ListTest, OwnerDrawnItemsAreMeasuredBeforeTheDialogStartsAndDrawnWithThei
     EXPECT_EQ(d.hwndItem, lb);
     EXPECT_EQ(d.itemData, d.itemID + 11);
     if (d.itemID == 1) sawSelected = (d.itemState & ODS_SELECTED) != 0;
-    if (d.itemID == 0) EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
+    if (d.itemID == 0) {
+      EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
+    }
   }
   EXPECT_TRUE(sawSelected);
   // Removing an owner-drawn item tells the parent.
