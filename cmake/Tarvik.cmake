@@ -35,6 +35,7 @@ function(tarvik_compile_resources script)
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.rc ${dir}/*.png ${dir}/*.xpm ${dir}/*.txt)
   set(strings ${CMAKE_BINARY_DIR}/gen/rc_strings.cpp)
   set(data ${CMAKE_BINARY_DIR}/gen/rc_data.cpp)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gen)  # only Ninja makes output folders itself
   add_custom_command(
     OUTPUT ${strings} ${data}
     COMMAND tarvik-rc --strings ${strings} --data ${data} ${script}

@@ -1,6 +1,6 @@
 // Every call refuses a handle that is not a live object of its kind: none,
 // stale, made up, or of another kind. Nothing crashes, nothing is done.
-#include "gui/window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

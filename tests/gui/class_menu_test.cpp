@@ -1,7 +1,7 @@
 // A window of a class with a menu name gets that menu as its bar at
 // creation, and the bar goes with the window.
-#include "gui/window_fixture.h"
 #include "platform/ui/menu.h"
+#include "support/window_fixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/window_fixture.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/file_dialog_hook.h"
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/message_box.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 namespace {
 

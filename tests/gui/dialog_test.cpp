@@ -13,12 +13,12 @@
 #include <QScrollBar>
 #include <numeric>
 
-#include "gui/window_fixture.h"
 #include "platform/os/mem.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/global_memory.h"
 #include "rc_lexer.h"
 #include "rc_script.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -106,10 +106,7 @@ class DialogTest : public WindowTest {
   static void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
     HWND f = GetFocus();
     QWidget* target = f && WndGet(f)->native ? WndGet(f)->native : Widget(f ? f : GetActiveWindow());
-    QKeyEvent down(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(target, &up);
+    KeyTap(target, key, mods, text);
   }
   static void Type(HWND dlg, const char* text) {
     for (const char* p = text; *p; ++p) {

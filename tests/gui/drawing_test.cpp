@@ -4,11 +4,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "gui/window_fixture.h"
 #include "platform/ui/gdi_object.h"
 #include "platform/ui/tracking_line.h"
 #include "platform/ui/window_image.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 namespace {
 

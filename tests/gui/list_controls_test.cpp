@@ -9,11 +9,11 @@
 #include <QListView>
 #include <cstring>
 
-#include "gui/window_fixture.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_block.h"
 #include "platform/ui/listbox.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -92,10 +92,7 @@ class ListTest : public WindowTest {
     Drain();
   }
   static void KeyTo(QWidget* target, int key, const QString& text = QString()) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &up);
+    KeyTap(target, key, Qt::NoModifier, text);
     Drain();
   }
   static QRgb Pixel(const QImage& img, const RECT& r) {
@@ -160,6 +157,78 @@ TEST_F(ListTest, ItemsValuesSortingAndSearching) {
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
   // The program's own calls notified nothing.
   EXPECT_TRUE(Codes().empty());
+}
+
+// Items the program appends may reach the view later, in one step; nothing
+// that looks at the view may see it short.
+TEST_F(ListTest, AppendedItemsReachTheViewBeforeAnythingLooksAtIt) {
+  HWND lb = Make("LISTBOX", WS_VSCROLL);
+  QAbstractItemModel* shown = View(lb)->model();
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) Add(lb, ("item " + std::to_string(shown->rowCount() + i)).c_str());
+  };
+  add(30);
+  Drain();  // the toolkit's own loop
+  EXPECT_EQ(shown->rowCount(), 30);
+  add(5);
+  View(lb)->repaint();  // a paint straight from the toolkit
+  EXPECT_EQ(shown->rowCount(), 35);
+  add(5);
+  RECT r{};  // any message that uses the view
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMRECT, 39, reinterpret_cast<LPARAM>(&r)), 1);
+  EXPECT_GT(r.bottom, r.top);
+  EXPECT_EQ(shown->rowCount(), 40);
+  add(3);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 42, 0), 42);
+  EXPECT_EQ(View(lb)->currentIndex().row(), 42);
+  // An insertion before pending items keeps every row in its place.
+  add(2);
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first")), 0);
+  ASSERT_EQ(shown->rowCount(), 46);
+  EXPECT_EQ(shown->index(0, 0).data().toString(), "first");
+  EXPECT_EQ(shown->index(45, 0).data().toString(), "item 44");
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 43);  // the selection moved with its item
+  add(2);
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 47, 0), 47);
+  EXPECT_EQ(shown->rowCount(), 47);
+  EXPECT_EQ(ItemText(lb, 46), "item 46");
+}
+
+// Items' texts share one store; removing most of them and adding more
+// leaves every remaining text as it was, in lists and combo boxes alike.
+TEST_F(ListTest, TextsSurviveRemovalsAndAdditions) {
+  struct Kind {
+    const char* cls;
+    DWORD style;
+    UINT add, del, get, count, find;
+  };
+  const Kind kinds[] = {
+      {"LISTBOX", 0, LB_ADDSTRING, LB_DELETESTRING, LB_GETTEXT, LB_GETCOUNT, LB_FINDSTRING},
+      {"COMBOBOX", CBS_DROPDOWNLIST, CB_ADDSTRING, CB_DELETESTRING, CB_GETLBTEXT, CB_GETCOUNT, CB_FINDSTRING},
+  };
+  auto text = [](int k) { return "line " + std::to_string(k) + std::string(40, static_cast<char>('a' + k % 26)); };
+  for (const Kind& kind : kinds) {
+    HWND h = Make(kind.cls, kind.style);
+    for (int k = 0; k < 400; ++k) ASSERT_EQ(Add(h, text(k).c_str(), kind.add), k) << kind.cls;
+    std::vector<int> kept;
+    for (int k = 399; k >= 0; --k)  // every tenth stays
+      if (k % 10) SendMessage(h, kind.del, static_cast<WPARAM>(k), 0);
+    for (int k = 0; k < 400; k += 10) kept.push_back(k);
+    for (int k = 400; k < 420; ++k) {
+      Add(h, text(k).c_str(), kind.add);
+      kept.push_back(k);
+    }
+    Add(h, "", kind.add);  // an empty text among them
+    ASSERT_EQ(SendMessage(h, kind.count, 0, 0), 61) << kind.cls;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      char buf[64] = {};
+      SendMessage(h, kind.get, i, reinterpret_cast<LPARAM>(buf));
+      EXPECT_EQ(buf, text(kept[i])) << kind.cls << " item " << i;
+    }
+    EXPECT_EQ(ItemText(h, 60, kind.get), "") << kind.cls;
+    EXPECT_EQ(Add(h, "LINE 41", kind.find), 50) << kind.cls;  // "line 410..."
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(ListTest, SingleSelectionNotifiesOnlyTheUser) {
@@ -293,7 +362,9 @@ TEST_F(ListTest, OwnerDrawnItemsAreMeasuredBeforeTheDialogStartsAndDrawnWithThei
     EXPECT_EQ(d.hwndItem, lb);
     EXPECT_EQ(d.itemData, d.itemID + 11);
     if (d.itemID == 1) sawSelected = (d.itemState & ODS_SELECTED) != 0;
-    if (d.itemID == 0) EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
+    if (d.itemID == 0) {
+      EXPECT_EQ(d.itemState & ODS_SELECTED, 0u);
+    }
   }
   EXPECT_TRUE(sawSelected);
   // Removing an owner-drawn item tells the parent.

@@ -1,7 +1,7 @@
 // Input reaches windows through our queue: keys by the key table (shifted
 // symbols, keypad, Alt), characters from TranslateMessage, mouse messages with
 // capture and double clicks, hit testing and cursors.
-#include "gui/window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "gui/window_fixture.h"
 #include "platform/os/tick.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -183,7 +183,9 @@ TEST_F(WindowTest, FramesOfTheStyles) {
     EXPECT_EQ(r.right, c.clientWidth) << std::hex << c.style;
     RECT adjusted{0, 0, r.right, r.bottom};
     AdjustWindowRect(&adjusted, c.style & ~(WS_VSCROLL | WS_HSCROLL), FALSE);
-    if (!(c.style & WS_VSCROLL)) EXPECT_EQ(adjusted.right - adjusted.left, 300) << std::hex << c.style;
+    if (!(c.style & WS_VSCROLL)) {
+      EXPECT_EQ(adjusted.right - adjusted.left, 300) << std::hex << c.style;
+    }
     DestroyWindow(h);
   }
 }

@@ -1,4 +1,5 @@
-// The names a script may use have the values the window layer gives them.
+// The names a script may use resolve, to the values the window layer gives
+// them.
 #include <gtest/gtest.h>
 
 #include "platform/ui/win_keys.h"

@@ -1,18 +1,28 @@
 // Filling a list box with 50,000 strings with item data (the length of the
-// item database's lists), LB_ADDSTRING and LB_SETITEMDATA for each, against
-// filling a plain QListWidget with the same strings and data in the same
-// run (offscreen unless a platform is named). Both lists are shown, in windows of the same size; each fill starts
-// from an empty list and ends with the list laid out and painted once.
+// item database's lists), LB_ADDSTRING and LB_SETITEMDATA for each, paired in
+// one loop with the toolkit doing the same (offscreen unless a platform is
+// named). Every list is shown in a window of the same size; each fill starts
+// from an empty list and ends back in the toolkit's loop, which lays the list
+// out and paints it once (a direct repaint of a child view paints nothing
+// when the view's own region needs none).
+// Peers:
+// - a QListView over a QStringListModel, the strings set as one list and the
+//   item data kept beside them: the least the toolkit can do for the same
+//   list;
+// - a QListWidget with one item (text and data) added at a time.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QListView>
 #include <QListWidget>
-#include <chrono>
+#include <QStringListModel>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "paired.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
@@ -48,7 +58,7 @@ HWND OurList() {
   return list;
 }
 
-QListWidget* PeerList() {
+QListWidget* PeerWidget() {
   static QListWidget* list = [] {
     auto* l = new QListWidget();
     l->setGeometry(420, 0, 400, 600);
@@ -60,6 +70,34 @@ QListWidget* PeerList() {
   return list;
 }
 
+// The view-and-model peer, with its item data beside the strings.
+struct PeerView {
+  QListView* view = nullptr;
+  QStringListModel* model = nullptr;
+  std::vector<qulonglong> data;
+};
+
+PeerView& Peer() {
+  static PeerView peer = [] {
+    PeerView p;
+    p.view = new QListView();
+    p.model = new QStringListModel(p.view);
+    p.view->setModel(p.model);
+    p.view->setGeometry(420, 0, 400, 600);
+    p.view->setUniformItemSizes(true);
+    p.view->show();
+    QCoreApplication::processEvents();
+    return p;
+  }();
+  return peer;
+}
+
+// The rows our list's view shows.
+int ShownRows(HWND h) {
+  auto* view = qobject_cast<QAbstractItemView*>(WndGet(h)->native);
+  return view ? view->model()->rowCount() : -1;
+}
+
 void FillOurs(HWND h) {
   SendMessage(h, LB_RESETCONTENT, 0, 0);
   const std::vector<std::string>& texts = Texts();
@@ -67,44 +105,60 @@ void FillOurs(HWND h) {
     LRESULT at = SendMessage(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[static_cast<size_t>(i)].c_str()));
     SendMessage(h, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i) * 214);
   }
-  WndGet(h)->native->repaint();
+  QCoreApplication::processEvents();  // laid out and painted, as back in the loop
 }
 
-void FillPeer(QListWidget* l) {
+void FillPeerView(PeerView& p) {
+  p.model->setStringList(QStringList());
+  p.data.clear();
+  const std::vector<std::string>& texts = Texts();
+  QStringList strings;
+  strings.reserve(kItems);
+  p.data.reserve(kItems);
+  for (int i = 0; i < kItems; ++i) {
+    // The same conversion from Windows-1252 bytes the program's texts need.
+    strings.append(QString::fromLatin1(texts[static_cast<size_t>(i)].c_str()));
+    p.data.push_back(static_cast<qulonglong>(i) * 214);
+  }
+  p.model->setStringList(strings);
+  QCoreApplication::processEvents();
+}
+
+void FillPeerWidget(QListWidget* l) {
   l->clear();
   const std::vector<std::string>& texts = Texts();
   for (int i = 0; i < kItems; ++i) {
-    // The same conversion from Windows-1252 bytes the program's texts need.
     auto* item = new QListWidgetItem(QString::fromLatin1(texts[static_cast<size_t>(i)].c_str()));
     item->setData(Qt::UserRole, static_cast<qulonglong>(i) * 214);
     l->addItem(item);
   }
-  l->repaint();
+  QCoreApplication::processEvents();
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void BM_FillList_SideBySide(benchmark::State& state) {
+// Against the view over a string list model: the fair peer.
+void BM_FillList_VsListView(benchmark::State& state) {
   HWND h = OurList();
-  QListWidget* peer = PeerList();
+  PeerView& peer = Peer();
   Texts();
-  double ours = 0, qt = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    FillOurs(h);
-    auto t1 = std::chrono::steady_clock::now();
-    FillPeer(peer);
-    auto t2 = std::chrono::steady_clock::now();
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-  }
-  if (SendMessage(h, LB_GETCOUNT, 0, 0) != kItems || peer->count() != kItems) state.SkipWithError("short fill");
-  double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1e3;
-  state.counters["qt_ms"] = qt / n * 1e3;
-  state.counters["ratio"] = qt > 0 ? ours / qt : 0;
+  PairedTimes pairs;
+  for (auto _ : state) pairs.Run([&] { FillOurs(h); }, [&] { FillPeerView(peer); });
+  fprintf(stderr, "shown %d peer %d\n", ShownRows(h), peer.model->rowCount());
+  if (ShownRows(h) != kItems || peer.model->rowCount() != kItems) state.SkipWithError("short fill");
+  pairs.Report(state, "ms", 1e3);
 }
-BENCHMARK(BM_FillList_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FillList_VsListView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Against the item widget, one item at a time (the earlier peer).
+void BM_FillList_VsListWidget(benchmark::State& state) {
+  HWND h = OurList();
+  QListWidget* peer = PeerWidget();
+  Texts();
+  PairedTimes pairs;
+  for (auto _ : state) pairs.Run([&] { FillOurs(h); }, [&] { FillPeerWidget(peer); });
+  if (ShownRows(h) != kItems || peer->count() != kItems) state.SkipWithError("short fill");
+  pairs.Report(state, "ms", 1e3);
+}
+BENCHMARK(BM_FillList_VsListWidget)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same into a sorted list, where each string finds its place.
 void BM_FillSortedList_Ours(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // - one frame of a 1600 x 1000 window of 50 rows x 40 columns of text cells,
 //   painted through our device context into the retained image and shown,
 //   against a plain QWidget painting the same cells with QPainter.
+// The side-by-side rows pair both in one loop and report the per-pair ratio.
 // Runs offscreen unless a platform is named.
 #include <benchmark/benchmark.h>
 
@@ -11,12 +12,12 @@
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "paired.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
@@ -185,51 +186,41 @@ QtCells* PeerCells() {
   return cells;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Both sides in one benchmark, frame after frame, with the ratio ours / Qt.
+// Both sides paired in one loop, frame after frame, with the ratio ours / Qt
+// of each pair.
 void BM_PaintCells_SideBySide(benchmark::State& state) {
   HWND h = CellsWindow();
   QWidget* w = WndGet(h)->widget;
   QtCells* peer = PeerCells();
-  double ours = 0, qt = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    InvalidateRect(h, nullptr, FALSE);
-    UpdateWindow(h);
-    w->repaint();
-    auto t1 = std::chrono::steady_clock::now();
-    peer->repaint();
-    auto t2 = std::chrono::steady_clock::now();
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-  }
-  double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1e3;
-  state.counters["qt_ms"] = qt / n * 1e3;
-  state.counters["ratio"] = qt > 0 ? ours / qt : 0;
+  PairedTimes pairs;
+  for (auto _ : state)
+    pairs.Run(
+        [&] {
+          InvalidateRect(h, nullptr, FALSE);
+          UpdateWindow(h);
+          w->repaint();
+        },
+        [&] { peer->repaint(); });
+  pairs.Report(state, "ms", 1e3);
 }
 BENCHMARK(BM_PaintCells_SideBySide)->Unit(benchmark::kMillisecond);
 
+// A pair is a batch of 1,000 sends on each side; times are per send.
 void BM_Send_SideBySide(benchmark::State& state) {
   HWND h = CellsWindow();
   Receiver r;
   QEvent e(QEvent::User);
-  double ours = 0, qt = 0;
   constexpr int kBatch = 1000;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(SendMessage(h, WM_USER, static_cast<WPARAM>(i), 0));
-    auto t1 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(QCoreApplication::sendEvent(&r, &e));
-    auto t2 = std::chrono::steady_clock::now();
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-  }
-  double n = static_cast<double>(state.iterations()) * kBatch;
-  state.counters["ours_ns"] = ours / n * 1e9;
-  state.counters["qt_ns"] = qt / n * 1e9;
-  state.counters["ratio"] = qt > 0 ? ours / qt : 0;
+  PairedTimes pairs;
+  for (auto _ : state)
+    pairs.Run(
+        [&] {
+          for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(SendMessage(h, WM_USER, static_cast<WPARAM>(i), 0));
+        },
+        [&] {
+          for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(QCoreApplication::sendEvent(&r, &e));
+        });
+  pairs.Report(state, "ns", 1e9, kBatch);
 }
 BENCHMARK(BM_Send_SideBySide);
 

@@ -16,6 +16,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/input_queue.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/ui/control_common.h"
 #include "platform/ui/listbox_model.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -142,22 +143,14 @@ void SetCurrent(CbState* s, int i) {
 std::string Text(const CbState& s) {
   if (s.edit) return CtlFromQt(s.edit->text());
   int i = Current(s);
-  return s.model->Valid(i) && s.model->HasStrings() ? s.model->At(i).text : std::string();
+  return s.model->Valid(i) && s.model->HasStrings() ? std::string(s.model->Text(i)) : std::string();
 }
 
 LRESULT AddItem(HWND h, CbState* s, int at, LPARAM lp, bool sortable) {
   Quiet q(s);
-  ListItem item;
-  if (s->model->HasStrings()) {
-    const char* text = reinterpret_cast<const char*>(lp);
-    item.text = text ? text : "";
-  } else {
-    item.data = static_cast<uintptr_t>(lp);
-  }
-  if (sortable && (Style(h) & CBS_SORT)) at = s->model->SortedPosition(item);
   int before = Current(*s);
   QString edited = s->edit ? s->edit->text() : QString();
-  int i = s->model->Insert(at, std::move(item));
+  int i = s->model->InsertFromMessage(at, lp, sortable && (Style(h) & CBS_SORT));
   if (i < 0) {
     CtlNotify(h, CBN_ERRSPACE);
     return CB_ERRSPACE;
@@ -168,11 +161,7 @@ LRESULT AddItem(HWND h, CbState* s, int at, LPARAM lp, bool sortable) {
     if (s->combo) s->combo->setCurrentIndex(-1);
     if (s->edit) s->edit->setText(edited);
   }
-  if (Style(h) & CBS_OWNERDRAWVARIABLE) {
-    s->model->At(i).height =
-        ListMeasure(h, ODT_COMBOBOX, static_cast<UINT>(i), s->model->At(i).data, s->model->UniformHeight());
-    s->model->Changed(i);
-  }
+  if (Style(h) & CBS_OWNERDRAWVARIABLE) s->model->Measure(i);
   return i;
 }
 
@@ -297,246 +286,354 @@ void SetEditSel(CbState* s, int start, int end) {
   s->edit->setSelection(start, end - start);
 }
 
+// Whether the list of a drop-down kind is dropped.
+bool Dropped(const CbState& s) { return s.combo && s.combo->view()->isVisible(); }
+
+// Drops or closes the list of a drop-down kind; the simple kind's list is
+// always there.
+void DropShow(CbState* s, bool show) {
+  if (!s->combo) return;
+  if (show)
+    s->combo->showPopup();
+  else
+    s->combo->hidePopup();
+}
+
+// ---------------------------------------------------------------------------
+// Handlers, one per message
+
+LRESULT ComboOnNcCreate(HWND h, WPARAM wp, LPARAM lp) {
+  LRESULT r = DefWindowProc(h, WM_NCCREATE, wp, lp);
+  MakeWidget(h, reinterpret_cast<const CREATESTRUCT*>(lp));
+  return r;
+}
+
+LRESULT ComboOnCreate(HWND h) {
+  if (CbState* s = State(h)) {
+    if (Style(h) & CBS_OWNERDRAWFIXED) {
+      // The face first (item -1), then the list's items.
+      int face = ListMeasure(h, ODT_COMBOBOX, static_cast<UINT>(-1), 0, s->model->UniformHeight());
+      s->model->SetUniformHeight(ListMeasure(h, ODT_COMBOBOX, 0, 0, face));
+    }
+    FitClosed(h, s);
+    s->quiet = false;
+  }
+  return 0;
+}
+
+LRESULT ComboOnNcDestroy(HWND h, WPARAM wp, LPARAM lp) {
+  if (CbState* s = State(h)) {
+    s->quiet = true;
+    DropShow(s, false);
+    s->model->Clear();
+  }
+  States().erase(h);
+  return DefWindowProc(h, WM_NCDESTROY, wp, lp);
+}
+
+LRESULT ComboOnSetText(HWND h, CbState* s, WPARAM wp, LPARAM lp) {
+  DefWindowProc(h, WM_SETTEXT, wp, lp);
+  const char* text = reinterpret_cast<const char*>(lp);
+  Quiet q(s);
+  if (s->edit) {
+    s->edit->setText(CtlToQt(text));
+    return TRUE;
+  }
+  int i = s->model->Find(-1, text ? text : "", 0, true);
+  if (i < 0) return CB_ERR;
+  SetCurrent(s, i);
+  return TRUE;
+}
+
+LRESULT ComboOnGetText(CbState* s, WPARAM wp, LPARAM lp) {
+  if (!lp || wp == 0) return 0;
+  return static_cast<LRESULT>(TextCopy(reinterpret_cast<char*>(lp), wp, Text(*s).c_str()));
+}
+
+LRESULT ComboOnSetFont(HWND h, CbState* s, WPARAM wp, LPARAM lp) {
+  CtlApplyFont(CtlWidget(h), static_cast<HFONT>(wp));
+  DefWindowProc(h, WM_SETFONT, wp, lp);
+  if (!OwnerDrawn(h)) s->model->SetUniformHeight(ListFontHeight(h));
+  FitClosed(h, s);
+  return 0;
+}
+
+LRESULT ComboOnGetDlgCode(CbState* s) {
+  // While the list is dropped Enter and Esc are its own: they choose or close.
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (s->edit) code |= DLGC_HASSETSEL;
+  if (Dropped(*s)) code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+LRESULT ComboOnButtonDown(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Alt+Down and Alt+Up drop and close the list.
+LRESULT ComboOnSysKeyDown(HWND h, CbState* s, WPARAM wp, LPARAM lp) {
+  if ((wp == VK_DOWN || wp == VK_UP) && s->combo) {
+    DropShow(s, !Dropped(*s));
+    return 0;
+  }
+  return DefWindowProc(h, WM_SYSKEYDOWN, wp, lp);
+}
+
+LRESULT ComboOnSysKeyUp(HWND h, WPARAM wp, LPARAM lp) {
+  if (wp == VK_DOWN || wp == VK_UP) return 0;
+  return DefWindowProc(h, WM_SYSKEYUP, wp, lp);
+}
+
+LRESULT ComboOnKeyDown(HWND h, CbState* s, WPARAM wp, LPARAM lp) {
+  if (Dropped(*s) && (wp == VK_RETURN || wp == VK_ESCAPE)) {
+    // Enter chooses the highlighted item and Esc closes the list: the
+    // toolkit's popup acts on these only in shortcut handling, which
+    // our input does not give it.
+    QModelIndex at = s->combo->view()->currentIndex();
+    s->combo->hidePopup();
+    if (wp == VK_RETURN && at.isValid()) {
+      s->combo->setCurrentIndex(at.row());
+      NotifyUser(h, CBN_SELENDOK);
+    } else {
+      NotifyUser(h, CBN_SELENDCANCEL);
+    }
+    return 0;
+  }
+  if (wp == VK_F4 && s->combo) {
+    DropShow(s, !Dropped(*s));
+    return 0;
+  }
+  if (s->list && (wp == VK_UP || wp == VK_DOWN)) {
+    // The simple kind moves its list's selection from the edit field.
+    int i = Current(*s) + (wp == VK_UP ? -1 : 1);
+    if (s->model->Valid(i)) {
+      SetCurrent(s, i);
+      s->edit->selectAll();
+      NotifyUser(h, CBN_SELCHANGE);
+    }
+    return 0;
+  }
+  return DefWindowProc(h, WM_KEYDOWN, wp, lp);
+}
+
+LRESULT ComboOnSetFocus(HWND h) {
+  DlgControlFocused(h);
+  CtlNotify(h, CBN_SETFOCUS);
+  if (QWidget* w = CtlWidget(h)) w->update();
+  return 0;
+}
+
+LRESULT ComboOnKillFocus(HWND h, CbState* s) {
+  DropShow(s, false);
+  CtlNotify(h, CBN_KILLFOCUS);
+  if (QWidget* w = CtlWidget(h)) w->update();
+  return 0;
+}
+
+LRESULT ComboOnEmSetSel(CbState* s, WPARAM wp, LPARAM lp) {
+  SetEditSel(s, IntArg(wp), static_cast<int>(lp));
+  return 0;
+}
+
+LRESULT ComboOnAddString(HWND h, CbState* s, LPARAM lp) { return AddItem(h, s, -1, lp, true); }
+
+LRESULT ComboOnInsertString(HWND h, CbState* s, WPARAM wp, LPARAM lp) {
+  int at = IntArg(wp);
+  if (at > s->model->Count()) return CB_ERR;
+  return AddItem(h, s, at, lp, false);
+}
+
+LRESULT ComboOnDeleteString(CbState* s, WPARAM wp) {
+  if (!s->model->Valid(IntArg(wp))) return CB_ERR;
+  RemoveItem(s, IntArg(wp));
+  return s->model->Count();
+}
+
+LRESULT ComboOnResetContent(CbState* s) {
+  Quiet q(s);
+  QString edited = s->edit ? s->edit->text() : QString();
+  s->model->Clear();
+  if (s->combo) s->combo->setCurrentIndex(-1);
+  if (s->edit) s->edit->setText(edited);
+  return CB_OKAY;
+}
+
+LRESULT ComboOnSelectString(CbState* s, WPARAM wp, LPARAM lp) {
+  int i = s->model->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp), false);
+  if (i < 0) return CB_ERR;
+  SetCurrent(s, i);
+  return i;
+}
+
+LRESULT ComboOnSetCurSel(CbState* s, WPARAM wp) {
+  SetCurrent(s, IntArg(wp));
+  return s->model->Valid(IntArg(wp)) ? LRESULT{IntArg(wp)} : LRESULT{CB_ERR};
+}
+
+LRESULT ComboOnGetCurSel(CbState* s) {
+  int i = Current(*s);
+  return i >= 0 ? LRESULT{i} : LRESULT{CB_ERR};
+}
+
+LRESULT ComboOnLimitText(CbState* s, WPARAM wp) {
+  if (!s->edit) return CB_ERR;
+  s->validator->limit = wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
+  return TRUE;
+}
+
+LRESULT ComboOnGetEditSel(CbState* s, WPARAM wp, LPARAM lp) {
+  if (!s->edit) return CB_ERR;
+  int a = s->edit->hasSelectedText() ? s->edit->selectionStart() : s->edit->cursorPosition();
+  int b = s->edit->hasSelectedText() ? s->edit->selectionEnd() : a;
+  if (auto* pa = reinterpret_cast<DWORD*>(wp)) *pa = static_cast<DWORD>(a);
+  if (auto* pb = reinterpret_cast<DWORD*>(lp)) *pb = static_cast<DWORD>(b);
+  return static_cast<LRESULT>(MAKELONG(static_cast<unsigned>(a), static_cast<unsigned>(b)));
+}
+
+LRESULT ComboOnSetEditSel(CbState* s, LPARAM lp) {
+  if (!s->edit) return CB_ERR;
+  SetEditSel(s, static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp))),
+             static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp))));
+  return TRUE;
+}
+
+LRESULT ComboOnShowDropDown(CbState* s, WPARAM wp) {
+  DropShow(s, wp != 0);
+  return TRUE;
+}
+
+LRESULT ComboOnGetDroppedControlRect(HWND h, CbState* s, LPARAM lp) {
+  auto* out = reinterpret_cast<RECT*>(lp);
+  if (!out) return CB_ERR;
+  GetWindowRect(h, out);
+  out->bottom = out->top + std::max(static_cast<LONG>(s->dropped), out->bottom - out->top);
+  return TRUE;
+}
+
+LRESULT ComboOnSetItemHeight(HWND h, CbState* s, WPARAM wp, LPARAM lp) {
+  int height = static_cast<int>(LOWORD(static_cast<uintptr_t>(lp)));
+  if (height <= 0 || height > 255) return CB_ERR;
+  int i = IntArg(wp);
+  ListModel* m = s->model;
+  if ((Style(h) & CBS_OWNERDRAWVARIABLE) && i >= 0) {
+    if (!m->Valid(i)) return CB_ERR;
+    m->At(i).height = height;
+    m->Changed(i);
+  } else if (i >= 0 || !s->combo) {
+    m->SetUniformHeight(height);
+  } else {
+    FitClosed(h, s);
+  }
+  return CB_OKAY;
+}
+
+LRESULT ComboOnGetItemHeight(HWND h, CbState* s, WPARAM wp) {
+  int i = IntArg(wp);
+  if (i < 0 && s->combo) {
+    RECT r;
+    GetClientRect(h, &r);
+    return r.bottom;
+  }
+  return s->model->ItemHeight(i, (Style(h) & CBS_OWNERDRAWVARIABLE) != 0);
+}
+
+LRESULT ComboOnSetExtendedUi(CbState* s, WPARAM wp) {
+  s->extendedUi = wp != 0;
+  return CB_OKAY;
+}
+
+// ---------------------------------------------------------------------------
+// The procedure
+
 LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_NCCREATE: {
-      LRESULT r = DefWindowProc(h, msg, wp, lp);
-      MakeWidget(h, reinterpret_cast<const CREATESTRUCT*>(lp));
-      return r;
-    }
+    case WM_NCCREATE:
+      return ComboOnNcCreate(h, wp, lp);
     case WM_CREATE:
-      if (CbState* s = State(h)) {
-        if (Style(h) & CBS_OWNERDRAWFIXED) {
-          // The face first (item -1), then the list's items.
-          int face = ListMeasure(h, ODT_COMBOBOX, static_cast<UINT>(-1), 0, s->model->UniformHeight());
-          s->model->SetUniformHeight(ListMeasure(h, ODT_COMBOBOX, 0, 0, face));
-        }
-        FitClosed(h, s);
-        s->quiet = false;
-      }
-      return 0;
+      return ComboOnCreate(h);
     case WM_NCDESTROY:
-      if (CbState* s = State(h)) {
-        s->quiet = true;
-        if (s->combo) s->combo->hidePopup();
-        s->model->Clear();
-      }
-      States().erase(h);
-      return DefWindowProc(h, msg, wp, lp);
+      return ComboOnNcDestroy(h, wp, lp);
     default:
       break;
   }
   CbState* s = State(h);
   if (!s) return DefWindowProc(h, msg, wp, lp);
-  ListModel* m = s->model;
   switch (msg) {
-    case WM_SETTEXT: {
-      DefWindowProc(h, msg, wp, lp);
-      const char* text = reinterpret_cast<const char*>(lp);
-      Quiet q(s);
-      if (s->edit) {
-        s->edit->setText(CtlToQt(text));
-        return TRUE;
-      }
-      int i = m->Find(-1, text ? text : "", 0, true);
-      if (i < 0) return CB_ERR;
-      SetCurrent(s, i);
-      return TRUE;
-    }
+    case WM_SETTEXT:
+      return ComboOnSetText(h, s, wp, lp);
     case WM_GETTEXT:
-      if (!lp || wp == 0) return 0;
-      return static_cast<LRESULT>(TextCopy(reinterpret_cast<char*>(lp), wp, Text(*s).c_str()));
+      return ComboOnGetText(s, wp, lp);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(Text(*s).size());
     case WM_SETFONT:
-      CtlApplyFont(CtlWidget(h), static_cast<HFONT>(wp));
-      DefWindowProc(h, msg, wp, lp);
-      if (!OwnerDrawn(h)) m->SetUniformHeight(ListFontHeight(h));
-      FitClosed(h, s);
-      return 0;
-    case WM_GETDLGCODE: {
-      // While the list is dropped Enter and Esc are its own: they choose or close.
-      bool dropped = s->combo && s->combo->view()->isVisible();
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (s->edit) code |= DLGC_HASSETSEL;
-      if (dropped) code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+      return ComboOnSetFont(h, s, wp, lp);
+    case WM_GETDLGCODE:
+      return ComboOnGetDlgCode(s);
     case WM_ERASEBKGND:
       return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (GetFocus() != h) SetFocus(h);
-      return DefWindowProc(h, msg, wp, lp);
+      return ComboOnButtonDown(h, msg, wp, lp);
     case WM_SYSKEYDOWN:
-      // Alt+Down and Alt+Up drop and close the list.
-      if ((wp == VK_DOWN || wp == VK_UP) && s->combo) {
-        if (s->combo->view()->isVisible())
-          s->combo->hidePopup();
-        else
-          s->combo->showPopup();
-        return 0;
-      }
-      return DefWindowProc(h, msg, wp, lp);
+      return ComboOnSysKeyDown(h, s, wp, lp);
     case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-      if ((wp == VK_DOWN || wp == VK_UP) && msg == WM_SYSKEYUP) return 0;
-      return DefWindowProc(h, msg, wp, lp);
+      return ComboOnSysKeyUp(h, wp, lp);
     case WM_KEYDOWN:
-      if (s->combo && s->combo->view()->isVisible() && (wp == VK_RETURN || wp == VK_ESCAPE)) {
-        // Enter chooses the highlighted item and Esc closes the list: the
-        // toolkit's popup acts on these only in shortcut handling, which
-        // our input does not give it.
-        QModelIndex at = s->combo->view()->currentIndex();
-        s->combo->hidePopup();
-        if (wp == VK_RETURN && at.isValid()) {
-          s->combo->setCurrentIndex(at.row());
-          NotifyUser(h, CBN_SELENDOK);
-        } else {
-          NotifyUser(h, CBN_SELENDCANCEL);
-        }
-        return 0;
-      }
-      if (wp == VK_F4 && s->combo) {
-        if (s->combo->view()->isVisible())
-          s->combo->hidePopup();
-        else
-          s->combo->showPopup();
-        return 0;
-      }
-      if (s->list && (wp == VK_UP || wp == VK_DOWN)) {
-        // The simple kind moves its list's selection from the edit field.
-        int i = Current(*s) + (wp == VK_UP ? -1 : 1);
-        if (m->Valid(i)) {
-          SetCurrent(s, i);
-          s->edit->selectAll();
-          NotifyUser(h, CBN_SELCHANGE);
-        }
-        return 0;
-      }
-      return DefWindowProc(h, msg, wp, lp);
+      return ComboOnKeyDown(h, s, wp, lp);
     case WM_SETFOCUS:
-      DlgControlFocused(h);
-      CtlNotify(h, CBN_SETFOCUS);
-      if (QWidget* w = CtlWidget(h)) w->update();
-      return 0;
+      return ComboOnSetFocus(h);
     case WM_KILLFOCUS:
-      if (s->combo) s->combo->hidePopup();
-      CtlNotify(h, CBN_KILLFOCUS);
-      if (QWidget* w = CtlWidget(h)) w->update();
-      return 0;
+      return ComboOnKillFocus(h, s);
     case EM_SETSEL:
-      SetEditSel(s, IntArg(wp), static_cast<int>(lp));
-      return 0;
+      return ComboOnEmSetSel(s, wp, lp);
 
     case CB_ADDSTRING:
-      return AddItem(h, s, -1, lp, true);
-    case CB_INSERTSTRING: {
-      int at = IntArg(wp);
-      if (at > m->Count()) return CB_ERR;
-      return AddItem(h, s, at, lp, false);
-    }
+      return ComboOnAddString(h, s, lp);
+    case CB_INSERTSTRING:
+      return ComboOnInsertString(h, s, wp, lp);
     case CB_DELETESTRING:
-      if (!m->Valid(IntArg(wp))) return CB_ERR;
-      RemoveItem(s, IntArg(wp));
-      return m->Count();
-    case CB_RESETCONTENT: {
-      Quiet q(s);
-      QString edited = s->edit ? s->edit->text() : QString();
-      m->Clear();
-      if (s->combo) s->combo->setCurrentIndex(-1);
-      if (s->edit) s->edit->setText(edited);
-      return CB_OKAY;
-    }
+      return ComboOnDeleteString(s, wp);
+    case CB_RESETCONTENT:
+      return ComboOnResetContent(s);
     case CB_GETCOUNT:
-      return m->Count();
+      return ListOnItemMessage(s->model, LB_GETCOUNT, wp, lp);
     case CB_GETLBTEXT:
-      return m->TextGet(IntArg(wp), reinterpret_cast<void*>(lp));
+      return ListOnItemMessage(s->model, LB_GETTEXT, wp, lp);
     case CB_GETLBTEXTLEN:
-      return m->TextGet(IntArg(wp), nullptr);
+      return ListOnItemMessage(s->model, LB_GETTEXTLEN, wp, lp);
     case CB_GETITEMDATA:
-      return m->DataGet(IntArg(wp));
+      return ListOnItemMessage(s->model, LB_GETITEMDATA, wp, lp);
     case CB_SETITEMDATA:
-      return m->DataSet(IntArg(wp), static_cast<uintptr_t>(lp));
+      return ListOnItemMessage(s->model, LB_SETITEMDATA, wp, lp);
     case CB_FINDSTRING:
+      return ListOnItemMessage(s->model, LB_FINDSTRING, wp, lp);
     case CB_FINDSTRINGEXACT:
-      return m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp),
-                     msg == CB_FINDSTRINGEXACT);
-    case CB_SELECTSTRING: {
-      int i = m->Find(IntArg(wp), reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp), false);
-      if (i < 0) return CB_ERR;
-      SetCurrent(s, i);
-      return i;
-    }
+      return ListOnItemMessage(s->model, LB_FINDSTRINGEXACT, wp, lp);
+    case CB_SELECTSTRING:
+      return ComboOnSelectString(s, wp, lp);
     case CB_SETCURSEL:
-      SetCurrent(s, IntArg(wp));
-      return m->Valid(IntArg(wp)) ? LRESULT{IntArg(wp)} : LRESULT{CB_ERR};
-    case CB_GETCURSEL: {
-      int i = Current(*s);
-      return i >= 0 ? LRESULT{i} : LRESULT{CB_ERR};
-    }
+      return ComboOnSetCurSel(s, wp);
+    case CB_GETCURSEL:
+      return ComboOnGetCurSel(s);
     case CB_LIMITTEXT:
-      if (!s->edit) return CB_ERR;
-      s->validator->limit = wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
-      return TRUE;
-    case CB_GETEDITSEL: {
-      if (!s->edit) return CB_ERR;
-      int a = s->edit->hasSelectedText() ? s->edit->selectionStart() : s->edit->cursorPosition();
-      int b = s->edit->hasSelectedText() ? s->edit->selectionEnd() : a;
-      if (auto* pa = reinterpret_cast<DWORD*>(wp)) *pa = static_cast<DWORD>(a);
-      if (auto* pb = reinterpret_cast<DWORD*>(lp)) *pb = static_cast<DWORD>(b);
-      return static_cast<LRESULT>(MAKELONG(static_cast<unsigned>(a), static_cast<unsigned>(b)));
-    }
+      return ComboOnLimitText(s, wp);
+    case CB_GETEDITSEL:
+      return ComboOnGetEditSel(s, wp, lp);
     case CB_SETEDITSEL:
-      if (!s->edit) return CB_ERR;
-      SetEditSel(s, static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp))),
-                 static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp))));
-      return TRUE;
+      return ComboOnSetEditSel(s, lp);
     case CB_SHOWDROPDOWN:
-      if (s->combo) {
-        if (wp)
-          s->combo->showPopup();
-        else
-          s->combo->hidePopup();
-      }
-      return TRUE;
+      return ComboOnShowDropDown(s, wp);
     case CB_GETDROPPEDSTATE:
-      return s->combo && s->combo->view()->isVisible() ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-      auto* out = reinterpret_cast<RECT*>(lp);
-      if (!out) return CB_ERR;
-      GetWindowRect(h, out);
-      out->bottom = out->top + std::max(static_cast<LONG>(s->dropped), out->bottom - out->top);
-      return TRUE;
-    }
-    case CB_SETITEMHEIGHT: {
-      int height = static_cast<int>(LOWORD(static_cast<uintptr_t>(lp)));
-      if (height <= 0 || height > 255) return CB_ERR;
-      int i = IntArg(wp);
-      if ((Style(h) & CBS_OWNERDRAWVARIABLE) && i >= 0) {
-        if (!m->Valid(i)) return CB_ERR;
-        m->At(i).height = height;
-        m->Changed(i);
-      } else if (i >= 0 || !s->combo) {
-        m->SetUniformHeight(height);
-      } else {
-        FitClosed(h, s);
-      }
-      return CB_OKAY;
-    }
-    case CB_GETITEMHEIGHT: {
-      int i = IntArg(wp);
-      if (i < 0 && s->combo) {
-        RECT r;
-        GetClientRect(h, &r);
-        return r.bottom;
-      }
-      if ((Style(h) & CBS_OWNERDRAWVARIABLE) && m->Valid(i) && m->At(i).height > 0) return m->At(i).height;
-      return m->UniformHeight();
-    }
+      return Dropped(*s) ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT:
+      return ComboOnGetDroppedControlRect(h, s, lp);
+    case CB_SETITEMHEIGHT:
+      return ComboOnSetItemHeight(h, s, wp, lp);
+    case CB_GETITEMHEIGHT:
+      return ComboOnGetItemHeight(h, s, wp);
     case CB_SETEXTENDEDUI:
-      s->extendedUi = wp != 0;
-      return CB_OKAY;
+      return ComboOnSetExtendedUi(s, wp);
     case CB_GETEXTENDEDUI:
       return s->extendedUi ? TRUE : FALSE;
     default:

@@ -16,6 +16,8 @@
 // Notifications for what the user does: CBN_SELCHANGE, CBN_EDITUPDATE then
 // CBN_EDITCHANGE, CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDOK, CBN_DBLCLK (simple
 // only), and always CBN_SETFOCUS/CBN_KILLFOCUS.
+// Plain C++ without the toolkit: the resource compiler takes its constants
+// from here.
 #pragma once
 
 #include "platform/ui/listbox.h"

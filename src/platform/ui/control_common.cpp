@@ -62,4 +62,3 @@ HBRUSH CtlColor(HWND control, HDC dc, UINT type) {
                      : DefWindowProc(control, WM_CTLCOLOR, dc, CtlColorLParam(control, type));
   return r ? static_cast<HBRUSH>(r) : GetSysColorBrush(COLOR_WINDOW);
 }
-

@@ -8,6 +8,8 @@
 // message first; what it passes on with CallWindowProc reaches the widget.
 // A class made from one of these with GetClassInfo and RegisterClass (a
 // superclass) works the same: the widget is made by the control procedure.
+// Plain C++ without the toolkit: the resource compiler takes its constants
+// from here.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -74,6 +76,8 @@ enum : UINT { STM_SETICON = 0x0170, STM_GETICON = 0x0171 };
 
 // SCROLLBAR styles and messages (SetScrollPos & co. with SB_CTL go through these)
 constexpr DWORD SBS_HORZ = 0x0; constexpr DWORD SBS_VERT = 0x1;
+constexpr DWORD SBS_TOPALIGN = 0x2; constexpr DWORD SBS_LEFTALIGN = 0x2;
+constexpr DWORD SBS_BOTTOMALIGN = 0x4; constexpr DWORD SBS_RIGHTALIGN = 0x4; constexpr DWORD SBS_SIZEBOX = 0x8;
 enum : UINT {
   SBM_SETPOS = 0x00E0,        // wParam position, lParam redraw; the previous position
   SBM_GETPOS = 0x00E1,

@@ -8,6 +8,7 @@
 
 #include "platform/ui/gdi_object.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -159,10 +160,4 @@ bool CursorConfine(POINT* p) {
 void CursorBusy(bool on) {
   g_busy = on;
   Apply();
-}
-
-// Gives the screen back its own cursor (before a loop the toolkit runs).
-void CursorReleaseOverride() {
-  if (g_overridden) QGuiApplication::restoreOverrideCursor();
-  g_overridden = false;
 }

@@ -7,6 +7,8 @@
 // default dialog handling run. WM_INITDIALOG returns TRUE to have the focus
 // put on the control in wParam (the first tab stop), FALSE when it set the
 // focus itself. For WM_CTLCOLOR the procedure returns the brush.
+// Plain C++ without the toolkit: the resource compiler takes its constants
+// from here.
 #pragma once
 
 #include "platform/os/resource.h"
@@ -17,7 +19,9 @@ using DLGPROC = LRESULT (*)(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // clang-format off
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
-constexpr DWORD DS_ABSALIGN = 0x01; constexpr DWORD DS_SYSMODAL = 0x02; constexpr DWORD DS_LOCALEDIT = 0x20;
+constexpr int IDC_STATIC = -1;  // the id of controls nobody asks for
+constexpr DWORD DS_ABSALIGN = 0x01; constexpr DWORD DS_SYSMODAL = 0x02; constexpr DWORD DS_3DLOOK = 0x04;
+constexpr DWORD DS_LOCALEDIT = 0x20;
 constexpr DWORD DS_SETFONT = 0x40; constexpr DWORD DS_MODALFRAME = 0x80;
 constexpr DWORD DS_NOIDLEMSG = 0x100; constexpr DWORD DS_CENTER = 0x800;
 enum : UINT {

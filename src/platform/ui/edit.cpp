@@ -25,6 +25,7 @@
 #include "platform/ui/global_memory.h"
 #include "platform/ui/input_queue.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -304,8 +305,9 @@ bool RecordIsOurs(const EditState& s, const InputRecord* rec) {
   return false;
 }
 
-// A key that makes no character: the widget moves, selects or deletes.
-LRESULT OnKeyDown(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+// WM_KEYDOWN and WM_KEYUP. A key that makes no character: the widget
+// moves, selects or deletes.
+LRESULT EditOnKey(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   EditState* s = State(h);
   if (!s) return 0;
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -362,7 +364,8 @@ LRESULT OnKeyDown(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-LRESULT OnChar(HWND h, WPARAM wp) {
+// Types the character, or runs the editing command of a control character.
+LRESULT EditOnChar(HWND h, WPARAM wp) {
   EditState* s = State(h);
   if (!s) return 0;
   DWORD style = Style(h);
@@ -437,75 +440,264 @@ LRESULT LineIndex(const EditState& s, int line) {
   return at;
 }
 
+// ---------------------------------------------------------------------------
+// Handlers, one per message
+
+LRESULT EditOnNcCreate(HWND h, WPARAM wp, LPARAM lp) {
+  LRESULT r = DefWindowProc(h, WM_NCCREATE, wp, lp);
+  MakeWidget(h, reinterpret_cast<const CREATESTRUCT*>(lp));
+  return r;
+}
+
+LRESULT EditOnNcDestroy(HWND h, WPARAM wp, LPARAM lp) {
+  States().erase(h);
+  return DefWindowProc(h, WM_NCDESTROY, wp, lp);
+}
+
+LRESULT EditOnSetText(HWND h, WPARAM wp, LPARAM lp) {
+  DefWindowProc(h, WM_SETTEXT, wp, lp);
+  SetText(h, reinterpret_cast<const char*>(lp));
+  return TRUE;
+}
+
+LRESULT EditOnGetText(const EditState* s, WPARAM wp, LPARAM lp) {
+  if (!s || !lp || wp == 0) return 0;
+  return static_cast<LRESULT>(TextCopy(reinterpret_cast<char*>(lp), wp, Text(*s).c_str()));
+}
+
+LRESULT EditOnGetTextLength(const EditState* s) { return s ? static_cast<LRESULT>(Text(*s).size()) : 0; }
+
+LRESULT EditOnSetFont(HWND h, const EditState* s, WPARAM wp, LPARAM lp) {
+  if (s) CtlApplyFont(Widget(*s), static_cast<HFONT>(wp));
+  return DefWindowProc(h, WM_SETFONT, wp, lp);
+}
+
+// A multi-line control wants Enter with ES_WANTRETURN or with Ctrl held.
+LRESULT EditOnGetDlgCode(HWND h, LPARAM lp) {
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  auto* m = reinterpret_cast<const MSG*>(lp);
+  if ((Style(h) & ES_MULTILINE) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+      ((Style(h) & ES_WANTRETURN) || GetKeyState(VK_CONTROL) < 0))
+    code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+// Alt+Backspace undoes.
+LRESULT EditOnSysKey(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SYSKEYDOWN && wp == VK_BACK) return SendMessage(h, WM_UNDO, 0, 0);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT EditOnButtonDown(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT EditOnSetFocus(HWND h) {
+  DlgControlFocused(h);
+  CtlNotify(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT EditOnKillFocus(HWND h) {
+  CtlNotify(h, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT EditOnCut(HWND h, const EditState* s) {
+  if (s && !(Style(h) & ES_READONLY) && CopySelection(h)) ReplaceSel(h, "", false);
+  return 0;
+}
+
+LRESULT EditOnCopy(HWND h) {
+  CopySelection(h);
+  return 0;
+}
+
+LRESULT EditOnPaste(HWND h) {
+  Paste(h);
+  return 0;
+}
+
+LRESULT EditOnClear(HWND h) {
+  if (!(Style(h) & ES_READONLY)) ReplaceSel(h, "", false);
+  return 0;
+}
+
+LRESULT EditOnUndo(HWND h) {
+  Undo(h);
+  return TRUE;
+}
+
+LRESULT EditOnGetSel(const EditState* s, WPARAM wp, LPARAM lp) {
+  int a, b;
+  Selection(*s, &a, &b);
+  if (auto* pa = reinterpret_cast<DWORD*>(wp)) *pa = static_cast<DWORD>(a);
+  if (auto* pb = reinterpret_cast<DWORD*>(lp)) *pb = static_cast<DWORD>(b);
+  return static_cast<LRESULT>(MAKELONG(static_cast<unsigned>(a), static_cast<unsigned>(b)));
+}
+
+LRESULT EditOnSetSel(const EditState* s, WPARAM wp, LPARAM lp) {
+  SetSelection(*s, static_cast<int>(static_cast<intptr_t>(wp)), static_cast<int>(lp));
+  return 0;
+}
+
+LRESULT EditOnReplaceSel(HWND h, LPARAM lp) {
+  ReplaceSel(h, reinterpret_cast<const char*>(lp) ? reinterpret_cast<const char*>(lp) : "", false);
+  return 0;
+}
+
+LRESULT EditOnLimitText(EditState* s, WPARAM wp) {
+  s->limit = wp == 0 ? kLargestLimit : static_cast<UINT>(std::min<WPARAM>(wp, kLargestLimit));
+  return 0;
+}
+
+LRESULT EditOnEmptyUndoBuffer(EditState* s) {
+  if (s->multi) s->multi->document()->clearUndoRedoStacks();
+  // A line editor's history ends with a text set again as it is.
+  if (s->line) {
+    int a, b;
+    QtSelection(*s, &a, &b);
+    QSignalBlocker block(s->line);
+    bool modified = s->line->isModified();
+    s->line->setText(s->line->text());
+    s->line->setModified(modified);
+    s->line->setSelection(a, b - a);
+  }
+  return 0;
+}
+
+LRESULT EditOnGetModify(const EditState* s) {
+  return (s->line ? s->line->isModified() : s->multi->document()->isModified()) ? TRUE : FALSE;
+}
+
+LRESULT EditOnSetModify(EditState* s, WPARAM wp) {
+  if (s->line)
+    s->line->setModified(wp != 0);
+  else
+    s->multi->document()->setModified(wp != 0);
+  return 0;
+}
+
+LRESULT EditOnSetReadOnly(HWND h, EditState* s, WPARAM wp) {
+  Wnd* w = WndGet(h);
+  if (wp)
+    w->style |= ES_READONLY;
+  else
+    w->style &= ~static_cast<DWORD>(ES_READONLY);
+  if (s->line) s->line->setReadOnly(wp != 0);
+  if (s->multi) s->multi->setReadOnly(wp != 0);
+  return TRUE;
+}
+
+LRESULT EditOnSetPasswordChar(HWND h, EditState* s, WPARAM wp) {
+  if (Wnd* w = WndGet(h); w && s->line) {
+    if (wp)
+      w->style |= ES_PASSWORD;
+    else
+      w->style &= ~ES_PASSWORD;
+    s->line->setEchoMode(wp ? QLineEdit::Password : QLineEdit::Normal);
+  }
+  return 0;
+}
+
+LRESULT EditOnGetLineCount(const EditState* s) {
+  std::string t = Text(*s);
+  return 1 + static_cast<LRESULT>(std::count(t.begin(), t.end(), '\n'));
+}
+
+LRESULT EditOnLineFromChar(const EditState* s, WPARAM wp) {
+  std::string t = Text(*s);
+  int pos = static_cast<int>(static_cast<intptr_t>(wp));
+  if (pos < 0) {
+    int a, b;
+    Selection(*s, &a, &b);
+    pos = a;
+  }
+  pos = std::min(pos, static_cast<int>(t.size()));
+  return static_cast<LRESULT>(std::count(t.begin(), t.begin() + pos, '\n'));
+}
+
+LRESULT EditOnLineLength(const EditState* s, WPARAM wp) {
+  std::string t = Text(*s);
+  int pos = std::clamp(static_cast<int>(static_cast<intptr_t>(wp)), 0, static_cast<int>(t.size()));
+  size_t start = t.rfind('\n', pos > 0 ? static_cast<size_t>(pos) - 1 : 0);
+  start = (start == std::string::npos || (pos == 0)) ? 0 : start + 1;
+  size_t end = t.find_first_of("\r\n", start);
+  if (end == std::string::npos) end = t.size();
+  return static_cast<LRESULT>(end - start);
+}
+
+// lParam: a buffer whose first WORD gives its size; the line is copied
+// without a NUL.
+LRESULT EditOnGetLine(const EditState* s, WPARAM wp, LPARAM lp) {
+  auto* out = reinterpret_cast<char*>(lp);
+  if (!out) return 0;
+  WORD size;
+  memcpy(&size, out, sizeof size);
+  LRESULT start = LineIndex(*s, static_cast<int>(static_cast<intptr_t>(wp)));
+  if (start < 0) return 0;
+  std::string t = Text(*s);
+  size_t end = t.find_first_of("\r\n", static_cast<size_t>(start));
+  if (end == std::string::npos) end = t.size();
+  size_t n = std::min<size_t>(end - static_cast<size_t>(start), size);
+  memcpy(out, t.data() + start, n);
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT EditOnScrollCaret(const EditState* s) {
+  if (s->multi) s->multi->ensureCursorVisible();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The procedure
+
 LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   EditState* s = State(h);
+  // Messages answered with or without the control's state.
   switch (msg) {
-    case WM_NCCREATE: {
-      LRESULT r = DefWindowProc(h, msg, wp, lp);
-      MakeWidget(h, reinterpret_cast<const CREATESTRUCT*>(lp));
-      return r;
-    }
+    case WM_NCCREATE:
+      return EditOnNcCreate(h, wp, lp);
     case WM_NCDESTROY:
-      States().erase(h);
-      return DefWindowProc(h, msg, wp, lp);
+      return EditOnNcDestroy(h, wp, lp);
     case WM_SETTEXT:
-      DefWindowProc(h, msg, wp, lp);
-      SetText(h, reinterpret_cast<const char*>(lp));
-      return TRUE;
-    case WM_GETTEXT: {
-      if (!s || !lp || wp == 0) return 0;
-      return static_cast<LRESULT>(TextCopy(reinterpret_cast<char*>(lp), wp, Text(*s).c_str()));
-    }
+      return EditOnSetText(h, wp, lp);
+    case WM_GETTEXT:
+      return EditOnGetText(s, wp, lp);
     case WM_GETTEXTLENGTH:
-      return s ? static_cast<LRESULT>(Text(*s).size()) : 0;
+      return EditOnGetTextLength(s);
     case WM_SETFONT:
-      if (s) CtlApplyFont(Widget(*s), static_cast<HFONT>(wp));
-      return DefWindowProc(h, msg, wp, lp);
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      auto* m = reinterpret_cast<const MSG*>(lp);
-      if ((Style(h) & ES_MULTILINE) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
-          ((Style(h) & ES_WANTRETURN) || GetKeyState(VK_CONTROL) < 0))
-        code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+      return EditOnSetFont(h, s, wp, lp);
+    case WM_GETDLGCODE:
+      return EditOnGetDlgCode(h, lp);
     case WM_KEYDOWN:
     case WM_KEYUP:
-      return OnKeyDown(h, msg, wp, lp);
+      return EditOnKey(h, msg, wp, lp);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
-      if (msg == WM_SYSKEYDOWN && wp == VK_BACK) return SendMessage(h, WM_UNDO, 0, 0);  // Alt+Backspace
-      return DefWindowProc(h, msg, wp, lp);
+      return EditOnSysKey(h, msg, wp, lp);
     case WM_CHAR:
-      return OnChar(h, wp);
+      return EditOnChar(h, wp);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (GetFocus() != h) SetFocus(h);
-      return DefWindowProc(h, msg, wp, lp);
+      return EditOnButtonDown(h, msg, wp, lp);
     case WM_SETFOCUS:
-      DlgControlFocused(h);
-      CtlNotify(h, EN_SETFOCUS);
-      return 0;
+      return EditOnSetFocus(h);
     case WM_KILLFOCUS:
-      CtlNotify(h, EN_KILLFOCUS);
-      return 0;
+      return EditOnKillFocus(h);
     case WM_CUT:
-      if (s && !(Style(h) & ES_READONLY) && CopySelection(h)) ReplaceSel(h, "", false);
-      return 0;
+      return EditOnCut(h, s);
     case WM_COPY:
-      CopySelection(h);
-      return 0;
+      return EditOnCopy(h);
     case WM_PASTE:
-      Paste(h);
-      return 0;
+      return EditOnPaste(h);
     case WM_CLEAR:
-      if (!(Style(h) & ES_READONLY)) ReplaceSel(h, "", false);
-      return 0;
+      return EditOnClear(h);
     case WM_UNDO:
     case EM_UNDO:
-      Undo(h);
-      return TRUE;
+      return EditOnUndo(h);
     case WM_ERASEBKGND:
       return 1;
     default:
@@ -513,109 +705,40 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (!s) return DefWindowProc(h, msg, wp, lp);
   switch (msg) {
-    case EM_GETSEL: {
-      int a, b;
-      Selection(*s, &a, &b);
-      if (auto* pa = reinterpret_cast<DWORD*>(wp)) *pa = static_cast<DWORD>(a);
-      if (auto* pb = reinterpret_cast<DWORD*>(lp)) *pb = static_cast<DWORD>(b);
-      return static_cast<LRESULT>(MAKELONG(static_cast<unsigned>(a), static_cast<unsigned>(b)));
-    }
+    case EM_GETSEL:
+      return EditOnGetSel(s, wp, lp);
     case EM_SETSEL:
-      SetSelection(*s, static_cast<int>(static_cast<intptr_t>(wp)), static_cast<int>(lp));
-      return 0;
+      return EditOnSetSel(s, wp, lp);
     case EM_REPLACESEL:
-      ReplaceSel(h, reinterpret_cast<const char*>(lp) ? reinterpret_cast<const char*>(lp) : "", false);
-      return 0;
+      return EditOnReplaceSel(h, lp);
     case EM_LIMITTEXT:
-      s->limit = wp == 0 ? kLargestLimit : static_cast<UINT>(std::min<WPARAM>(wp, kLargestLimit));
-      return 0;
+      return EditOnLimitText(s, wp);
     case EM_GETLIMITTEXT:
       return s->limit;
     case EM_CANUNDO:
       return CanUndo(*s) ? TRUE : FALSE;
     case EM_EMPTYUNDOBUFFER:
-      if (s->multi) s->multi->document()->clearUndoRedoStacks();
-      // A line editor's history ends with a text set again as it is.
-      if (s->line) {
-        int a, b;
-        QtSelection(*s, &a, &b);
-        QSignalBlocker block(s->line);
-        bool modified = s->line->isModified();
-        s->line->setText(s->line->text());
-        s->line->setModified(modified);
-        s->line->setSelection(a, b - a);
-      }
-      return 0;
+      return EditOnEmptyUndoBuffer(s);
     case EM_GETMODIFY:
-      return (s->line ? s->line->isModified() : s->multi->document()->isModified()) ? TRUE : FALSE;
+      return EditOnGetModify(s);
     case EM_SETMODIFY:
-      if (s->line)
-        s->line->setModified(wp != 0);
-      else
-        s->multi->document()->setModified(wp != 0);
-      return 0;
-    case EM_SETREADONLY: {
-      Wnd* w = WndGet(h);
-      if (wp)
-        w->style |= ES_READONLY;
-      else
-        w->style &= ~static_cast<DWORD>(ES_READONLY);
-      if (s->line) s->line->setReadOnly(wp != 0);
-      if (s->multi) s->multi->setReadOnly(wp != 0);
-      return TRUE;
-    }
+      return EditOnSetModify(s, wp);
+    case EM_SETREADONLY:
+      return EditOnSetReadOnly(h, s, wp);
     case EM_SETPASSWORDCHAR:
-      if (Wnd* w = WndGet(h); w && s->line) {
-        if (wp)
-          w->style |= ES_PASSWORD;
-        else
-          w->style &= ~ES_PASSWORD;
-        s->line->setEchoMode(wp ? QLineEdit::Password : QLineEdit::Normal);
-      }
-      return 0;
-    case EM_GETLINECOUNT: {
-      std::string t = Text(*s);
-      return 1 + static_cast<LRESULT>(std::count(t.begin(), t.end(), '\n'));
-    }
+      return EditOnSetPasswordChar(h, s, wp);
+    case EM_GETLINECOUNT:
+      return EditOnGetLineCount(s);
     case EM_LINEINDEX:
       return LineIndex(*s, static_cast<int>(static_cast<intptr_t>(wp)));
-    case EM_LINEFROMCHAR: {
-      std::string t = Text(*s);
-      int pos = static_cast<int>(static_cast<intptr_t>(wp));
-      if (pos < 0) {
-        int a, b;
-        Selection(*s, &a, &b);
-        pos = a;
-      }
-      pos = std::min(pos, static_cast<int>(t.size()));
-      return static_cast<LRESULT>(std::count(t.begin(), t.begin() + pos, '\n'));
-    }
-    case EM_LINELENGTH: {
-      std::string t = Text(*s);
-      int pos = std::clamp(static_cast<int>(static_cast<intptr_t>(wp)), 0, static_cast<int>(t.size()));
-      size_t start = t.rfind('\n', pos > 0 ? static_cast<size_t>(pos) - 1 : 0);
-      start = (start == std::string::npos || (pos == 0)) ? 0 : start + 1;
-      size_t end = t.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = t.size();
-      return static_cast<LRESULT>(end - start);
-    }
-    case EM_GETLINE: {
-      auto* out = reinterpret_cast<char*>(lp);
-      if (!out) return 0;
-      WORD size;
-      memcpy(&size, out, sizeof size);
-      LRESULT start = LineIndex(*s, static_cast<int>(static_cast<intptr_t>(wp)));
-      if (start < 0) return 0;
-      std::string t = Text(*s);
-      size_t end = t.find_first_of("\r\n", static_cast<size_t>(start));
-      if (end == std::string::npos) end = t.size();
-      size_t n = std::min<size_t>(end - static_cast<size_t>(start), size);
-      memcpy(out, t.data() + start, n);
-      return static_cast<LRESULT>(n);
-    }
+    case EM_LINEFROMCHAR:
+      return EditOnLineFromChar(s, wp);
+    case EM_LINELENGTH:
+      return EditOnLineLength(s, wp);
+    case EM_GETLINE:
+      return EditOnGetLine(s, wp, lp);
     case EM_SCROLLCARET:
-      if (s->multi) s->multi->ensureCursorVisible();
-      return TRUE;
+      return EditOnScrollCaret(s);
     default:
       return DefWindowProc(h, msg, wp, lp);
   }

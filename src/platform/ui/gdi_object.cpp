@@ -8,6 +8,7 @@
 
 #include "platform/ui/handle_table.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -80,10 +81,6 @@ void StockInit() {
 }
 
 }  // namespace
-
-// The stock handles are made once, the first time any is asked for; the
-// fonts among them come from font.cpp.
-HFONT FontStock(int index);
 
 GdiObj* GdiGet(HGDIOBJ h) { return g_gdi.Get(h); }
 GdiPen* GdiGetPen(HGDIOBJ h) { return GetKind<GdiPen>(h, GdiKind::Pen); }

@@ -12,11 +12,10 @@
 #include "platform/os/tick.h"
 #include "platform/ui/input_queue.h"
 #include "platform/ui/key_table.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
-
-bool CursorConfine(POINT* p);
 
 namespace {
 

@@ -11,6 +11,8 @@
 // item with WM_DRAWITEM. Selection notifications (LBN_SELCHANGE,
 // LBN_DBLCLK) go to the parent only for what the user does and only with
 // LBS_NOTIFY; the program's own LB_ calls notify nothing.
+// Plain C++ without the toolkit: the resource compiler takes its constants
+// from here.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -18,9 +19,9 @@ namespace {
 // messages that pack two indexes into one parameter stay below 65536.
 constexpr int kMaxItems = 1 << 24;
 
-bool PrefixNoCase(const std::string& text, const char* prefix) {
+bool PrefixNoCase(const char* text, size_t len, const char* prefix) {
   size_t n = strlen(prefix);
-  if (n > text.size()) return false;
+  if (n > len) return false;
   for (size_t i = 0; i < n; ++i)
     if (TextUpperChar(text[i]) != TextUpperChar(prefix[i])) return false;
   return true;
@@ -37,7 +38,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-QString ListModel::Shown(int i) const { return hasStrings_ ? CtlToQt(At(i).text.c_str()) : QString(); }
+QString ListModel::Shown(int i) const { return hasStrings_ ? CtlToQt(Text(i), TextLength(i)) : QString(); }
 
 LRESULT ListModel::TextGet(int i, void* out) const {
   if (!Valid(i)) return -1;
@@ -45,30 +46,90 @@ LRESULT ListModel::TextGet(int i, void* out) const {
     if (out) memcpy(out, &At(i).data, sizeof(uintptr_t));
     return sizeof(uintptr_t);
   }
-  const std::string& t = At(i).text;
-  if (out) memcpy(out, t.c_str(), t.size() + 1);
-  return static_cast<LRESULT>(t.size());
+  if (out) memcpy(out, Text(i), TextLength(i) + 1);
+  return static_cast<LRESULT>(TextLength(i));
 }
 
-int ListModel::Insert(int at, ListItem item) {
+int ListModel::Insert(int at, const char* text, uintptr_t value) {
   if (Count() >= kMaxItems) return static_cast<int>(LB_ERRSPACE);
   if (at < 0 || at > Count()) at = Count();
+  ListItem item;
+  item.data = value;
+  if (hasStrings_ && text && *text) {
+    size_t len = strlen(text);
+    if (len > UINT32_MAX - 1 - texts_.size()) return static_cast<int>(LB_ERRSPACE);
+    item.textAt = static_cast<uint32_t>(texts_.size());
+    item.textLen = static_cast<uint32_t>(len);
+    try {
+      // The text may be one of ours, which growing the store would move.
+      if (text >= texts_.data() && text < texts_.data() + texts_.size()) {
+        std::string copy(text, len);
+        texts_.insert(texts_.end(), copy.c_str(), copy.c_str() + len + 1);
+      } else {
+        texts_.insert(texts_.end(), text, text + len + 1);
+      }
+    } catch (const std::bad_alloc&) {
+      texts_.resize(item.textAt);
+      return static_cast<int>(LB_ERRSPACE);
+    }
+  }
   try {
     if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 16);
   } catch (const std::bad_alloc&) {
+    garbage_ += item.textLen ? item.textLen + 1 : 0;
     return static_cast<int>(LB_ERRSPACE);
   }
+  if (deferAppends_ && at == Count()) {
+    items_.push_back(std::move(item));
+    if (!announcePosted_) {
+      announcePosted_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            announcePosted_ = false;
+            Announce();
+          },
+          Qt::QueuedConnection);
+    }
+    return at;
+  }
+  Announce();
   beginInsertRows(QModelIndex(), at, at);
   items_.insert(items_.begin() + at, std::move(item));
+  ++announced_;
   endInsertRows();
   return at;
+}
+
+int ListModel::InsertFromMessage(int at, LPARAM lp, bool sorted) {
+  const char* text = hasStrings_ ? reinterpret_cast<const char*>(lp) : nullptr;
+  uintptr_t value = hasStrings_ ? 0 : static_cast<uintptr_t>(lp);
+  if (!text) text = "";
+  if (sorted) at = SortedPosition(text, value);
+  return Insert(at, text, value);
+}
+
+void ListModel::Measure(int i) {
+  At(i).height = ListMeasure(hwnd_, ctlType_, static_cast<UINT>(i), At(i).data, height_);
+  Changed(i);
+}
+
+void ListModel::Announce() {
+  if (announced_ >= Count()) return;
+  beginInsertRows(QModelIndex(), announced_, Count() - 1);
+  announced_ = Count();
+  endInsertRows();
 }
 
 void ListModel::Remove(int i) {
   if (!Valid(i)) return;
   ListItem gone = At(i);
+  Announce();
   beginRemoveRows(QModelIndex(), i, i);
   items_.erase(items_.begin() + i);
+  --announced_;
+  if (gone.textLen) garbage_ += gone.textLen + 1;
+  CompactTexts();
   endRemoveRows();
   if (ownerDraw_) {
     HWND parent = GetParent(hwnd_);
@@ -84,19 +145,41 @@ void ListModel::Clear() {
   }
   beginResetModel();
   items_.clear();
+  texts_.resize(1);
+  garbage_ = 0;
+  announced_ = 0;
   endResetModel();
 }
 
-int ListModel::SortedPosition(const ListItem& item) const {
+void ListModel::CompactTexts() {
+  // Once more than half the store is left behind by removed items.
+  if (garbage_ < 4096 || garbage_ * 2 < texts_.size()) return;
+  std::vector<char> kept;
+  try {
+    kept.reserve(texts_.size() - garbage_);
+  } catch (const std::bad_alloc&) {
+    return;  // the store stays as it is, and still serves
+  }
+  kept.push_back('\0');
+  for (ListItem& it : items_) {
+    if (!it.textLen) continue;
+    uint32_t from = it.textAt;
+    it.textAt = static_cast<uint32_t>(kept.size());
+    kept.insert(kept.end(), texts_.begin() + from, texts_.begin() + from + it.textLen + 1);
+  }
+  texts_.swap(kept);
+  garbage_ = 0;
+}
+
+int ListModel::SortedPosition(const char* text, uintptr_t value) const {
   // The new item against item i: below 0 when it sorts before it. Without
   // strings the parent is asked, with the new item as item 1 (its id -1).
   HWND parent = GetParent(hwnd_);
   auto compare = [&](int i) -> LRESULT {
-    if (hasStrings_) return TextCompareNoCase(item.text.c_str(), At(i).text.c_str());
-    COMPAREITEMSTRUCT c{ctlType_,  static_cast<UINT>(GetDlgCtrlID(hwnd_)),
-                        hwnd_,     static_cast<UINT>(-1),
-                        item.data, static_cast<UINT>(i),
-                        At(i).data};
+    if (hasStrings_) return TextCompareNoCase(text, Text(i));
+    COMPAREITEMSTRUCT c{
+        ctlType_,  static_cast<UINT>(GetDlgCtrlID(hwnd_)), hwnd_, static_cast<UINT>(-1), value, static_cast<UINT>(i),
+        At(i).data};
     return parent ? SendMessage(parent, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c)) : 0;
   };
   // After every item the new one sorts with or after: equal items keep
@@ -124,14 +207,37 @@ int ListModel::Find(int start, const char* text, uintptr_t value, bool exact) co
       continue;
     }
     if (!text) return -1;
-    if (exact ? TextCompareNoCase(it.text.c_str(), text) == 0 : PrefixNoCase(it.text, text)) return i;
+    if (exact ? TextCompareNoCase(Text(i), text) == 0 : PrefixNoCase(Text(i), it.textLen, text)) return i;
   }
   return -1;
+}
+
+LRESULT ListOnItemMessage(ListModel* m, UINT lbMsg, WPARAM wp, LPARAM lp) {
+  int i = static_cast<int>(static_cast<intptr_t>(wp));
+  switch (lbMsg) {
+    case LB_GETCOUNT:
+      return m->Count();
+    case LB_GETTEXT:
+      return m->TextGet(i, reinterpret_cast<void*>(lp));
+    case LB_GETTEXTLEN:
+      return m->TextGet(i, nullptr);
+    case LB_GETITEMDATA:
+      return m->DataGet(i);
+    case LB_SETITEMDATA:
+      return m->DataSet(i, static_cast<uintptr_t>(lp));
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return m->Find(i, reinterpret_cast<const char*>(lp), static_cast<uintptr_t>(lp), lbMsg == LB_FINDSTRINGEXACT);
+    default:
+      assert(false && "not an item message");
+      return LB_ERR;
+  }
 }
 
 void ListModel::SetUniformHeight(int h) {
   if (h < 1) h = 1;
   if (h == height_) return;
+  Announce();
   height_ = h;
   emit layoutChanged();
 }

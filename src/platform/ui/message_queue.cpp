@@ -12,6 +12,7 @@
 #include "platform/os/tick.h"
 #include "platform/ui/input_queue.h"
 #include "platform/ui/key_table.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
@@ -505,8 +506,6 @@ void QueueForgetWindow(HWND hwnd) {
 
 // ---------------------------------------------------------------------------
 // The busy pump
-
-void CursorBusy(bool on);
 
 void UiBusyBegin() {
   UiStart();

@@ -9,6 +9,7 @@
 #include "platform/ui/control_common.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
 
 namespace {

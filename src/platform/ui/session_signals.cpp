@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/ui/input_queue.h"
+#include "platform/ui/ui_internal.h"
 
 namespace {
 

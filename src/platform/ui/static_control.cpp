@@ -7,6 +7,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/resource_image.h"
+#include "platform/ui/ui_internal.h"
 
 namespace {
 

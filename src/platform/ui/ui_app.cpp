@@ -4,17 +4,44 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "platform/ui/controls.h"
+#include "platform/ui/gdi_object.h"
 #include "platform/ui/input_queue.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menu_impl.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/resource_image.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/wnd.h"
-
-void SessionSignalsInstall();
-void UiLayerHooksInstall();
 
 namespace {
 int g_argc = 1;
 char g_arg0[] = "tarvik";
 char* g_argv[] = {g_arg0, nullptr};
+
+HMENU ClassMenu(HINSTANCE instance, const char* name, uintptr_t menuId) {
+  return LoadMenu(instance, name ? name : MAKEINTRESOURCE(menuId));
+}
+
+void MenuAttach(HWND hwnd, HMENU menu) { SetMenu(hwnd, menu); }
+
+// A window's menu bar goes with the window; a menu it no longer shows stays.
+void MenuDetach(HWND hwnd, HMENU menu) {
+  if (Menu* m = MenuGet(menu); m && m->window == hwnd) DestroyMenu(menu);
+}
+
+// What the window layer asks of the menus, resources and controls,
+// connected once the toolkit starts: class menus, menu bars attached at
+// creation and destroyed with their window, cursors of the resources, and
+// the built-in control classes.
+void LayerHooksInstall() {
+  g_wndClassMenu = &ClassMenu;
+  g_wndMenuAttach = &MenuAttach;
+  g_wndMenuDetach = &MenuDetach;
+  g_cursorFromResource = &CursorFromResource;
+  UiControlsRegister();
+}
+
 }  // namespace
 
 UiApp::UiApp(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -88,7 +115,7 @@ void UiStart(int* argc, char** argv) {
   QApplication::setPalette(fusion->standardPalette());
   SessionSignalsInstall();
   QueueWatchForeignLoops();
-  UiLayerHooksInstall();
+  LayerHooksInstall();
 }
 
 // The leak checker of the sanitizer builds: the font configuration library

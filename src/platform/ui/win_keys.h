@@ -1,5 +1,7 @@
 // Virtual key codes, with their usual values. Letters and digits are their
 // upper-case ASCII codes ('A'..'Z', '0'..'9').
+// Plain C++ without the toolkit: the resource compiler takes its constants
+// from here.
 #pragma once
 
 #include "platform/ui/win_types.h"
@@ -18,6 +20,7 @@ enum : UINT {
   VK_DIVIDE = 0x6F,
   VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75, VK_F7 = 0x76,
   VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79, VK_F11 = 0x7A, VK_F12 = 0x7B,
+  VK_F13 = 0x7C, VK_F14 = 0x7D, VK_F15 = 0x7E, VK_F16 = 0x7F,
   VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
   VK_OEM_1 = 0xBA,       // ; :
   VK_OEM_PLUS = 0xBB,    // = +

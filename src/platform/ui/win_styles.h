@@ -1,6 +1,8 @@
 // Window and class styles, show commands, positioning flags, window and class
 // slots, system metrics, system colours and the other constants of the
 // window calls, with their usual values.
+// Plain C++ without the toolkit: the resource compiler takes its constants
+// from here.
 #pragma once
 
 #include "platform/ui/win_types.h"
@@ -31,6 +33,8 @@ enum : DWORD {
   WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
   WS_POPUPWINDOW  = WS_POPUP | WS_BORDER | WS_SYSMENU,
   WS_CHILDWINDOW  = WS_CHILD,
+  WS_ICONIC       = WS_MINIMIZE,
+  WS_SIZEBOX      = WS_THICKFRAME,
 };
 // Extended styles
 enum : DWORD {

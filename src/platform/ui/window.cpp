@@ -1,13 +1,11 @@
 // Window classes and windows: the handle table, creation and destruction,
 // show states, geometry, relatives, text, slots, enabling, focus, capture.
+// The system metrics are in system_params.cpp, the rectangle calls in
+// rect.cpp.
 #include "platform/ui/window.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "platform/ui/handle_table.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/ui_app.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
 
@@ -53,15 +52,6 @@ WndClassRec* ClassFind(const char* name) {
 
 bool IsChildStyle(const Wnd* w) { return (w->style & WS_CHILD) != 0; }
 bool Shown(const Wnd* w) { return (w->style & WS_VISIBLE) != 0; }
-
-QRect ScreenRect() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->geometry() : QRect(0, 0, 1024, 768);
-}
-QRect WorkRect() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
 
 // Places the toolkit widget where the record says.
 void ApplyGeometry(Wnd* w) {
@@ -438,7 +428,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
     if (x == CW_USEDEFAULT) x = y = 0;
     if (cx == CW_USEDEFAULT) cx = cy = 0;
   } else {
-    QRect work = WorkRect();
+    QRect work = UiWorkRect();
     if (x == CW_USEDEFAULT) {
       x = work.left() + 24 * (g_cascade % 8) + 16;
       y = work.top() + 24 * (g_cascade % 8) + 16;
@@ -474,7 +464,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, i
   CREATESTRUCT cs{param, instance, menuOrId, parent, cy, cx, y, x, static_cast<LONG>(style), text, className, exStyle};
   if (!child) {
     MINMAXINFO mmi{};
-    QRect scr = ScreenRect();
+    QRect scr = UiScreenRect();
     mmi.ptMaxSize = POINT{scr.width(), scr.height()};
     mmi.ptMaxTrackSize = mmi.ptMaxSize;
     SendMessage(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
@@ -654,7 +644,7 @@ BOOL ShowWindow(HWND h, int cmd) {
         w->maximized = true;
         w->minimized = false;
         w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-        QRect r = top ? WorkRect() : QRect();
+        QRect r = top ? UiWorkRect() : QRect();
         if (!top)
           if (Wnd* p = WndGet(w->parent)) r = QRect(QPoint(0, 0), p->client.size());
         MakeShown(h, true);
@@ -875,73 +865,6 @@ BOOL AdjustWindowRect(RECT* r, DWORD style, BOOL menu) {
   return TRUE;
 }
 
-int GetSystemMetrics(int index) {
-  UiStart();
-  QStyle* st = QApplication::style();
-  int sb = st ? st->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-  QRect scr = ScreenRect();
-  switch (index) {
-    case SM_CXSCREEN:
-      return scr.width();
-    case SM_CYSCREEN:
-      return scr.height();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-    case SM_CYVSCROLL:
-    case SM_CXHSCROLL:
-    case SM_CYVTHUMB:
-    case SM_CXHTHUMB:
-      return sb;
-    case SM_CYCAPTION:
-      return st ? st->pixelMetric(QStyle::PM_TitleBarHeight) : 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return 3;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-      return 4;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
-    case SM_CYMENU:
-      return 22;
-    case SM_CXFULLSCREEN:
-      return WorkRect().width();
-    case SM_CYFULLSCREEN:
-      return WorkRect().height();
-    case SM_MOUSEPRESENT:
-      return 1;
-    case SM_SWAPBUTTON:
-    case SM_DEBUG:
-    case SM_CYKANJIWINDOW:
-      return 0;
-    case SM_CXMIN:
-      return 100;
-    case SM_CYMIN:
-      return 28;
-    case SM_CXSIZE:
-    case SM_CYSIZE:
-      return 18;
-    case SM_CXMINTRACK:
-      return 100;
-    case SM_CYMINTRACK:
-      return 28;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-      return 4;
-    case SM_CXICONSPACING:
-    case SM_CYICONSPACING:
-      return 75;
-    default:
-      return 0;
-  }
-}
-
 BOOL BringWindowToTop(HWND h) {
   Wnd* w = WndGet(h);
   if (!w) return FALSE;
@@ -979,66 +902,6 @@ HWND WindowFromPoint(POINT sp) {
     return h;
   }
   return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Rectangles
-
-BOOL SetRect(RECT* r, int l, int t, int rt, int b) {
-  if (!r) return FALSE;
-  *r = RECT{l, t, rt, b};
-  return TRUE;
-}
-BOOL SetRectEmpty(RECT* r) { return SetRect(r, 0, 0, 0, 0); }
-BOOL CopyRect(RECT* d, const RECT* s) {
-  if (!d || !s) return FALSE;
-  *d = *s;
-  return TRUE;
-}
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-BOOL PtInRect(const RECT* r, POINT p) {
-  return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
-}
-BOOL OffsetRect(RECT* r, int dx, int dy) {
-  if (!r) return FALSE;
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
-  return TRUE;
-}
-BOOL InflateRect(RECT* r, int dx, int dy) {
-  if (!r) return FALSE;
-  r->left -= dx;
-  r->right += dx;
-  r->top -= dy;
-  r->bottom += dy;
-  return TRUE;
-}
-BOOL IntersectRect(RECT* d, const RECT* a, const RECT* b) {
-  if (!d || !a || !b) return FALSE;
-  RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-         std::min(a->bottom, b->bottom)};
-  if (IsRectEmpty(&r)) {
-    *d = RECT{0, 0, 0, 0};
-    return FALSE;
-  }
-  *d = r;
-  return TRUE;
-}
-BOOL UnionRect(RECT* d, const RECT* a, const RECT* b) {
-  if (!d || !a || !b) return FALSE;
-  if (IsRectEmpty(a))
-    *d = *b;
-  else if (IsRectEmpty(b))
-    *d = *a;
-  else
-    *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-              std::max(a->bottom, b->bottom)};
-  return !IsRectEmpty(d);
-}
-BOOL EqualRect(const RECT* a, const RECT* b) {
-  return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 // ---------------------------------------------------------------------------

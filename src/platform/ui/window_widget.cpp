@@ -3,8 +3,11 @@
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QString>
 
 #include "platform/ui/gdi_object.h"
+#include "platform/ui/window_image.h"
 #include "platform/ui/wnd.h"
 
 WndWidget::WndWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
@@ -87,4 +90,12 @@ void WndWidget::changeEvent(QEvent* e) {
     WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   else if (!(s & (Qt::WindowMinimized | Qt::WindowMaximized)) && (w->minimized || w->maximized))
     WndQueueInput(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+Code WindowSaveImage(HWND hwnd, const char* path) {
+  Wnd* w = WndGet(hwnd);
+  if (!w || !w->widget || !path) return 2;
+  // Rendering through the widgets paints each window's retained image.
+  QPixmap pm = w->widget->grab();
+  return pm.save(QString::fromUtf8(path), "PNG") ? 0 : 8;
 }

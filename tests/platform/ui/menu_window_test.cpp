@@ -19,6 +19,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
+#include "support/key_events.h"
 
 namespace {
 
@@ -231,10 +232,7 @@ TEST_F(MenuWindow, AltKeysInAnEditActOnTheWindow) {
   auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
     QWidget* target = WndGet(edit)->native;
     ASSERT_NE(target, nullptr);
-    QKeyEvent down(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(target, &up);
+    KeyTap(target, key, mods, text);
   };
   auto alt = [&](int key, const QString& text = QString()) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);

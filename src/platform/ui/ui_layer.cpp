@@ -1,5 +1,0 @@
-#include "platform/ui/ui_layer.h"
-
-#include <QtGlobal>
-
-const char* UiToolkitVersion() { return qVersion(); }
