@@ -110,7 +110,7 @@ double Peer(int lines) {
   PrintColumnBoxes(pc.widths, pc.columns, g_geo.charWidth, g_geo.left, right, boxes);
   int lh = g_geo.lineHeight, y = g_geo.top, page = 1;
   LocalTime t{};
-  LocalTimeFrom(TimeNow(), &t);
+  LocalTimeBreak(TimeNow(), &t);
   char date[32];
   LocalTimeShortDate(t, date, sizeof date);
   auto fields = [&](const char* text) {

@@ -46,7 +46,7 @@ int32_t RightEnd(const PrintContext* pc) { return pc->pageWidth - pc->leftMargin
 
 void DateText(char* out, size_t size) {
   LocalTime t{};
-  LocalTimeFrom(TimeNow(), &t);
+  LocalTimeBreak(TimeNow(), &t);
   LocalTimeShortDate(t, out, size);
 }
 

@@ -102,7 +102,7 @@ class PrintJobTest : public testing::Test {
 
   std::string DateText() const {
     LocalTime t{};
-    LocalTimeFrom(FixedTime(nullptr), &t);
+    LocalTimeBreak(FixedTime(nullptr), &t);
     char date[32];
     LocalTimeShortDate(t, date, sizeof date);
     return date;

@@ -10,7 +10,7 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Ju
 
 }  // namespace
 
-bool LocalTimeFrom(int64_t seconds, LocalTime* out) {
+bool LocalTimeBreak(int64_t seconds, LocalTime* out) {
   *out = LocalTime{1970, 1, 1, 0, 0, 0, 4};
   time_t t = static_cast<time_t>(seconds);
   if (static_cast<int64_t>(t) != seconds) return false;

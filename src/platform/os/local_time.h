@@ -18,7 +18,7 @@ struct LocalTime {
 
 // Breaks `seconds` (since 1970-01-01 00:00 UTC) into local time. False when
 // the system cannot (the fields are then those of 1970-01-01 00:00:00).
-bool LocalTimeFrom(int64_t seconds, LocalTime* out);
+bool LocalTimeBreak(int64_t seconds, LocalTime* out);
 
 // English abbreviations: "Sun".."Sat" and "Jan".."Dec" (index as in LocalTime).
 const char* LocalTimeWeekdayName(int weekday);
