@@ -5,6 +5,8 @@
 
 #include "platform/ui/gdi_object.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/print.h"
+#include "platform/ui/printer_dc.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -64,6 +66,7 @@ HDC CreateCompatibleDC(HDC) {
 BOOL DeleteDC(HDC hdc) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d) return FALSE;
+  if (d->printer) return PrinterDcDelete(hdc);
   if (!d->memory) return ReleaseDC(d->hwnd, hdc);
   for (HGDIOBJ h : {d->st.pen, d->st.brush, d->st.font, d->st.bitmap}) Unselect(h);
   for (const DcState& s : d->saved)
@@ -105,6 +108,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
 int GetDeviceCaps(HDC hdc, int index) {
   UiStart();
   GdiDc* d = GdiGetDc(hdc);
+  if (d && d->printer) return PrinterDeviceCaps(d, index);
   QScreen* scr = QGuiApplication::primaryScreen();
   QSize size = scr ? scr->geometry().size() : QSize(1024, 768);
   bool mono = d && d->surface && d->surface->mono;
@@ -138,6 +142,8 @@ int GetDeviceCaps(HDC hdc, int index) {
       return 51;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT;
+    case LINECAPS:
+      return LC_POLYLINE | LC_WIDE | LC_STYLED | LC_INTERIORS;
     case SIZEPALETTE:
     case NUMRESERVED:
       return 0;
@@ -315,6 +321,7 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old) {
 // ---------------------------------------------------------------------------
 
 QPainter* DcPainter(GdiDc* d) {
+  if (d->printer) PrinterPoll(d);
   DcUpdateClip(d);
   Surface* s = d->surface.get();
   QPainter* p = SurfacePainter(s);
@@ -328,7 +335,7 @@ QPainter* DcPainter(GdiDc* d) {
     s->stateVersion = d->version;
   }
   if (s->fontVersion != d->version) {
-    p->setFont(FontResolve(d->st.font)->font);
+    p->setFont(DcFont(d)->font);
     s->fontVersion = d->version;
   }
   return p;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi_object.h"
+#include "platform/ui/printer_dc.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -45,6 +46,7 @@ uint32_t SurfaceColor(const Surface* s, COLORREF c) {
 // with the painter ended so the pixels are ours.
 template <typename F>
 void ForClip(GdiDc* d, const QRect& r, F f) {
+  if (DcIsPrinter(d)) return;  // a printer has no pixels to combine
   DcUpdateClip(d);
   if (!d->clipRect.intersects(r)) return;
   SurfaceFlush(d->surface.get());
@@ -161,6 +163,16 @@ void Line(GdiDc* d, int x0, int y0, int x1, int y1) {
     DcPainter(d)->fillRect(r, QColor::fromRgb(0xFF000000u | color));
     return;
   }
+  if (DcIsPrinter(d)) {
+    // A printer draws plain lines only: styled and raster-operation lines
+    // go out as solid ones in the pen's colour.
+    if (d->st.rop2 != R2_COPYPEN) return;
+    QPainter* p = DcPainter(d);
+    p->setPen(QPen(QColor::fromRgb(0xFF000000u | color), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    d->surface->penSet = false;
+    p->drawLine(x0, y0, x1, y1);
+    return;
+  }
   // Bresenham, end point left out; each pixel through the ROP2.
   QRect box = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
   DcUpdateClip(d);
@@ -202,7 +214,7 @@ QRect DevRect(GdiDc* d, const RECT* r) { return DevRect(d, r->left, r->top, r->r
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   GdiDc* d = GdiGetDc(hdc);
-  if (!d) return CLR_INVALID;
+  if (!d || DcIsPrinter(d)) return CLR_INVALID;
   QPoint p = QPoint(x, y) + d->st.org;
   uint32_t c = SurfaceColor(d->surface.get(), color);
   bool done = false;
@@ -215,7 +227,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   GdiDc* d = GdiGetDc(hdc);
-  if (!d) return CLR_INVALID;
+  if (!d || DcIsPrinter(d)) return CLR_INVALID;
   QPoint p = QPoint(x, y) + d->st.org;
   DcUpdateClip(d);
   if (!d->bounds.contains(p)) return CLR_INVALID;
@@ -349,7 +361,7 @@ int FrameRect(HDC hdc, const RECT* r, HBRUSH brush) {
 
 BOOL InvertRect(HDC hdc, const RECT* r) {
   GdiDc* d = GdiGetDc(hdc);
-  if (!d || !r) return FALSE;
+  if (!d || !r || DcIsPrinter(d)) return FALSE;
   ForClip(d, DevRect(d, r), [&](const QRect& c) {
     QImage& img = d->surface->image;
     for (int y = c.top(); y <= c.bottom(); ++y) {
@@ -362,7 +374,7 @@ BOOL InvertRect(HDC hdc, const RECT* r) {
 
 BOOL DrawFocusRect(HDC hdc, const RECT* r) {
   GdiDc* d = GdiGetDc(hdc);
-  if (!d || !r) return FALSE;
+  if (!d || !r || DcIsPrinter(d)) return FALSE;
   QRect q = DevRect(d, r);
   if (q.isEmpty()) return TRUE;
   // Every other pixel of the outline, inverted; corners once.
@@ -427,6 +439,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
     DcPainter(d)->fillRect(q, QColor::fromRgb(0xFF000000u | pat.color));
     return TRUE;
   }
+  if (DcIsPrinter(d)) return FALSE;
   PatternRop(d, q, pat, table);
   return TRUE;
 }
@@ -438,6 +451,8 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
   GdiDc* d = GdiGetDc(dst);
   GdiDc* s = GdiGetDc(src);
   if (!d || !s || cx <= 0 || cy <= 0) return d && s;
+  // A printer takes plain copies of bitmaps and gives none.
+  if (DcIsPrinter(s) || (DcIsPrinter(d) && table != 0xCC)) return FALSE;
   QPoint sOrg = QPoint(sx, sy) + s->st.org;
   QRect q = QRect(x, y, cx, cy).translated(d->st.org);
   // Only the part whose source lies inside the source surface.
@@ -454,6 +469,16 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
   Pattern pat;
   bool usesPattern = ((table >> 4) & 0x0F) != (table & 0x0F);
   if (usesPattern && !PatternOf(d, d->st.brush, &pat)) pat.color = 0;
+  if (DcIsPrinter(d)) {
+    if (monoToColor) {
+      for (int yy = 0; yy < from.height(); ++yy) {
+        auto* row = reinterpret_cast<uint32_t*>(from.scanLine(yy));
+        for (int xx = 0; xx < from.width(); ++xx) row[xx] = 0xFF000000u | ((row[xx] & kRgbMask) ? bg : fg);
+      }
+    }
+    DcPainter(d)->drawImage(q.topLeft(), from);
+    return TRUE;
+  }
   if (table == 0xCC && !monoToColor && !colorToMono) {
     ForClip(d, q, [&](const QRect& c) {
       QImage& img = d->surface->image;
@@ -486,7 +511,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, 
   if (cx == scx && cy == scy) return BitBlt(dst, x, y, cx, cy, src, sx, sy, rop);
   GdiDc* d = GdiGetDc(dst);
   GdiDc* s = GdiGetDc(src);
-  if (!d || !s || scx <= 0 || scy <= 0 || cx <= 0 || cy <= 0) return FALSE;
+  if (!d || !s || scx <= 0 || scy <= 0 || cx <= 0 || cy <= 0 || DcIsPrinter(s)) return FALSE;
   SurfaceFlush(s->surface.get());
   QImage part = s->surface->image.copy(QRect(QPoint(sx, sy) + s->st.org, QSize(scx, scy)));
   QImage scaled = part.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -165,3 +165,4 @@ Hook<bool(QFileDialog* dialog)> g_hookFileDialogRun("FileDialogRun", &RunDialog)
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return Run(ofn, false); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return Run(ofn, true); }
 DWORD CommDlgExtendedError() { return g_error; }
+void CommDlgErrorSet(DWORD code) { g_error = code; }

@@ -60,3 +60,5 @@ BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 // The failure of the last common dialog, 0 when the user cancelled.
 DWORD CommDlgExtendedError();
+// Sets what CommDlgExtendedError answers (for the other common dialogs).
+void CommDlgErrorSet(DWORD code);

@@ -9,6 +9,7 @@
 #include "platform/ui/gdi_object.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui/printer_dc.h"
 
 namespace {
 
@@ -73,13 +74,18 @@ void Fill(GdiFont* g) {
     if (avg > 0) g->font.setStretch(std::clamp(lf.lfWidth * 100 / avg, 1, 4000));
   }
   g->metrics.emplace(g->font);
-  const QFontMetrics& fm = *g->metrics;
-  TEXTMETRIC& tm = g->tm;
+  FontTextMetricFill(lf, g->font, *g->metrics, px, &g->tm);
+}
+
+}  // namespace
+
+void FontTextMetricFill(const LOGFONT& lf, const QFont& font, const QFontMetrics& fm, int pixelSize, TEXTMETRIC* out) {
+  TEXTMETRIC& tm = *out;
   tm = TEXTMETRIC{};
   tm.tmAscent = fm.ascent();
   tm.tmDescent = fm.descent();
   tm.tmHeight = tm.tmAscent + tm.tmDescent;
-  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - px);
+  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - pixelSize);
   tm.tmExternalLeading = std::max(0, fm.leading());
   tm.tmAveCharWidth = fm.averageCharWidth();
   tm.tmMaxCharWidth = fm.maxWidth();
@@ -93,10 +99,12 @@ void Fill(GdiFont* g) {
   tm.tmUnderlined = lf.lfUnderline;
   tm.tmStruckOut = lf.lfStrikeOut;
   // As of old, the low bit set means a variable pitch.
-  bool fixed = QFontInfo(g->font).fixedPitch();
+  bool fixed = QFontInfo(font).fixedPitch();
   tm.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | (fixed ? 0 : 1));
   tm.tmCharSet = lf.lfCharSet;
 }
+
+namespace {
 
 HFONT StockFont(const char* face, int height, int weight, BYTE pitch) {
   LOGFONT lf{};

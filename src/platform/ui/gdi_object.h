@@ -79,11 +79,14 @@ struct DcState {
   QRegion clip;  // the selected clip region, device coordinates
 };
 
+struct PrinterJob;
+
 struct GdiDc : GdiObj {
   GdiDc() : GdiObj(GdiKind::Dc) {}
   SurfaceRef surface;
-  HWND hwnd = 0;        // a window's context
-  bool memory = false;  // a memory context (draws into its bitmap)
+  HWND hwnd = 0;                  // a window's context
+  bool memory = false;            // a memory context (draws into its bitmap)
+  PrinterJob* printer = nullptr;  // a printer context (owned; see printer_dc.cpp)
   DcState st;
   std::vector<DcState> saved;
   QRect bounds;                  // drawable part of the surface

@@ -10,7 +10,10 @@ SurfaceRef SurfaceCreate(int cx, int cy, bool mono, QRgb fill) {
 
 QPainter* SurfacePainter(Surface* s) {
   if (!s->painter.isActive()) {
-    s->painter.begin(&s->image);
+    if (s->device && s->deviceOpen)
+      s->painter.begin(s->device);
+    else
+      s->painter.begin(&s->image);
     s->stateOwner = nullptr;
     s->fontVersion = 0;
     s->penSet = false;
@@ -19,6 +22,7 @@ QPainter* SurfacePainter(Surface* s) {
 }
 
 void SurfaceFlush(Surface* s) {
+  if (s->device && s->deviceOpen) return;
   if (s->painter.isActive()) s->painter.end();
   s->stateOwner = nullptr;
   s->fontVersion = 0;

@@ -12,6 +12,11 @@
 struct Surface {
   QImage image;  // Format_RGB32; a monochrome surface holds only black and white
   QPainter painter;
+  // A printer's surface: while a document is open the painter draws on the
+  // device and stays open across flushes (ending it would end the document);
+  // otherwise it draws into the 1 x 1 image, which nothing shows.
+  QPaintDevice* device = nullptr;
+  bool deviceOpen = false;
   bool mono = false;
   // The context whose clip and font the painter carries, and its state version.
   const void* stateOwner = nullptr;
@@ -30,7 +35,8 @@ using SurfaceRef = std::shared_ptr<Surface>;
 SurfaceRef SurfaceCreate(int cx, int cy, bool mono, QRgb fill);
 // The open painter, begun when needed.
 QPainter* SurfacePainter(Surface* s);
-// Ends the painter so the pixels can be used directly.
+// Ends the painter so the pixels can be used directly (a printer's painter
+// stays open while its document is).
 void SurfaceFlush(Surface* s);
 // Gives the image a new size keeping the pixels of the common top-left part;
 // new pixels are `fill`.

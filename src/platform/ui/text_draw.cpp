@@ -6,6 +6,7 @@
 
 #include "platform/os/text.h"
 #include "platform/ui/gdi_object.h"
+#include "platform/ui/printer_dc.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ QPoint Aligned(GdiDc* d, GdiFont* f, int x, int y, int width) {
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d) return FALSE;
-  GdiFont* f = FontResolve(d->st.font);
+  GdiFont* f = DcFont(d);
   QPainter* p = DcPainter(d);
   QRect r;
   if (rect) r = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).translated(d->st.org);
@@ -96,6 +97,28 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   }
   QPoint at = Aligned(d, f, x + d->st.org.x(), y + d->st.org.y(), width);
   bool opaque = d->st.bkMode == OPAQUE && !(clipped && (options & ETO_OPAQUE));
+  if (clipped && !dx && DcIsPrinter(d)) {
+    // A page keeps its text as text: characters wholly outside the box
+    // would be hidden on paper but still be there to copy, so they are left
+    // out; the ones the edge cuts are clipped as drawn.
+    QRect box = r & d->clipRect;
+    int first = n, last = -1, startX = 0, advance = 0;
+    for (int i = 0; i < n; ++i) {
+      int w = f->metrics->horizontalAdvance(s.at(i));
+      int left = at.x() + advance, right = left + w;
+      if (right > box.left() && left <= box.right()) {
+        if (first == n) {
+          first = i;
+          startX = advance;
+        }
+        last = i;
+      }
+      advance += w;
+    }
+    if (opaque) DrawCell(d, p, f, QString(), at.x(), at.y(), width, true);
+    if (last >= first) DrawCell(d, p, f, s.mid(first, last - first + 1), at.x() + startX, at.y(), 0, false);
+    return TRUE;
+  }
   if (dx) {
     if (opaque) DrawCell(d, p, f, QString(), at.x(), at.y(), width, true);
     int cx = at.x();
@@ -117,7 +140,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
 BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, SIZE* out) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d || !out) return FALSE;
-  GdiFont* f = FontResolve(d->st.font);
+  GdiFont* f = DcFont(d);
   int n = Length(text, count);
   out->cx = n > 0 ? f->metrics->horizontalAdvance(ToQ(text, n)) : 0;
   out->cy = f->tm.tmHeight;
@@ -133,20 +156,20 @@ DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d || !out) return FALSE;
-  *out = FontResolve(d->st.font)->tm;
+  *out = DcFont(d)->tm;
   return TRUE;
 }
 
 int GetTextFace(HDC hdc, int size, LPSTR out) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d || !out || size <= 0) return 0;
-  return static_cast<int>(TextCopyN(out, static_cast<size_t>(size), FontResolve(d->st.font)->lf.lfFaceName, 32));
+  return static_cast<int>(TextCopyN(out, static_cast<size_t>(size), DcFont(d)->lf.lfFaceName, 32));
 }
 
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d || !widths || last < first || last > 255) return FALSE;
-  GdiFont* f = FontResolve(d->st.font);
+  GdiFont* f = DcFont(d);
   for (UINT c = first; c <= last; ++c)
     widths[c - first] =
         f->metrics->horizontalAdvance(QChar(static_cast<char16_t>(TextCharToUnicode(static_cast<unsigned char>(c)))));
@@ -262,7 +285,7 @@ std::vector<std::string> Lines(const std::string& s, UINT format, GdiFont* f, in
 int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   GdiDc* d = GdiGetDc(hdc);
   if (!d || !rect) return 0;
-  GdiFont* f = FontResolve(d->st.font);
+  GdiFont* f = DcFont(d);
   int n = Length(text, count);
   std::string s(text ? text : "", static_cast<size_t>(n));
   int lineH = f->tm.tmHeight + ((format & DT_EXTERNALLEADING) ? f->tm.tmExternalLeading : 0);
