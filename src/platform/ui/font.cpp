@@ -8,8 +8,8 @@
 #include "platform/os/text.h"
 #include "platform/ui/gdi_object.h"
 #include "platform/ui/message_queue.h"
-#include "platform/ui/ui_internal.h"
 #include "platform/ui/printer_dc.h"
+#include "platform/ui/ui_internal.h"
 
 namespace {
 
