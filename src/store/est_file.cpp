@@ -94,8 +94,8 @@ Code OpenExisting(EstFileHandle* h) {
   if (h->header.version > kEstVersion || h->header.headerSize > kEstHeaderSize) return kEstWrongVersion;
   int16_t cap = h->header.dirCapacity;
   if (cap < 0 || cap > kEstDirCapacity || h->header.headerSize < kEstDirOffset + 20 * cap) return kEstCorrupt;
-  int32_t info = h->header.infoOffset;
-  if (info < kEstHeaderSize || info > size - kEstInfoSize) return kEstCorrupt;
+  // An information block out of bounds fails its own reads and writes only
+  // (InfoLoad): the tables stay reachable.
   h->header.infoPointer = 0;
   h->dirCapacity = cap;
   // Entries beyond the capacity are not part of the directory.
@@ -142,6 +142,8 @@ Code OpenCreate(EstFileHandle* h) {
 
 Code InfoLoad(EstFileHandle* h) {
   if (h->info) return kDone;
+  int32_t at = h->header.infoOffset;
+  if (at < kEstHeaderSize || at > h->fileEnd - kEstInfoSize) return kEstCorrupt;
   auto* block = static_cast<uint8_t*>(MemAlloc(kEstInfoSize));
   if (!block) return kOutOfMemory;
   if (Code c = EstReadAt(h, h->header.infoOffset, block, kEstInfoSize); c != kDone) {
@@ -342,7 +344,7 @@ int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }
 const uint8_t* EstimateInfoRead(EstFileHandle* h) { return InfoLoad(h) == kDone ? h->info : nullptr; }
 
 Code EstimateInfoWrite(EstFileHandle* h, const void* block) {
-  if (Code c = InfoLoad(h); c != kDone) return c == kOutOfMemory ? c : kEstReadFailed;
+  if (Code c = InfoLoad(h); c != kDone) return c;
   std::memcpy(h->info, block, kEstInfoSize);
   ClearRecordFlags(h->info, kEstInfoSize);
   h->state |= kEstStateChanged;

@@ -388,7 +388,11 @@ Code SlotGet(EstFileHandle* h, int16_t table, int16_t type, bool create, TableSl
       s->capacity = count + 20;
       s->count = count;
       if (table == kTableInfo) s->flags = kTableFlagInfo | kTableFlagZeroEntries;
-      if (EstIsSortTable(table)) s->flags = kTableFlagSort;
+      if (EstIsSortTable(table)) {
+        // Every sort table has its info record, with or without a definition.
+        s->flags = kTableFlagSort;
+        s->sortChanged = true;
+      }
       if (table == kTableFree) s->flags = kTableFlagsFreeList;
       SlotMarkChanged(s, 0);
     }
