@@ -196,6 +196,8 @@ Code EstWriteAt(EstFileHandle* h, int64_t offset, const void* buf, size_t size, 
   bool overlaps = h->windowLen && offset < wEnd && end > h->windowAt;
   if (FileWriteAt(h->file, offset, buf, size) != kFileOk) {
     if (overlaps) h->windowLen = 0;  // what the file holds there is unknown now
+    h->unsynced = true;              // a part may have been written
+    if (offset < kEstHeaderSize) h->headerOnDisk = false;
     return failure;
   }
   if (overlaps) {
@@ -232,7 +234,9 @@ Code EstSync(EstFileHandle* h, bool barrier) {
 
 Code EstHeaderWrite(EstFileHandle* h, Code failure) {
   h->header.infoPointer = 0;  // a memory-only slot: always zero on disk
-  return EstWriteAt(h, 0, &h->header, sizeof h->header, failure);
+  Code c = EstWriteAt(h, 0, &h->header, sizeof h->header, failure);
+  h->headerOnDisk = c == kDone;
+  return c;
 }
 
 // ---- Files --------------------------------------------------------------------------
@@ -288,6 +292,9 @@ Code EstFileCommit(EstFileHandle* h) {
     if (Code c = EstWriteAt(h, h->header.infoOffset, h->info, kEstInfoSize, kEstWriteFailed); c != kDone) return c;
   }
   if (Code c = SlotsFlushAll(h); c != kDone) return c;
+  // Nothing written since a flush wrote this header and committed: the file
+  // is complete as it is (closing after a flush costs no further commit).
+  if (h->headerOnDisk && !h->unsynced) return kDone;
   if (Code c = EstHeaderWrite(h, kEstCommitFailed); c != kDone) return c;
   return EstSync(h, false);
 }

@@ -55,9 +55,10 @@ struct EstFileHandle {
   FileHeader header;  // the directory in memory is always what the disk holds after the last flush
   int dirUsed;        // entries in use, ahead of the free ones
   int dirCapacity;
-  int64_t fileEnd;  // where the next block goes (before alignment)
-  bool unsynced;    // something was written since the last commit
-  uint8_t* info;    // loaded information block, or null
+  int64_t fileEnd;    // where the next block goes (before alignment)
+  bool unsynced;      // something was written (or a write failed) since the last commit
+  bool headerOnDisk;  // the file's header holds `header` (the last header write succeeded)
+  uint8_t* info;      // loaded information block, or null
   // Read-ahead: a window of the file that small reads are served from, kept
   // equal to the file by every write.
   uint8_t* window;
