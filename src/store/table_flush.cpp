@@ -50,6 +50,7 @@ int32_t UsedInChunk(int32_t count, int k) {
 void DirCompact(FileHeader* hd, int capacity) {
   std::stable_partition(hd->dir, hd->dir + capacity, [](const DirEntry& e) { return e.tableId != 0; });
 }
+
 void ChunkHeaderFill(ChunkHeader* ch, int16_t table, int16_t type, uint16_t flags, int32_t used, int32_t first) {
   std::memset(ch, 0, sizeof *ch);
   ch->size = kChunkSize;

@@ -129,7 +129,9 @@ TEST(EstimateInitialize, MakesTheTablesWithThreeCommitsAndAnyCutLeavesNoneOrAll)
       for (auto [table, type] : {std::pair{4, 30}, {2, 16}, {2, 48}, {2, 43}})
         tables += TableExists(h, static_cast<int16_t>(table), static_cast<int16_t>(type));
       EXPECT_TRUE(tables == 0 || tables == 4) << tables << " tables";
-      if (tables == 4) EXPECT_EQ(TableCount(h, kTableLists, 43), 1);
+      if (tables == 4) {
+        EXPECT_EQ(TableCount(h, kTableLists, 43), 1);
+      }
       ASSERT_EQ(EstFileClose(h, false), kDone);
     }
   }

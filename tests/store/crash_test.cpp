@@ -226,7 +226,9 @@ class CrashTest : public StoreTest {
     }
     std::set<int32_t> on(disk.begin(), disk.end()), b(before.begin(), before.end()), a(after.begin(), after.end());
     for (int32_t x : b)
-      if (a.count(x)) EXPECT_TRUE(on.count(x)) << what << ": " << x << " is missing";
+      if (a.count(x)) {
+        EXPECT_TRUE(on.count(x)) << what << ": " << x << " is missing";
+      }
     for (int32_t x : on) EXPECT_TRUE(b.count(x) || a.count(x)) << what << ": " << x << " is foreign";
   }
 
@@ -317,7 +319,9 @@ class CrashTest : public StoreTest {
     Bytes more = Item(999999);
     int32_t first = 0;
     EXPECT_EQ(RecordsAppend(h_, 0, kTypeItem, 1, more.data(), more.size(), &first), kDone);
-    if (TableCount(h_, kTableLists, kTypeItem) > 1) EXPECT_EQ(RecordDelete(h_, kTableLists, kTypeItem, 0), kDone);
+    if (TableCount(h_, kTableLists, kTypeItem) > 1) {
+      EXPECT_EQ(RecordDelete(h_, kTableLists, kTypeItem, 0), kDone);
+    }
     Close(true);
     ASSERT_EQ(Check(&why), kDone) << why;
   }
