@@ -34,7 +34,9 @@ class EstimateFile : public testing::Test {
     ASSERT_EQ(EstimateInitialize(h_), kDone);
   }
   void TearDown() override {
-    if (h_) EXPECT_EQ(EstFileClose(h_, true), kDone);
+    if (h_) {
+      EXPECT_EQ(EstFileClose(h_, true), kDone);
+    }
   }
   void Reopen() {
     ASSERT_EQ(EstFileClose(h_, true), kDone);
