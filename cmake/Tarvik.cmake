@@ -83,6 +83,7 @@ function(tarvik_add_bench name)
   cmake_parse_arguments(B "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${B_SOURCES})
   target_link_libraries(${name} PRIVATE tarvik_core benchmark::benchmark benchmark::benchmark_main ${B_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
 
 # tarvik_add_fuzz(name [LIBS lib...]): <name>.cpp of a folder under fuzz/ as a

@@ -4,7 +4,7 @@
 // every part through the store (list maps, items appended in batches, one
 // flush at the end), commits it, puts the old file back from its backup and
 // saves the new one. `cp` copies the bytes and does not sync them; the
-// counter cp_sync_ms adds one fsync of the copy, the floor of a durable copy.
+// sync_ counters add one fsync of the copy, the floor of a durable copy.
 // Files go to $TMPDIR (default /tmp).
 // Run: build/bench/bench/estimate/estimate_file_bench
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@
 #include "store/est_file.h"
 #include "store/est_format.h"
 #include "store/record.h"
+#include "support/paired_ratio.h"
 
 extern char** environ;
 
@@ -112,8 +113,10 @@ void Cp(const std::string& from, const std::string& to) {
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
 }
 
-// Each iteration times one Save As and one `cp` of the same file; the
-// reported time is the Save As, with both and their ratio as counters.
+// Each iteration times one Save As and one `cp` of the same file (then its
+// fsync), alternately in one loop; the reported time is the Save As. The
+// paired ratios (support/paired_ratio.h) are Save As / cp (ratio, cp_ms)
+// and Save As / (cp + fsync) (sync_ratio, sync_peer_ms).
 void BM_SaveAsAgainstCp(benchmark::State& state) {
   CoreInit();
   std::string src = TempPath("tarvik-bench-saveas-src-");
@@ -122,7 +125,7 @@ void BM_SaveAsAgainstCp(benchmark::State& state) {
   SourceBuild(src);
   g_saveName = dst;
   g_hookFileDialog.Set(DialogGivesName);
-  double saveAs = 0, copy = 0, copySync = 0;
+  PairedRatio plain, synced;
   for (auto _ : state) {
     unlink(dst.c_str());
     unlink(cp.c_str());
@@ -137,18 +140,13 @@ void BM_SaveAsAgainstCp(benchmark::State& state) {
     if (fd < 0 || fsync(fd) != 0) std::abort();
     close(fd);
     auto t3 = std::chrono::steady_clock::now();
-    copySync += Seconds(t1, t3);
     if (EstimateClose(&doc) != kDone) std::abort();
     state.SetIterationTime(Seconds(t0, t1));
-    saveAs += Seconds(t0, t1);
-    copy += Seconds(t1, t2);
+    plain.Add(1000 * Seconds(t0, t1), 1000 * Seconds(t1, t2));
+    synced.Add(1000 * Seconds(t0, t1), 1000 * Seconds(t1, t3));
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["saveas_ms"] = 1000 * saveAs / n;
-  state.counters["cp_ms"] = 1000 * copy / n;
-  state.counters["cp_sync_ms"] = 1000 * copySync / n;
-  state.counters["ratio"] = copy > 0 ? saveAs / copy : 0;
-  state.counters["ratio_sync"] = copySync > 0 ? saveAs / copySync : 0;
+  plain.Report(state);
+  synced.Report(state, "sync_");
   state.SetItemsProcessed(state.iterations() * kItems);
   g_hookFileDialog.Reset();
   unlink(src.c_str());

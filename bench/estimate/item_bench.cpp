@@ -1,5 +1,6 @@
 // Costing an item, reading items from CSV and adding them to a new estimate
-// file, each against SQLite on the same work. Peer: SQLite (an UPDATE that
+// file, each paired with SQLite on the same work in one loop (ratio =
+// product / peer per pair, median, min and max: support/paired_ratio.h). Peer: SQLite (an UPDATE that
 // re-derives the same columns of one row; an import of the same CSV into a
 // table in one transaction, as the shell's .import does, in memory and into a
 // new database file). Files go to $TMPDIR (default /tmp).
@@ -21,6 +22,7 @@
 #include "platform/os/core_init.h"
 #include "platform/os/mem.h"
 #include "store/est_file.h"
+#include "support/paired_ratio.h"
 
 namespace {
 
@@ -44,19 +46,6 @@ EstItem CostedItem() {
   return item;
 }
 
-// Setting the quantity re-derives every category: the widest rule.
-void BM_ItemSetFieldQuantity(benchmark::State& state) {
-  EstItem item = CostedItem();
-  double q = 1.0;
-  for (auto _ : state) {
-    ItemSetField(&item, kOffQuantity, q);
-    q += 1.0;
-    benchmark::DoNotOptimize(&item);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ItemSetFieldQuantity);
-
 void Exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -65,8 +54,12 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-// The same re-derivation as one UPDATE of one row of an in-memory table.
-void BM_PeerSqliteUpdateQuantity(benchmark::State& state) {
+// Setting the quantity re-derives every category, the widest rule; the
+// peer does the same re-derivation as UPDATEs of one row of an in-memory
+// table. Each pair runs 2,000 of each.
+void BM_ItemSetFieldQuantityAgainstSqliteUpdate(benchmark::State& state) {
+  constexpr int kBatch = 2000;
+  EstItem item = CostedItem();
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   Exec(db,
@@ -88,21 +81,36 @@ void BM_PeerSqliteUpdateQuantity(benchmark::State& state) {
                      " lup = ltotal / qty, mup = mtotal / qty, eup = etotal / qty, oup = ototal / qty,"
                      " tup = (ltotal + mtotal + stotal + etotal + ototal) / qty WHERE id = 1",
                      -1, &totals, nullptr);
-  double q = 1.0;
+  PairedRatio pairs;
+  double q = 1.0, pq = 1.0;
   for (auto _ : state) {
-    sqlite3_bind_double(derive, 1, q);
-    sqlite3_step(derive);
-    sqlite3_reset(derive);
-    sqlite3_step(totals);
-    sqlite3_reset(totals);
-    q += 1.0;
+    double s = pairs.Pair(
+        [&] {
+          for (int i = 0; i < kBatch; ++i) {
+            ItemSetField(&item, kOffQuantity, q);
+            q += 1.0;
+            benchmark::DoNotOptimize(&item);
+          }
+        },
+        [&] {
+          for (int i = 0; i < kBatch; ++i) {
+            sqlite3_bind_double(derive, 1, pq);
+            sqlite3_step(derive);
+            sqlite3_reset(derive);
+            sqlite3_step(totals);
+            sqlite3_reset(totals);
+            pq += 1.0;
+          }
+        });
+    state.SetIterationTime(s);
   }
   sqlite3_finalize(derive);
   sqlite3_finalize(totals);
   sqlite3_close(db);
-  state.SetItemsProcessed(state.iterations());
+  pairs.Report(state);
+  state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_PeerSqliteUpdateQuantity);
+BENCHMARK(BM_ItemSetFieldQuantityAgainstSqliteUpdate)->UseManualTime()->Iterations(51)->Unit(benchmark::kMicrosecond);
 
 // 15,872 rows with the usual columns, quantity last.
 const std::string& ItemsCsv() {
@@ -122,22 +130,6 @@ const std::string& ItemsCsv() {
   }();
   return csv;
 }
-
-void BM_ItemCsvRead(benchmark::State& state) {
-  const std::string& csv = ItemsCsv();
-  for (auto _ : state) {
-    EstItem* items = nullptr;
-    long count = 0;
-    ItemCsvError error;
-    if (ItemCsvRead(csv.data(), csv.size(), 0, kItems, &items, &count, &error) != kDone || count != kItems) {
-      std::fprintf(stderr, "csv: line %ld: %s\n", error.line, error.reason);
-      std::abort();
-    }
-    MemFree(items);
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-BENCHMARK(BM_ItemCsvRead)->Unit(benchmark::kMillisecond);
 
 // Splits one line of the generated CSV (no quotes) into cells.
 void SplitLine(const char*& p, const char* end, std::vector<std::pair<const char*, int>>* cells) {
@@ -184,12 +176,30 @@ void SqliteImport(const char* path, const std::string& csv) {
   sqlite3_close(db);
 }
 
-void BM_PeerSqliteImportMemory(benchmark::State& state) {
+// Reading the CSV into checked items, against importing it into an
+// in-memory table.
+void BM_ItemCsvReadAgainstSqliteMemoryImport(benchmark::State& state) {
   const std::string& csv = ItemsCsv();
-  for (auto _ : state) SqliteImport(":memory:", csv);
+  PairedRatio pairs;
+  for (auto _ : state) {
+    double s = pairs.Pair(
+        [&] {
+          EstItem* items = nullptr;
+          long count = 0;
+          ItemCsvError error;
+          if (ItemCsvRead(csv.data(), csv.size(), 0, kItems, &items, &count, &error) != kDone || count != kItems) {
+            std::fprintf(stderr, "csv: line %ld: %s\n", error.line, error.reason);
+            std::abort();
+          }
+          MemFree(items);
+        },
+        [&] { SqliteImport(":memory:", csv); });
+    state.SetIterationTime(s);
+  }
+  pairs.Report(state);
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_PeerSqliteImportMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemCsvReadAgainstSqliteMemoryImport)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 std::string TempPath(const char* name) {
   const char* tmp = std::getenv("TMPDIR");
@@ -197,40 +207,40 @@ std::string TempPath(const char* name) {
 }
 
 // What `tarvik-est create` and `tarvik-est add` do: a new initialised
-// estimate, every row checked, then all appended in one call and committed.
-void BM_EstimateAddCsv(benchmark::State& state) {
+// estimate, every row checked, then all appended in one call and committed;
+// against the same CSV imported into a new database file in one
+// transaction.
+void BM_EstimateAddCsvAgainstSqliteFileImport(benchmark::State& state) {
   CoreInit();
   const std::string& csv = ItemsCsv();
   std::string path = TempPath("tarvik-bench-add-") + ".est";
+  std::string db = TempPath("tarvik-bench-import-") + ".db";
+  PairedRatio pairs;
   for (auto _ : state) {
     unlink(path.c_str());
-    EstFileHandle* h = nullptr;
-    long added = 0;
-    ItemCsvError error;
-    if (EstFileOpen(path.c_str(), 0, OF_CREATE | OF_READWRITE, &h) != kDone || EstimateInitialize(h) != kDone ||
-        EstimateAddCsv(h, csv.data(), csv.size(), 0, &added, &error) != kDone || added != kItems ||
-        EstFileClose(h, true) != kDone) {
-      std::fprintf(stderr, "add failed: %s\n", error.reason);
-      std::abort();
-    }
+    unlink(db.c_str());
+    double s = pairs.Pair(
+        [&] {
+          EstFileHandle* h = nullptr;
+          long added = 0;
+          ItemCsvError error;
+          if (EstFileOpen(path.c_str(), 0, OF_CREATE | OF_READWRITE, &h) != kDone || EstimateInitialize(h) != kDone ||
+              EstimateAddCsv(h, csv.data(), csv.size(), 0, &added, &error) != kDone || added != kItems ||
+              EstFileClose(h, true) != kDone) {
+            std::fprintf(stderr, "add failed: %s\n", error.reason);
+            std::abort();
+          }
+        },
+        [&] { SqliteImport(db.c_str(), csv); });
+    state.SetIterationTime(s);
   }
   unlink(path.c_str());
+  unlink(db.c_str());
+  unlink((db + "-journal").c_str());
+  pairs.Report(state);
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_EstimateAddCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PeerSqliteImportFile(benchmark::State& state) {
-  const std::string& csv = ItemsCsv();
-  std::string path = TempPath("tarvik-bench-import-") + ".db";
-  for (auto _ : state) {
-    unlink(path.c_str());
-    SqliteImport(path.c_str(), csv);
-  }
-  unlink(path.c_str());
-  unlink((path + "-journal").c_str());
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-BENCHMARK(BM_PeerSqliteImportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EstimateAddCsvAgainstSqliteFileImport)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // The same two as programs: `tarvik-est create` then `tarvik-est add` on a CSV
 // file, against the SQLite shell's `.import` into a new database file (which
@@ -257,42 +267,45 @@ std::string CsvFile() {
   return path;
 }
 
-void BM_TarvikEstAddProgram(benchmark::State& state) {
+// `tarvik-est create` then `tarvik-est add`, against the shell's `.import`
+// into a new database file. Skipped when a program is missing.
+void BM_TarvikEstAddProgramAgainstShellImport(benchmark::State& state) {
   std::string program = ProgramBeside("../../bin/tarvik-est");
   if (access(program.c_str(), X_OK) != 0) {
     state.SkipWithError("tarvik-est not built");
     return;
   }
-  std::string path = TempPath("tarvik-bench-program-") + ".est";
-  std::string create = program + " create " + path;
-  std::string add = program + " add " + path + " " + CsvFile() + " >/dev/null";
-  for (auto _ : state) {
-    unlink(path.c_str());
-    if (std::system(create.c_str()) != 0 || std::system(add.c_str()) != 0) std::abort();
-  }
-  unlink(path.c_str());
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-BENCHMARK(BM_TarvikEstAddProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PeerSqliteShellImport(benchmark::State& state) {
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
     state.SkipWithError("sqlite3 shell not installed");
     return;
   }
-  std::string path = TempPath("tarvik-bench-shell-") + ".db";
-  std::string import = "sqlite3 " + path +
+  std::string path = TempPath("tarvik-bench-program-") + ".est";
+  std::string create = program + " create " + path;
+  std::string add = program + " add " + path + " " + CsvFile() + " >/dev/null";
+  std::string db = TempPath("tarvik-bench-shell-") + ".db";
+  std::string import = "sqlite3 " + db +
                        " 'CREATE TABLE item(descrip TEXT, code TEXT, minsec INTEGER, lmix TEXT, lrate REAL,"
                        " lprod REAL, erate REAL, eprod REAL, conv REAL, waste REAL, mprice REAL, sup REAL, oup REAL,"
                        " qty REAL)' '.import --csv --skip 1 " +
                        CsvFile() + " item'";
+  PairedRatio pairs;
   for (auto _ : state) {
     unlink(path.c_str());
-    if (std::system(import.c_str()) != 0) std::abort();
+    unlink(db.c_str());
+    double s = pairs.Pair(
+        [&] {
+          if (std::system(create.c_str()) != 0 || std::system(add.c_str()) != 0) std::abort();
+        },
+        [&] {
+          if (std::system(import.c_str()) != 0) std::abort();
+        });
+    state.SetIterationTime(s);
   }
   unlink(path.c_str());
+  unlink(db.c_str());
+  pairs.Report(state);
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_PeerSqliteShellImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TarvikEstAddProgramAgainstShellImport)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The estimate store against SQLite doing the same work in the same run:
 // 15,872 records of 400 bytes (one table at its full 32-chunk size of the
 // original format), SQLite with a rollback journal, synchronous=FULL and a
-// table of 400-byte BLOBs. Each benchmark times both and reports
-//   tarvik_ms, peer_ms and ratio = peer / tarvik (above 1: the store is faster).
+// table of 400-byte BLOBs. Each benchmark runs the store and SQLite
+// alternately in one loop and reports the paired ratios (support/
+// paired_ratio.h): tarvik_ms, peer_ms, and ratio = tarvik / peer per pair as
+// median, min and max (below 1: the store is faster). Single committed
+// appends are also paired with SQLite in WAL mode with synchronous=FULL (one
+// sync per commit, as durable); the rollback-journal row stays beside it.
 // The bulk append also reports plain_ms: the same bytes with one write and
 // one fsync. Files live in $TMPDIR (else /tmp): put it on a real disk.
 // Peer: SQLite (libsqlite3). Run: build/bench/bench/store/store_bench
@@ -11,7 +15,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,15 +28,12 @@
 #include "store/item_cache.h"
 #include "store/record.h"
 #include "store/table.h"
+#include "support/paired_ratio.h"
 
 namespace {
 
 constexpr int kRecords = 15872;
 constexpr int kRewrites = 1000;
-
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -107,16 +107,19 @@ void EstFill(const std::vector<uint8_t>& recs) {
 
 // ---- SQLite ---------------------------------------------------------------------------------
 
-sqlite3* DbOpen(bool fresh) {
+// The peer's journal: a rollback journal (the first rows) or a write-ahead
+// log; both with synchronous=FULL.
+enum class Journal { kRollback, kWal };
+
+sqlite3* DbOpen(bool fresh, Journal journal = Journal::kRollback) {
   if (fresh) {
-    std::remove(DbPath().c_str());
-    std::remove((DbPath() + "-journal").c_str());
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((DbPath() + suffix).c_str());
   }
   sqlite3* db = nullptr;
   Check(sqlite3_open(DbPath().c_str(), &db) == SQLITE_OK, "sqlite open");
-  Check(
-      sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) == SQLITE_OK,
-      "pragmas");
+  const char* pragmas = journal == Journal::kWal ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                                 : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+  Check(sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr) == SQLITE_OK, "pragmas");
   if (fresh)
     Check(sqlite3_exec(db, "CREATE TABLE items(id INTEGER PRIMARY KEY, data BLOB NOT NULL)", nullptr, nullptr,
                        nullptr) == SQLITE_OK,
@@ -143,44 +146,37 @@ void DbFill(const std::vector<uint8_t>& recs) {
   sqlite3_close(db);
 }
 
-void Report(benchmark::State& state, double tarvik, double peer, int iterations) {
-  state.counters["tarvik_ms"] = tarvik / iterations;
-  state.counters["peer_ms"] = peer / iterations;
-  state.counters["ratio"] = peer / tarvik;
-}
-
 // ---- The work --------------------------------------------------------------------------------
 
-// Each record appended by its own call and committed before the next.
-void BM_AppendOneAtATime(benchmark::State& state) {
+// Each record appended by its own call and committed before the next,
+// against one INSERT per transaction. fsync_per_append counts the store's
+// commits of one append.
+void AppendOneAtATime(benchmark::State& state, Journal journal) {
   std::vector<uint8_t> recs = Records(kRecords);
-  double tarvik = 0, peer = 0;
-  int iterations = 0;
+  PairedRatio pairs;
   for (auto _ : state) {
     EstFileHandle* h = EstCreate();
-    auto t0 = Clock::now();
-    for (int i = 0; i < kRecords; ++i) {
-      int32_t first = 0;
-      Check(RecordsAppend(h, kTableLists, kTypeItem, 1, recs.data() + static_cast<size_t>(i) * kItemSize, kItemSize,
-                          &first) == kDone,
-            "append");
-    }
-    double ms = MsSince(t0);
-    tarvik += ms;
-    Check(EstFileClose(h, true) == kDone, "close");
-    sqlite3* db = DbOpen(true);
+    sqlite3* db = DbOpen(true, journal);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO items(data) VALUES(?)", -1, &st, nullptr);
-    t0 = Clock::now();
-    for (int i = 0; i < kRecords; ++i) DbInsert(db, st, recs.data() + static_cast<size_t>(i) * kItemSize);
-    peer += MsSince(t0);
+    double s = pairs.Pair(
+        [&] {
+          for (int i = 0; i < kRecords; ++i) {
+            int32_t first = 0;
+            Check(RecordsAppend(h, kTableLists, kTypeItem, 1, recs.data() + static_cast<size_t>(i) * kItemSize,
+                                kItemSize, &first) == kDone,
+                  "append");
+          }
+        },
+        [&] {
+          for (int i = 0; i < kRecords; ++i) DbInsert(db, st, recs.data() + static_cast<size_t>(i) * kItemSize);
+        });
+    Check(EstFileClose(h, true) == kDone, "close");
     sqlite3_finalize(st);
     sqlite3_close(db);
-    state.SetIterationTime(ms / 1000);
-    ++iterations;
+    state.SetIterationTime(s);
   }
-  Report(state, tarvik, peer, iterations);
-  // fsync calls of one append, counted by the file layer.
+  pairs.Report(state);
   EstFileHandle* h = EstCreate();
   Check(EstFileClose(h, true) == kDone, "close");
   FileFaultInstall(FileFaultPlan{});
@@ -191,86 +187,92 @@ void BM_AppendOneAtATime(benchmark::State& state) {
   (void)EstFileClose(h, false);
   FileFaultRemove();
 }
-BENCHMARK(BM_AppendOneAtATime)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Peer: a rollback journal (the first row of this benchmark).
+void BM_AppendOneAtATime(benchmark::State& state) { AppendOneAtATime(state, Journal::kRollback); }
+BENCHMARK(BM_AppendOneAtATime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Peer: a write-ahead log with synchronous=FULL, one sync per commit.
+void BM_AppendOneAtATimeAgainstWal(benchmark::State& state) { AppendOneAtATime(state, Journal::kWal); }
+BENCHMARK(BM_AppendOneAtATimeAgainstWal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // All records in one call (one transaction for SQLite); plain_ms writes the
 // same bytes with one write and one fsync.
 void BM_AppendBulk(benchmark::State& state) {
   std::vector<uint8_t> recs = Records(kRecords);
-  double tarvik = 0, peer = 0, plain = 0;
+  PairedRatio pairs;
+  double plain = 0;
   int iterations = 0;
   for (auto _ : state) {
     EstFileHandle* h = EstCreate();
-    auto t0 = Clock::now();
-    int32_t first = 0;
-    Check(RecordsAppend(h, kTableLists, kTypeItem, kRecords, recs.data(), kItemSize, &first) == kDone, "append");
-    double ms = MsSince(t0);
-    tarvik += ms;
-    Check(EstFileClose(h, true) == kDone, "close");
     sqlite3* db = DbOpen(true);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO items(data) VALUES(?)", -1, &st, nullptr);
-    t0 = Clock::now();
-    DbExec(db, "BEGIN");
-    for (int i = 0; i < kRecords; ++i) DbInsert(db, st, recs.data() + static_cast<size_t>(i) * kItemSize);
-    DbExec(db, "COMMIT");
-    peer += MsSince(t0);
+    double s = pairs.Pair(
+        [&] {
+          int32_t first = 0;
+          Check(RecordsAppend(h, kTableLists, kTypeItem, kRecords, recs.data(), kItemSize, &first) == kDone, "append");
+        },
+        [&] {
+          DbExec(db, "BEGIN");
+          for (int i = 0; i < kRecords; ++i) DbInsert(db, st, recs.data() + static_cast<size_t>(i) * kItemSize);
+          DbExec(db, "COMMIT");
+        });
+    Check(EstFileClose(h, true) == kDone, "close");
     sqlite3_finalize(st);
     sqlite3_close(db);
     std::string raw = Dir() + "/plain.bin";
     int fd = open(raw.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    t0 = Clock::now();
-    Check(write(fd, recs.data(), recs.size()) == static_cast<ssize_t>(recs.size()), "plain write");
-    Check(fsync(fd) == 0, "plain fsync");
-    plain += MsSince(t0);
+    plain += PairedRatio::Time([&] {
+      Check(write(fd, recs.data(), recs.size()) == static_cast<ssize_t>(recs.size()), "plain write");
+      Check(fsync(fd) == 0, "plain fsync");
+    });
     close(fd);
     std::remove(raw.c_str());
-    state.SetIterationTime(ms / 1000);
+    state.SetIterationTime(s);
     ++iterations;
   }
-  Report(state, tarvik, peer, iterations);
+  pairs.Report(state);
   state.counters["plain_ms"] = plain / iterations;
-  state.counters["vs_plain"] = tarvik / plain;
 }
-BENCHMARK(BM_AppendBulk)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendBulk)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Open the file and read every record in order.
 void BM_OpenAndReadAll(benchmark::State& state) {
   std::vector<uint8_t> recs = Records(kRecords);
   EstFill(recs);
   DbFill(recs);
-  double tarvik = 0, peer = 0;
-  int iterations = 0;
+  PairedRatio pairs;
   uint8_t buf[kItemSize];
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    EstFileHandle* h = EstOpen();
-    int32_t n = TableCount(h, kTableLists, kTypeItem);
-    for (int32_t i = 0; i < n; ++i) Check(RecordRead(h, kTableLists, kTypeItem, i, buf, sizeof buf) == kDone, "read");
-    (void)EstFileClose(h, false);
-    double ms = MsSince(t0);
-    tarvik += ms;
-    Check(n == kRecords, "count");
-    t0 = Clock::now();
-    sqlite3* db = DbOpen(false);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT data FROM items ORDER BY id", -1, &st, nullptr);
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::memcpy(buf, sqlite3_column_blob(st, 0), kItemSize);
-      ++rows;
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    peer += MsSince(t0);
-    Check(rows == kRecords, "rows");
+    double s = pairs.Pair(
+        [&] {
+          EstFileHandle* h = EstOpen();
+          int32_t n = TableCount(h, kTableLists, kTypeItem);
+          for (int32_t i = 0; i < n; ++i)
+            Check(RecordRead(h, kTableLists, kTypeItem, i, buf, sizeof buf) == kDone, "read");
+          (void)EstFileClose(h, false);
+          Check(n == kRecords, "count");
+        },
+        [&] {
+          sqlite3* db = DbOpen(false);
+          sqlite3_stmt* st = nullptr;
+          sqlite3_prepare_v2(db, "SELECT data FROM items ORDER BY id", -1, &st, nullptr);
+          int rows = 0;
+          while (sqlite3_step(st) == SQLITE_ROW) {
+            std::memcpy(buf, sqlite3_column_blob(st, 0), kItemSize);
+            ++rows;
+          }
+          sqlite3_finalize(st);
+          sqlite3_close(db);
+          Check(rows == kRecords, "rows");
+        });
     benchmark::DoNotOptimize(buf);
-    state.SetIterationTime(ms / 1000);
-    ++iterations;
+    state.SetIterationTime(s);
   }
-  Report(state, tarvik, peer, iterations);
+  pairs.Report(state);
 }
-BENCHMARK(BM_OpenAndReadAll)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadAll)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // The sheet scrolling over every row: the item cache against a row lookup by key.
 void BM_ItemCacheScroll(benchmark::State& state) {
@@ -281,45 +283,43 @@ void BM_ItemCacheScroll(benchmark::State& state) {
   sqlite3* db = DbOpen(false);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "SELECT data FROM items WHERE id = ?", -1, &st, nullptr);
-  double tarvik = 0, peer = 0;
-  int iterations = 0;
+  PairedRatio pairs;
   uint8_t buf[kItemSize];
   for (auto _ : state) {
     ItemCacheInvalidate(h);
-    auto t0 = Clock::now();
-    // Each screen of 40 rows is drawn twice (paint, then the cursor row).
-    for (int32_t top = 0; top < kRecords; top += 40)
-      for (int pass = 0; pass < 2; ++pass)
-        for (int32_t r = top; r < top + 40 && r < kRecords; ++r) {
-          const uint8_t* rec = ItemCacheGet(h, r);
-          Check(rec != nullptr, "cache get");
-          std::memcpy(buf, rec, kItemSize);
-        }
-    double ms = MsSince(t0);
-    tarvik += ms;
-    t0 = Clock::now();
-    // One read transaction for the whole scroll, as a grid over SQLite would hold.
-    DbExec(db, "BEGIN");
-    for (int32_t top = 0; top < kRecords; top += 40)
-      for (int pass = 0; pass < 2; ++pass)
-        for (int32_t r = top; r < top + 40 && r < kRecords; ++r) {
-          sqlite3_bind_int(st, 1, r + 1);
-          Check(sqlite3_step(st) == SQLITE_ROW, "row");
-          std::memcpy(buf, sqlite3_column_blob(st, 0), kItemSize);
-          sqlite3_reset(st);
-        }
-    DbExec(db, "COMMIT");
-    peer += MsSince(t0);
+    double s = pairs.Pair(
+        [&] {
+          // Each screen of 40 rows is drawn twice (paint, then the cursor row).
+          for (int32_t top = 0; top < kRecords; top += 40)
+            for (int pass = 0; pass < 2; ++pass)
+              for (int32_t r = top; r < top + 40 && r < kRecords; ++r) {
+                const uint8_t* rec = ItemCacheGet(h, r);
+                Check(rec != nullptr, "cache get");
+                std::memcpy(buf, rec, kItemSize);
+              }
+        },
+        [&] {
+          // One read transaction for the whole scroll, as a grid over SQLite would hold.
+          DbExec(db, "BEGIN");
+          for (int32_t top = 0; top < kRecords; top += 40)
+            for (int pass = 0; pass < 2; ++pass)
+              for (int32_t r = top; r < top + 40 && r < kRecords; ++r) {
+                sqlite3_bind_int(st, 1, r + 1);
+                Check(sqlite3_step(st) == SQLITE_ROW, "row");
+                std::memcpy(buf, sqlite3_column_blob(st, 0), kItemSize);
+                sqlite3_reset(st);
+              }
+          DbExec(db, "COMMIT");
+        });
     benchmark::DoNotOptimize(buf);
-    state.SetIterationTime(ms / 1000);
-    ++iterations;
+    state.SetIterationTime(s);
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
   (void)EstFileClose(h, false);
-  Report(state, tarvik, peer, iterations);
+  pairs.Report(state);
 }
-BENCHMARK(BM_ItemCacheScroll)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemCacheScroll)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // Rewrite 1,000 records spread over the table, then commit.
 void BM_Rewrite1000AndCommit(benchmark::State& state) {
@@ -330,37 +330,35 @@ void BM_Rewrite1000AndCommit(benchmark::State& state) {
   sqlite3* db = DbOpen(false);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "UPDATE items SET data = ? WHERE id = ?", -1, &st, nullptr);
-  double tarvik = 0, peer = 0;
-  int iterations = 0;
+  PairedRatio pairs;
   std::vector<uint8_t> rec(recs.begin(), recs.begin() + kItemSize);
   for (auto _ : state) {
     rec[100]++;
-    auto t0 = Clock::now();
-    for (int i = 0; i < kRewrites; ++i) {
-      int32_t row = (i * 7919) % kRecords;
-      Check(RecordWrite(h, kTableLists, kTypeItem, row, rec.data(), kItemSize) == kDone, "write");
-    }
-    Check(EstFileCommit(h) == kDone, "commit");
-    double ms = MsSince(t0);
-    tarvik += ms;
-    t0 = Clock::now();
-    DbExec(db, "BEGIN");
-    for (int i = 0; i < kRewrites; ++i) {
-      sqlite3_bind_blob(st, 1, rec.data(), kItemSize, SQLITE_STATIC);
-      sqlite3_bind_int(st, 2, (i * 7919) % kRecords + 1);
-      Check(sqlite3_step(st) == SQLITE_DONE, "update");
-      sqlite3_reset(st);
-    }
-    DbExec(db, "COMMIT");
-    peer += MsSince(t0);
-    state.SetIterationTime(ms / 1000);
-    ++iterations;
+    double s = pairs.Pair(
+        [&] {
+          for (int i = 0; i < kRewrites; ++i) {
+            int32_t row = (i * 7919) % kRecords;
+            Check(RecordWrite(h, kTableLists, kTypeItem, row, rec.data(), kItemSize) == kDone, "write");
+          }
+          Check(EstFileCommit(h) == kDone, "commit");
+        },
+        [&] {
+          DbExec(db, "BEGIN");
+          for (int i = 0; i < kRewrites; ++i) {
+            sqlite3_bind_blob(st, 1, rec.data(), kItemSize, SQLITE_STATIC);
+            sqlite3_bind_int(st, 2, (i * 7919) % kRecords + 1);
+            Check(sqlite3_step(st) == SQLITE_DONE, "update");
+            sqlite3_reset(st);
+          }
+          DbExec(db, "COMMIT");
+        });
+    state.SetIterationTime(s);
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
   (void)EstFileClose(h, false);
-  Report(state, tarvik, peer, iterations);
+  pairs.Report(state);
 }
-BENCHMARK(BM_Rewrite1000AndCommit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rewrite1000AndCommit)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 }  // namespace

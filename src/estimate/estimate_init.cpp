@@ -5,6 +5,7 @@
 
 #include "estimate/item.h"
 #include "estimate/list_entry.h"
+#include "store/est_file.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -36,10 +37,25 @@ Code EstimateListCreate(EstFileHandle* h, int16_t listType, const char* name) {
   return RecordsAppend(h, kTableLists, listType, 1, &entry, sizeof entry, &first);
 }
 
-Code EstimateInitialize(EstFileHandle* h) {
+namespace {
+
+Code TablesMake(EstFileHandle* h) {
   if (Code c = TableEnsure(h, kTableInfo, kTypeTableInfo); CodeIsFailure(c)) return c;
   if (Code c = TableEnsure(h, kTableLists, kTypeItem); CodeIsFailure(c)) return c;
   if (Code c = EstimateListCreate(h, kLocationListType, "Location"); CodeIsFailure(c)) return c;
   if (Code c = EstimateListCreate(h, kAssemblyListType, "Assembly"); CodeIsFailure(c)) return c;
   return kDone;
+}
+
+}  // namespace
+
+// One bulk session: the records go to the file as they are made and the four
+// tables are listed by one flush at the end (two commits in all), instead of
+// a flush and commit for each table and record. A crash before that flush
+// leaves a file without the tables, which is only ever a new file.
+Code EstimateInitialize(EstFileHandle* h) {
+  EstFileBulkBegin(h);
+  Code c = TablesMake(h);
+  Code end = EstFileBulkEnd(h);
+  return CodeIsFailure(c) ? c : end;
 }

@@ -28,17 +28,17 @@ struct Checker {
   size_t blockCapacity = 0;
 
   template <typename... T>
-  Code Fail(Code c, const char* fmt, const T&... args) {
+  [[nodiscard]] Code Fail(Code c, const char* fmt, const T&... args) {
     if (detail && detailSize) Format(detail, detailSize, fmt, args...);
     return c;
   }
 
-  Code Read(int64_t offset, void* buf, size_t n) {
+  [[nodiscard]] Code Read(int64_t offset, void* buf, size_t n) {
     if (offset < 0 || offset > size || static_cast<int64_t>(n) > size - offset) return kEstReadFailed;
     return FileReadAt(file, offset, buf, n) == kFileOk ? kDone : kEstReadFailed;
   }
 
-  Code AddBlock(int64_t offset, int64_t n, int kind) {
+  [[nodiscard]] Code AddBlock(int64_t offset, int64_t n, int kind) {
     if (blockCount == blockCapacity) {
       size_t cap = blockCapacity ? blockCapacity * 2 : 1024;
       auto* p = static_cast<Block*>(MemRealloc(blocks, cap * sizeof(Block)));
@@ -50,11 +50,11 @@ struct Checker {
     return kDone;
   }
 
-  Code CheckHeader();
-  Code CheckDirectory();
-  Code CheckTable(int16_t table, int16_t type, const int* pos, int m);
-  Code CheckRecord(int16_t table, int16_t type, int32_t offset, int32_t index);
-  Code CheckOverlaps();
+  [[nodiscard]] Code CheckHeader();
+  [[nodiscard]] Code CheckDirectory();
+  [[nodiscard]] Code CheckTable(int16_t table, int16_t type, const int* pos, int m);
+  [[nodiscard]] Code CheckRecord(int16_t table, int16_t type, int32_t offset, int32_t index);
+  [[nodiscard]] Code CheckOverlaps();
 };
 
 Code Checker::CheckHeader() {
@@ -198,7 +198,7 @@ Code Checker::CheckOverlaps() {
 
 }  // namespace
 
-Code EstFileCheck(const char* path, char* detail, size_t size) {
+[[nodiscard]] Code EstFileCheck(const char* path, char* detail, size_t size) {
   Checker ck;
   ck.detail = detail;
   ck.detailSize = size;

@@ -12,4 +12,4 @@
 // cannot be read, 65280 out of memory) and a description of it in `detail`
 // (when given; cut to `size`). A file older than version 0x00200000 is
 // checked by the rules that hold for it (no chunk headers, any record size).
-Code EstFileCheck(const char* path, char* detail, size_t size);
+[[nodiscard]] Code EstFileCheck(const char* path, char* detail, size_t size);

@@ -11,14 +11,12 @@
 #include "platform/os/tick.h"
 #include "store/est_handle.h"
 #include "store/item_cache.h"
+#include "store/record_internal.h"
+#include "store/table_slot.h"
 
 namespace {
 
 int g_openSlotsExtra = -1;  // -1: read "Preferences" at each open
-
-// Small reads are served from a window of this size (reading a table in
-// order costs one system call per window, not one per record).
-constexpr size_t kReadWindow = 64 * 1024;
 
 int ClampExtra(long n) { return n < 0 ? 0 : n > kOpenSlotsExtraMax ? kOpenSlotsExtraMax : static_cast<int>(n); }
 
@@ -35,7 +33,7 @@ int ExtraSlotsFromProfile() {
   return ClampExtra(std::strtol(p, nullptr, 10));
 }
 
-Code BackupStatusCode(FileStatus st) {
+[[nodiscard]] Code BackupStatusCode(FileStatus st) {
   switch (st) {
     case kFileOk:
       return kDone;
@@ -63,7 +61,7 @@ void HandleFree(EstFileHandle* h) {
 
 // Old files: keep the entries of the lists and the item table only, with
 // their counts read from their chunks, and compact.
-Code DirUpgradeOld(EstFileHandle* h) {
+[[nodiscard]] Code DirUpgradeOld(EstFileHandle* h) {
   int kept = 0;
   for (int i = 0; i < h->dirCapacity; ++i) {
     DirEntry e;
@@ -83,7 +81,7 @@ Code DirUpgradeOld(EstFileHandle* h) {
   return kDone;
 }
 
-Code OpenExisting(EstFileHandle* h) {
+[[nodiscard]] Code OpenExisting(EstFileHandle* h) {
   int64_t size = 0;
   if (FileSize(h->file, &size) != kFileOk) return kEstReadFailed;
   h->fileEnd = size;
@@ -94,8 +92,8 @@ Code OpenExisting(EstFileHandle* h) {
   if (h->header.version > kEstVersion || h->header.headerSize > kEstHeaderSize) return kEstWrongVersion;
   int16_t cap = h->header.dirCapacity;
   if (cap < 0 || cap > kEstDirCapacity || h->header.headerSize < kEstDirOffset + 20 * cap) return kEstCorrupt;
-  int32_t info = h->header.infoOffset;
-  if (info < kEstHeaderSize || info > size - kEstInfoSize) return kEstCorrupt;
+  // An information block out of bounds fails its own reads and writes only
+  // (InfoLoad): the tables stay reachable.
   h->header.infoPointer = 0;
   h->dirCapacity = cap;
   // Entries beyond the capacity are not part of the directory.
@@ -112,7 +110,7 @@ Code OpenExisting(EstFileHandle* h) {
   return kDone;
 }
 
-Code OpenCreate(EstFileHandle* h) {
+[[nodiscard]] Code OpenCreate(EstFileHandle* h) {
   FileHeader& hd = h->header;
   std::memcpy(hd.magic, kEstMagic, 4);
   hd.version = kEstVersion;
@@ -140,8 +138,10 @@ Code OpenCreate(EstFileHandle* h) {
   return kDone;
 }
 
-Code InfoLoad(EstFileHandle* h) {
+[[nodiscard]] Code InfoLoad(EstFileHandle* h) {
   if (h->info) return kDone;
+  int32_t at = h->header.infoOffset;
+  if (at < kEstHeaderSize || at > h->fileEnd - kEstInfoSize) return kEstCorrupt;
   auto* block = static_cast<uint8_t*>(MemAlloc(kEstInfoSize));
   if (!block) return kOutOfMemory;
   if (Code c = EstReadAt(h, h->header.infoOffset, block, kEstInfoSize); c != kDone) {
@@ -155,90 +155,12 @@ Code InfoLoad(EstFileHandle* h) {
 
 }  // namespace
 
-// ---- Raw access -------------------------------------------------------------------
-
-Code EstReadAt(EstFileHandle* h, int64_t offset, void* buf, size_t size) {
-  if (size == 0) return kEstInternal;
-  if (offset < 0 || offset > h->fileEnd || static_cast<int64_t>(size) > h->fileEnd - offset) return kEstReadFailed;
-  int64_t end = offset + static_cast<int64_t>(size);
-  if (h->windowLen && offset >= h->windowAt && end <= h->windowAt + static_cast<int64_t>(h->windowLen)) {
-    std::memcpy(buf, h->window + (offset - h->windowAt), size);
-    return kDone;
-  }
-  if (size <= kReadWindow / 4) {
-    if (!h->window) h->window = static_cast<uint8_t*>(MemAlloc(kReadWindow));
-    if (h->window) {
-      // Reading on from the window fills it whole; a jump elsewhere reads the
-      // pages it needs only.
-      int64_t wEnd = h->windowAt + static_cast<int64_t>(h->windowLen);
-      bool onward = h->windowLen && offset >= h->windowAt && offset < wEnd + static_cast<int64_t>(kReadWindow);
-      int64_t at = offset & ~int64_t{4095};
-      int64_t want = onward ? static_cast<int64_t>(kReadWindow) : ((end - at + 4095) & ~int64_t{4095});
-      size_t len = static_cast<size_t>(std::min<int64_t>(want, h->fileEnd - at));
-      h->windowLen = 0;
-      if (FileReadAt(h->file, at, h->window, len) != kFileOk) return kEstReadFailed;
-      h->windowAt = at;
-      h->windowLen = len;
-      std::memcpy(buf, h->window + (offset - at), size);
-      return kDone;
-    }
-  }
-  return FileReadAt(h->file, offset, buf, size) == kFileOk ? kDone : kEstReadFailed;
-}
-
-Code EstWriteAt(EstFileHandle* h, int64_t offset, const void* buf, size_t size, Code failure) {
-  if (size == 0) return kEstInternal;
-  if (h->readOnly || offset < 0) return failure;
-  int64_t end = offset + static_cast<int64_t>(size);
-  int64_t wEnd = h->windowAt + static_cast<int64_t>(h->windowLen);
-  bool overlaps = h->windowLen && offset < wEnd && end > h->windowAt;
-  if (FileWriteAt(h->file, offset, buf, size) != kFileOk) {
-    if (overlaps) h->windowLen = 0;  // what the file holds there is unknown now
-    return failure;
-  }
-  if (overlaps) {
-    int64_t from = std::max(offset, h->windowAt);
-    int64_t to = std::min(end, wEnd);
-    std::memcpy(h->window + (from - h->windowAt), static_cast<const uint8_t*>(buf) + (from - offset),
-                static_cast<size_t>(to - from));
-  }
-  if (end > h->fileEnd) h->fileEnd = end;
-  h->unsynced = true;
-  return kDone;
-}
-
-Code EstAppend(EstFileHandle* h, const void* buf, size_t size, int32_t align, int32_t* offset, Code failure) {
-  if (size == 0) return kEstInternal;
-  if (align == 0) {
-    int16_t word8 = 0;
-    if (size >= 10) std::memcpy(&word8, static_cast<const uint8_t*>(buf) + 8, 2);
-    align = EstBlockAlignment(word8);
-  }
-  int64_t at = (h->fileEnd + align - 1) / align * align;
-  if (at + static_cast<int64_t>(size) > INT32_MAX) return failure;
-  if (Code c = EstWriteAt(h, at, buf, size, failure); c != kDone) return c;
-  *offset = static_cast<int32_t>(at);
-  return kDone;
-}
-
-Code EstSync(EstFileHandle* h, bool barrier) {
-  if (h->readOnly || (barrier && !h->unsynced)) return kDone;
-  if (FileCommit(h->file) != kFileOk) return kEstCommitFailed;
-  h->unsynced = false;
-  return kDone;
-}
-
-Code EstHeaderWrite(EstFileHandle* h, Code failure) {
-  h->header.infoPointer = 0;  // a memory-only slot: always zero on disk
-  return EstWriteAt(h, 0, &h->header, sizeof h->header, failure);
-}
-
 // ---- Files --------------------------------------------------------------------------
 
 void StoreOpenSlotsSet(int extra) { g_openSlotsExtra = extra < 0 ? -1 : ClampExtra(extra); }
 int StoreOpenSlotsExtra() { return g_openSlotsExtra >= 0 ? g_openSlotsExtra : ExtraSlotsFromProfile(); }
 
-Code EstFileOpen(const char* name, int openFlags, unsigned openStyle, EstFileHandle** out) {
+[[nodiscard]] Code EstFileOpen(const char* name, int openFlags, unsigned openStyle, EstFileHandle** out) {
   *out = nullptr;
   if (!name || !*name || std::strlen(name) > 255) return kEstOpenFailed;
   bool create = (openStyle & OF_CREATE) != 0;
@@ -268,7 +190,7 @@ Code EstFileOpen(const char* name, int openFlags, unsigned openStyle, EstFileHan
   Code c = kDone;
   if (backup) c = BackupStatusCode(FileCopyFrom(h->file, backupName));
   if (c == kDone) c = create ? OpenCreate(h) : OpenExisting(h);
-  if (c == kDone) c = ItemCacheCreate(h);
+  if (c == kDone) c = CacheCreate(h);
   if (c != kDone) {
     FileClose(h->file);
     HandleFree(h);
@@ -279,18 +201,21 @@ Code EstFileOpen(const char* name, int openFlags, unsigned openStyle, EstFileHan
   return (h->state & kEstStateOld) ? kEstOldFile : kDone;
 }
 
-Code EstFileCommit(EstFileHandle* h) {
+[[nodiscard]] Code EstFileCommit(EstFileHandle* h) {
   if (h->readOnly) return kDone;
   if (Code c = ItemCacheFlush(h); c != kDone) return c;
   if (h->info) {
     if (Code c = EstWriteAt(h, h->header.infoOffset, h->info, kEstInfoSize, kEstWriteFailed); c != kDone) return c;
   }
   if (Code c = SlotsFlushAll(h); c != kDone) return c;
+  // Nothing written since a flush wrote this header and committed: the file
+  // is complete as it is (closing after a flush costs no further commit).
+  if (h->headerOnDisk && !h->unsynced) return kDone;
   if (Code c = EstHeaderWrite(h, kEstCommitFailed); c != kDone) return c;
   return EstSync(h, false);
 }
 
-Code EstFileClose(EstFileHandle* h, bool commit) {
+[[nodiscard]] Code EstFileClose(EstFileHandle* h, bool commit) {
   if (commit) {
     if (Code c = EstFileCommit(h); c != kDone) return c;
   }
@@ -309,7 +234,7 @@ Code EstFileClose(EstFileHandle* h, bool commit) {
   return c;
 }
 
-Code EstFileSave(EstFileHandle* h) {
+[[nodiscard]] Code EstFileSave(EstFileHandle* h) {
   if (Code c = EstFileCommit(h); c != kDone) return c;
   h->state &= static_cast<uint16_t>(~kEstStateChanged);
   if (!(h->openFlags & kEstOpenKeepBackup)) return kDone;
@@ -341,8 +266,8 @@ int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }
 
 const uint8_t* EstimateInfoRead(EstFileHandle* h) { return InfoLoad(h) == kDone ? h->info : nullptr; }
 
-Code EstimateInfoWrite(EstFileHandle* h, const void* block) {
-  if (Code c = InfoLoad(h); c != kDone) return c == kOutOfMemory ? c : kEstReadFailed;
+[[nodiscard]] Code EstimateInfoWrite(EstFileHandle* h, const void* block) {
+  if (Code c = InfoLoad(h); c != kDone) return c;
   std::memcpy(h->info, block, kEstInfoSize);
   ClearRecordFlags(h->info, kEstInfoSize);
   h->state |= kEstStateChanged;
@@ -351,7 +276,7 @@ Code EstimateInfoWrite(EstFileHandle* h, const void* block) {
 
 void EstFileBulkBegin(EstFileHandle* h) { ++h->bulk; }
 
-Code EstFileBulkEnd(EstFileHandle* h) {
+[[nodiscard]] Code EstFileBulkEnd(EstFileHandle* h) {
   if (h->bulk > 0) --h->bulk;
   return h->bulk == 0 ? SlotsFlushAll(h) : kDone;
 }

@@ -34,8 +34,10 @@ inline constexpr int kEstOpenKeepBackup =
 // the backup cannot be opened or created (also when another handle holds the
 // file: the lock is taken before the backup is copied), 54 on a read error,
 // 55 when a new file's header cannot be written, 49 wrong magic, 48 a newer
-// version or a header larger than 4088, 50 a header or information block out
-// of bounds, 65280 out of memory.
+// version or a header larger than 4088, 50 a header out of bounds, 65280 out
+// of memory. An information block out of bounds does not refuse the file:
+// only EstimateInfoRead and EstimateInfoWrite fail, so its tables can still
+// be reached.
 [[nodiscard]] Code EstFileOpen(const char* name, int openFlags, unsigned openStyle, EstFileHandle** out);
 
 // Commits first when `commit` is set and stops on failure (the handle stays
@@ -76,8 +78,8 @@ int64_t EstFileLength(const EstFileHandle* h);
 // closed; change it only through EstimateInfoWrite.
 const uint8_t* EstimateInfoRead(EstFileHandle* h);
 // Copies `block` (1046 bytes) into the loaded block, marks the file changed
-// and writes it in place. 54 when the block cannot be loaded, 55 on a write
-// failure.
+// and writes it in place. 50 when the header places the block out of the
+// file, 54 when it cannot be read, 55 on a write failure.
 [[nodiscard]] Code EstimateInfoWrite(EstFileHandle* h, const void* block);
 
 // Bulk copy: between Begin and End index changes are kept in memory and not

@@ -11,6 +11,8 @@
 #include "estimate/estimate_add_csv.h"
 #include "estimate/item.h"
 #include "estimate/list_entry.h"
+#include "platform/os/file_fault.h"
+#include "store/est_check.h"
 #include "store/est_file.h"
 #include "store/est_format.h"
 #include "store/record.h"
@@ -32,7 +34,9 @@ class EstimateFile : public testing::Test {
     ASSERT_EQ(EstimateInitialize(h_), kDone);
   }
   void TearDown() override {
-    if (h_) EXPECT_EQ(EstFileClose(h_, true), kDone);
+    if (h_) {
+      EXPECT_EQ(EstFileClose(h_, true), kDone);
+    }
   }
   void Reopen() {
     ASSERT_EQ(EstFileClose(h_, true), kDone);
@@ -85,6 +89,54 @@ TEST_F(EstimateFile, InitializeMakesTheStandardTables) {
   EXPECT_EQ(+none.recordClass, 16);
   EXPECT_STREQ(none.description, "(No Assembly)");
   EXPECT_FALSE(ItemIsEditable(none));
+}
+
+// A new file's tables come in one session: one commit when the file is
+// made and two for all four tables, none more at the closing commit. Cut or
+// powered off at any write, the file checks clean and holds either no table
+// or all four.
+TEST(EstimateInitialize, MakesTheTablesWithThreeCommitsAndAnyCutLeavesNoneOrAll) {
+  TempDir dir;
+  std::string path = dir.File("new.est");
+  FileFaultInstall(FileFaultPlan{});
+  EstFileHandle* h = nullptr;
+  ASSERT_EQ(EstFileOpen(path.c_str(), 0, OF_CREATE | OF_READWRITE, &h), kDone);
+  ASSERT_EQ(EstimateInitialize(h), kDone);
+  ASSERT_EQ(EstFileClose(h, true), kDone);
+  FileFaultCounts counts = FileFaultCountsGet();
+  FileFaultRemove();
+  EXPECT_EQ(counts.commits, 3);
+  ASSERT_GT(counts.writes, 2);
+  for (bool cut : {true, false}) {
+    for (long n = 0; n < counts.writes; ++n) {
+      SCOPED_TRACE(testing::Message() << (cut ? "cut" : "power loss") << " at write " << n);
+      std::remove(path.c_str());
+      FileFaultPlan plan;
+      plan.failWriteAt = n;
+      plan.sticky = true;
+      FileFaultInstall(plan);
+      h = nullptr;
+      if (EstFileOpen(path.c_str(), 0, OF_CREATE | OF_READWRITE, &h) == kDone) {
+        (void)EstimateInitialize(h);
+        if (!cut) FileFaultPowerLoss();
+        (void)EstFileClose(h, false);
+      }
+      FileFaultRemove();
+      char why[200] = "";
+      Code check = EstFileCheck(path.c_str(), why, sizeof why);
+      if (check == kEstInvalid || check == kEstReadFailed) continue;  // the header never reached the disk
+      ASSERT_EQ(check, kDone) << why;
+      ASSERT_EQ(EstFileOpen(path.c_str(), 0, OF_READ, &h), kDone);
+      int tables = 0;
+      for (auto [table, type] : {std::pair{4, 30}, {2, 16}, {2, 48}, {2, 43}})
+        tables += TableExists(h, static_cast<int16_t>(table), static_cast<int16_t>(type));
+      EXPECT_TRUE(tables == 0 || tables == 4) << tables << " tables";
+      if (tables == 4) {
+        EXPECT_EQ(TableCount(h, kTableLists, 43), 1);
+      }
+      ASSERT_EQ(EstFileClose(h, false), kDone);
+    }
+  }
 }
 
 TEST_F(EstimateFile, ListsGetDefaultNamesAndAFirstEntry) {

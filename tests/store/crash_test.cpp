@@ -17,6 +17,7 @@
 #include <set>
 
 #include "platform/os/file_fault.h"
+#include "platform/os/file_impl.h"
 #include "store/store_fixture.h"
 #include "store/store_hooks.h"
 
@@ -226,7 +227,9 @@ class CrashTest : public StoreTest {
     }
     std::set<int32_t> on(disk.begin(), disk.end()), b(before.begin(), before.end()), a(after.begin(), after.end());
     for (int32_t x : b)
-      if (a.count(x)) EXPECT_TRUE(on.count(x)) << what << ": " << x << " is missing";
+      if (a.count(x)) {
+        EXPECT_TRUE(on.count(x)) << what << ": " << x << " is missing";
+      }
     for (int32_t x : on) EXPECT_TRUE(b.count(x) || a.count(x)) << what << ": " << x << " is foreign";
   }
 
@@ -317,7 +320,9 @@ class CrashTest : public StoreTest {
     Bytes more = Item(999999);
     int32_t first = 0;
     EXPECT_EQ(RecordsAppend(h_, 0, kTypeItem, 1, more.data(), more.size(), &first), kDone);
-    if (TableCount(h_, kTableLists, kTypeItem) > 1) EXPECT_EQ(RecordDelete(h_, kTableLists, kTypeItem, 0), kDone);
+    if (TableCount(h_, kTableLists, kTypeItem) > 1) {
+      EXPECT_EQ(RecordDelete(h_, kTableLists, kTypeItem, 0), kDone);
+    }
     Close(true);
     ASSERT_EQ(Check(&why), kDone) << why;
   }
@@ -389,6 +394,73 @@ TEST_F(CrashTest, OneAppendCommitsTwice) {
   ASSERT_EQ(Open(), kDone);
   AppendTags(1, 2);
   EXPECT_EQ(FileFaultCountsGet().commits, 2);
+}
+
+// A file layer that models the other way a disk may lose power: writes in
+// place over committed bytes survive, but what was appended since the last
+// commit is gone (its blocks were never allocated on disk). Commit number
+// `failAt` fails without syncing, as the machine dies there.
+struct AppendLoss {
+  static inline long failAt = -1;
+  static inline long commits = 0;
+  static inline int64_t committedLength = 0;
+  static FileStatus Commit(OsFile* f) {
+    if (commits++ == failAt) return kFileIoError;
+    FileStatus st = FileOpsPosix()->commit(f);
+    if (st == kFileOk) (void)FileOpsPosix()->size(f, &committedLength);
+    return st;
+  }
+  static FileStatus Open(const char* path, unsigned style, OsFile** out);
+  static const FileOps* Ops() {
+    static FileOps ops = [] {
+      FileOps o = *FileOpsPosix();
+      o.open = Open;
+      o.commit = Commit;
+      return o;
+    }();
+    return &ops;
+  }
+};
+
+FileStatus AppendLoss::Open(const char* path, unsigned style, OsFile** out) {
+  FileStatus st = FileOpsPosix()->open(path, style, out);
+  if (st == kFileOk && *out) (*out)->ops = Ops();  // later calls of this handle come here
+  return st;
+}
+
+// Why one append takes two commits: a disk that keeps the header written in
+// place but loses the record appended behind it would leave the directory
+// listing a record that is not there. Failing each commit of an append in
+// turn and then losing the appended bytes leaves a sound file with every
+// committed record (with one commit before the header, the first case
+// leaves a header that lists beyond the end of the file).
+TEST_F(CrashTest, LostAppendsNeverLeaveTheHeaderListingThem) {
+  AppendTags(0, 3);
+  Close(true);
+  for (long fail = 0; fail < 2; ++fail) {
+    SCOPED_TRACE(testing::Message() << "commit " << fail << " fails");
+    AppendLoss::failAt = fail;
+    AppendLoss::commits = 0;
+    FileOpsSet(AppendLoss::Ops());
+    ASSERT_EQ(Open(), kDone);
+    AppendLoss::committedLength = static_cast<int64_t>(FileBytes().size());
+    Bytes one = Item(100 + static_cast<int32_t>(fail));
+    int32_t first = 0;
+    Code c = RecordsAppend(h_, kTableLists, kTypeItem, 1, one.data(), one.size(), &first);
+    (void)EstFileClose(h_, false);
+    h_ = nullptr;
+    FileOpsSet(nullptr);
+    Bytes b = FileBytes();
+    b.resize(static_cast<size_t>(AppendLoss::committedLength));
+    FileBytesSet(b);
+    std::string why;
+    ASSERT_EQ(Check(&why), kDone) << why << " (append gave " << c << ")";
+    ASSERT_EQ(Open(), kDone);
+    std::vector<int32_t> tags = Tags();
+    ASSERT_GE(tags.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(tags.begin(), tags.begin() + 3), (std::vector<int32_t>{0, 1, 2}));
+    Close(true);
+  }
 }
 
 // A real process killed at a random moment while it appends and deletes.

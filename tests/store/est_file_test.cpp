@@ -78,10 +78,32 @@ INSTANTIATE_TEST_SUITE_P(Header, EstFileBadHeaderTest,
                                            BadHeader{"NewerVersion", 6, 33, 2, kEstWrongVersion},
                                            BadHeader{"HeaderSize4089", 8, 4089, 4, kEstWrongVersion},
                                            BadHeader{"HeaderBelowDirectory", 8, 4087, 4, kEstCorrupt},
-                                           BadHeader{"CapacityNegative", 36, -1, 2, kEstCorrupt},
-                                           BadHeader{"InfoBelowHeader", 28, 4000, 4, kEstCorrupt},
-                                           BadHeader{"InfoBeyondFile", 28, 1 << 20, 4, kEstCorrupt}),
+                                           BadHeader{"CapacityNegative", 36, -1, 2, kEstCorrupt}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An information block offset out of bounds does not lock the items away:
+// the file opens, its tables read and change, and only the information block
+// fails (50 out of bounds; nothing is written in its place). The checker
+// still reports the file.
+TEST_F(EstFileTest, InformationOutOfBoundsFailsAloneAndTheItemsStayReachable) {
+  AppendTags(0, 3);
+  Close(true);
+  for (int32_t offset : {4000, 1 << 20, -16}) {
+    Poke<int32_t>(28, offset);
+    ASSERT_EQ(Open(), kDone) << offset;
+    EXPECT_EQ(Tags(), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(EstimateInfoRead(h_), nullptr);
+    Bytes block(kEstInfoSize, 0);
+    EXPECT_EQ(EstimateInfoWrite(h_, block.data()), kEstCorrupt);
+    AppendTags(3, 4);
+    ASSERT_EQ(Reopen(), kDone);
+    EXPECT_EQ(Tags(), (std::vector<int32_t>{0, 1, 2, 3}));
+    ASSERT_EQ(RecordDelete(h_, kTableLists, kTypeItem, 3), kDone);
+    Close(true);
+    EXPECT_EQ(DiskHeader().infoOffset, offset) << "the header keeps what it said";
+    EXPECT_EQ(Check(), kEstCorrupt);
+  }
+}
 
 TEST_F(EstFileTest, ShortOrMissingFilesAreRefused) {
   Close(true);

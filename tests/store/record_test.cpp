@@ -354,8 +354,11 @@ TEST_F(RecordTest, ScratchRecordsAreReusedAfterTheirTableIsDropped) {
   Close(true);
   EXPECT_CHECK_CLEAN();
   FileHeader hd = DiskHeader();
-  for (const DirEntry& e : hd.dir)
-    if (e.tableId == 5) EXPECT_EQ(e.flags & 0xF800, 0xF800);
+  for (const DirEntry& e : hd.dir) {
+    if (e.tableId == 5) {
+      EXPECT_EQ(e.flags & 0xF800, 0xF800);
+    }
+  }
 }
 
 }  // namespace

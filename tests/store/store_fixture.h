@@ -61,7 +61,9 @@ class StoreTest : public ::testing::Test {
   Code Create() { return EstFileOpen(path_.c_str(), 0, OF_CREATE | OF_READWRITE, &h_); }
   Code Open(int flags = 0, unsigned style = OF_READWRITE) { return EstFileOpen(path_.c_str(), flags, style, &h_); }
   void Close(bool commit = false) {
-    if (h_) EXPECT_LT(EstFileClose(h_, commit), kFirstMessage);
+    if (h_) {
+      EXPECT_LT(EstFileClose(h_, commit), kFirstMessage);
+    }
     h_ = nullptr;
   }
   // Closes with a commit and opens the file again.

@@ -192,6 +192,28 @@ TEST_F(TableTest, SortDefinitionIsStoredInTheInfoRecord) {
   EXPECT_CHECK_CLEAN();
 }
 
+// A sort table made without a definition gets its (empty) info record with
+// its first flush, as one made with a definition does, whether it is made
+// alone or inside a bulk copy.
+TEST_F(TableTest, SortTableWithoutDefinitionGetsItsInfoRecord) {
+  ASSERT_EQ(TableEnsure(h_, 98, 16), kDone);
+  EstFileBulkBegin(h_);
+  ASSERT_EQ(TableEnsure(h_, 99, 16), kDone);
+  ASSERT_EQ(EstFileBulkEnd(h_), kDone);
+  ASSERT_EQ(Reopen(), kDone);
+  for (int16_t table : {98, 99}) {
+    int32_t offset = 0;
+    ASSERT_EQ(TableOffsetGet(h_, 4, 30, table, &offset), kDone) << table;
+    EXPECT_NE(offset, 0) << "sort table " << table << " has no info record";
+    TableSort back{};
+    ASSERT_EQ(TableSortGet(h_, table, 16, &back), kDone);
+    EXPECT_EQ(back.options, 0);
+    EXPECT_EQ(back.keyCount, 0);
+  }
+  Close(true);
+  EXPECT_CHECK_CLEAN();
+}
+
 // More tables than slots: the least recently used one is evicted (flushed
 // first when a bulk copy left it dirty) and every table reads back whole.
 TEST_F(TableTest, EvictionKeepsEveryTable) {
@@ -229,7 +251,8 @@ TEST_F(TableTest, TablesListFindsOpenAndStoredTablesOnce) {
   int n = TablesList(h_, 16, list, 8);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(list[0].table + list[1].table, 2 + 96);
-  EXPECT_EQ(TablesList(h_, -1, list, 8), 3);
+  // With the table-info table that the sort table's info record brought.
+  EXPECT_EQ(TablesList(h_, -1, list, 8), 4);
 }
 
 // A table left unpacked (a short chunk before another) still loads, and its

@@ -26,10 +26,29 @@ void PrintSortKeys(const SortKey* keys, int count) {
   std::printf("]");
 }
 
+// Writes `text` then the decimal form of `v`: the lines of every record
+// without the formatter.
+void PutInt(const char* text, long long v) {
+  char buf[64];
+  size_t n = std::strlen(text);
+  std::memcpy(buf, text, n);
+  char digits[24];
+  size_t d = 0;
+  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    digits[d++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) buf[n++] = '-';
+  while (d) buf[n++] = digits[--d];
+  fwrite_unlocked(buf, 1, n, stdout);
+}
+
 void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, bool first) {
   int32_t offset = 0;
   (void)TableOffsetGet(h, table, type, index, &offset);
-  std::printf("%s\n      {\"index\": %d, \"offset\": %d", first ? "" : ",", index, offset);
+  PutInt(first ? "\n      {\"index\": " : ",\n      {\"index\": ", index);
+  PutInt(", \"offset\": ", offset);
   if (offset == 0) {
     std::printf(", \"empty\": true}");
     return;
@@ -39,7 +58,9 @@ void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, b
     std::printf(", \"error\": %u}", static_cast<unsigned>(c));
     return;
   }
-  std::printf(", \"size\": %d, \"type\": %d, \"class\": %d", rh.size, rh.recordType, rh.recordClass);
+  PutInt(", \"size\": ", rh.size);
+  PutInt(", \"type\": ", rh.recordType);
+  PutInt(", \"class\": ", rh.recordClass);
   if (rh.recordType == kTypeTableInfo && rh.size == kTableInfoSize) {
     TableInfoRecord info;
     if (RecordRead(h, table, type, index, &info, sizeof info) == kDone) {
@@ -52,10 +73,10 @@ void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, b
   } else if (rh.size == kItemSize) {
     int16_t assembly = 0;
     if (RecordReadPart(h, table, type, index, &assembly, kItemAssemblyIndexOffset, sizeof assembly) == kDone)
-      std::printf(", \"assembly\": %d", assembly);
+      PutInt(", \"assembly\": ", assembly);
     PrintItemFields(h, table, type, index);
   }
-  std::printf("}");
+  fputc_unlocked('}', stdout);
 }
 
 void PrintTable(EstFileHandle* h, const TableAddress& t, bool first) {
@@ -107,26 +128,55 @@ void PrintInfoTexts(const uint8_t* info) {
 }  // namespace
 
 void PrintJsonString(const char* text, size_t n) {
-  std::putchar('"');
+  // Each byte's UTF-8 form, made once; a string is escaped into a piece of
+  // memory and written with one call.
+  struct Utf8Table {
+    char bytes[256][4];
+    uint8_t len[256];
+    Utf8Table() {
+      for (int c = 0; c < 256; ++c) {
+        char in = static_cast<char>(c);
+        char out[8];
+        size_t got = TextToUtf8(&in, 1, out, sizeof out);
+        len[c] = static_cast<uint8_t>(got < sizeof bytes[c] ? got : 0);
+        std::memcpy(bytes[c], out, len[c]);
+      }
+    }
+  };
+  static const Utf8Table table;
+  char piece[1024];
+  size_t used = 0;
+  piece[used++] = '"';
   for (size_t i = 0; i < n && text[i]; ++i) {
+    if (used > sizeof piece - 8) {
+      fwrite_unlocked(piece, 1, used, stdout);
+      used = 0;
+    }
     auto c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
-      std::printf("\\%c", c);
+      piece[used++] = '\\';
+      piece[used++] = static_cast<char>(c);
     } else if (c < 0x20) {
-      std::printf("\\u%04x", c);
+      static const char kHex[] = "0123456789abcdef";
+      std::memcpy(piece + used, "\\u00", 4);
+      piece[used + 4] = kHex[c >> 4];
+      piece[used + 5] = kHex[c & 15];
+      used += 6;
     } else {
-      char utf8[8];
-      TextToUtf8(text + i, 1, utf8, sizeof utf8);
-      std::fputs(utf8, stdout);
+      std::memcpy(piece + used, table.bytes[c], table.len[c]);
+      used += table.len[c];
     }
   }
-  std::putchar('"');
+  piece[used++] = '"';
+  fwrite_unlocked(piece, 1, used, stdout);
 }
 
 int CommandDump(int argc, char** argv) {
   if (argc != 1) return Usage();
   EstFileHandle* h = nullptr;
   Code c = EstFileOpen(argv[0], 0, OF_READ, &h);
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   if (c != kDone && c != kEstOldFile) {
     PrintFailure(c, argv[0]);
     return 1;

@@ -16,29 +16,35 @@ bool IsNumberKind(uint8_t kind) {
          kind == kFieldRawData || kind == kFieldMinorSection;
 }
 
+void Put(const char* text, size_t n) { fwrite_unlocked(text, 1, n, stdout); }
+template <size_t N>
+void Put(const char (&text)[N]) {
+  Put(text, N - 1);
+}
+
 }  // namespace
 
 void PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index) {
   EstItem item;
   if (RecordRead(h, table, type, index, &item, sizeof item) != kDone) return;
-  std::printf(", \"fields\": {");
+  Put(", \"fields\": {");
   bool first = true;
   for (const ItemField& f : kItemFields) {
     char value[80];
     // Only what is set: empty texts, no unit and zeros are left out.
     if (!ItemFieldValue(item, f.number, value, sizeof value) || !value[0] || std::strcmp(value, "0") == 0) continue;
-    std::printf("%s", first ? "" : ", ");
+    if (!first) Put(", ");
     first = false;
     PrintJsonString(f.name, std::strlen(f.name));
-    std::printf(": ");
+    Put(": ");
     // inf and nan have no JSON number form.
     const char* digits = value[0] == '-' ? value + 1 : value;
     bool number = IsNumberKind(f.kind) && *digits >= '0' && *digits <= '9';
     if (number) {
-      std::printf("%s", value);
+      Put(value, std::strlen(value));
     } else {
       PrintJsonString(value, std::strlen(value));
     }
   }
-  std::printf("}");
+  Put("}");
 }
