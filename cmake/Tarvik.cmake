@@ -67,6 +67,12 @@ function(tarvik_add_test name)
   add_executable(${name} ${name}.cpp ${T_SOURCES} ${main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE tarvik_core GTest::gtest GTest::gmock ${T_LIBS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GoogleTest's assertions expand to an if-else that GCC takes for an
+    # ambiguous else under a plain if; fixed-width fields are filled with
+    # strncpy on purpose.
+    target_compile_options(${name} PRIVATE -Wno-dangling-else -Wno-stringop-truncation)
+  endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE tarvik_ui)
   endif()
