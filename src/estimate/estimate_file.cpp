@@ -123,6 +123,7 @@ Code ConvertOld(const char* name, EstFileHandle* old, EstFileHandle** out) {
     (void)FileRename(kept, name);
     return c;
   }
+  FileModeLike(name, kept);  // the new file replaces the older one
   (void)FileDelete(kept);
   *out = fresh;
   return kDone;

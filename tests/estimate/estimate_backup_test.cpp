@@ -92,11 +92,14 @@ class BackupScenario : public testing::Test {
 
   // Makes `name` as one of the kinds of file the scenarios start from:
   // 'J' an estimate of three items, 'K' another of one item, 'T' a text, 'O'
-  // an older estimate. Remembers its bytes as the kind's.
+  // an older estimate, 'V' a victim's file. Remembers its bytes as the kind's.
   void Make(const std::string& name, char kind) {
     std::string path = F(name);
-    if (kind == 'T') {
-      ASSERT_EQ(FileWriteWhole(path.c_str(), "a text, not an estimate\n", 24), kFileOk);
+    if (kind == 'T' || kind == 'V') {
+      const char* text = kind == 'T' ? "a text, not an estimate\n" : "the victim's own bytes\n";
+      ASSERT_EQ(FileWriteWhole(path.c_str(), text, std::strlen(text)), kFileOk);
+    } else if (kind == 'X') {
+      ASSERT_TRUE(false) << "no such kind";
     } else if (kind == 'O') {
       OldFileMake(path);
     } else {
@@ -124,6 +127,14 @@ class BackupScenario : public testing::Test {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
       std::string name = e.path().filename();
+      if (e.is_symlink()) {
+        out[name] = "link to " + std::filesystem::read_symlink(e.path()).filename().string();
+        continue;
+      }
+      if (e.is_directory()) {
+        out[name] = "directory";
+        continue;
+      }
       std::string data = FileBytes(e.path());
       std::string what = "other";
       for (const auto& [kind, b] : bytes_)
@@ -289,6 +300,112 @@ TEST_F(BackupScenario, AnOpenFailingAtAnyStepOfTheBackupChangesNothing) {
       EXPECT_EQ(Listing(), before);
       ASSERT_LT(n, 50);
     }
+  }
+}
+
+// Opens `name`, changes it and closes it with No.
+void ChangeAndCloseNo(BackupScenario* t, const std::string& name) {
+  ASSERT_EQ(EstimateOpen(&t->doc_, t->F(name).c_str()), kDone);
+  t->SetQuantity(0, 99);
+  t->script_.answers[kMsgSaveChanges] = {kAnswerNo};
+  EXPECT_EQ(EstimateClose(&t->doc_), kDone);
+}
+
+// Links planted beside an estimate: nothing is written through one, and a
+// linked estimate is put back through its link.
+TEST_F(BackupScenario, PlantedAndUsersLinks) {
+  using T = BackupScenario;
+  const Scenario scenarios[] = {
+      {"a backup name planted as a link to another file is refused",
+       {{"job.est", 'J'}, {"victim.txt", 'V'}},
+       [](T* t) {
+         ASSERT_EQ(symlink("victim.txt", t->F("job.ebk").c_str()), 0);
+         EXPECT_EQ(EstimateOpen(&t->doc_, t->F("job.est").c_str()), kCancelled);
+         EXPECT_EQ(t->script_.asked, std::vector<Code>{kMsgEstBackupFailed});
+       },
+       {{"job.est", "J"}, {"victim.txt", "V"}, {"job.ebk", "link to victim.txt"}}},
+      {"a dangling link at the backup name makes no file where it points",
+       {{"job.est", 'J'}},
+       [](T* t) {
+         ASSERT_EQ(symlink("made.txt", t->F("job.ebk").c_str()), 0);
+         t->script_.answers[kMsgEstBackupFailed] = {kAnswerYes};
+         ChangeAndCloseNo(t, "job.est");  // without a backup the edits stay
+       },
+       {{"job.est", "sound 3 q99"}, {"job.ebk", "link to made.txt"}}},
+      {"a link at a side name of the backup is never written through",
+       {{"job.est", 'J'}, {"victim.txt", 'V'}},
+       [](T* t) {
+         ASSERT_EQ(symlink("victim.txt", t->F("job.ebk.new~").c_str()), 0);
+         ASSERT_EQ(EstimateOpen(&t->doc_, t->F("job.est").c_str()), kDone);
+         t->SetQuantity(0, 42);
+         ASSERT_EQ(EstimateSave(&t->doc_, false), kDone);
+         t->SetQuantity(0, 43);
+         t->script_.answers[kMsgSaveChanges] = {kAnswerNo};
+         EXPECT_EQ(EstimateClose(&t->doc_), kDone);
+       },
+       {{"job.est", "sound 3 q42"}, {"victim.txt", "V"}, {"job.ebk.new~", "link to victim.txt"}}},
+      {"a linked estimate is put back through its link",
+       {{"real.est", 'J'}},
+       [](T* t) {
+         ASSERT_EQ(symlink("real.est", t->F("link.est").c_str()), 0);
+         ChangeAndCloseNo(t, "link.est");
+       },
+       {{"real.est", "J"}, {"link.est", "link to real.est"}}},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.story);
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(e.path());
+    bytes_.clear();
+    script_ = Script{};
+    for (const auto& [name, kind] : s.files) Make(name, kind);
+    s.act(this);
+    EXPECT_EQ(doc_.handle, nullptr);
+    EXPECT_EQ(Listing(), s.expected);
+  }
+}
+
+// A file put back from its backup keeps the mode and group the user gave it;
+// a new estimate takes the user's umask.
+TEST_F(BackupScenario, ModesAndGroupsAreKept) {
+  const struct {
+    mode_t mode;
+    gid_t group;
+  } cases[] = {{0600, 0}, {0640, 4242}, {0664, 4243}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Make("job.est", 'J');
+    ASSERT_EQ(chmod(F("job.est").c_str(), c.mode), 0);
+    bool grouped = c.group && chown(F("job.est").c_str(), static_cast<uid_t>(-1), c.group) == 0;
+    ChangeAndCloseNo(this, "job.est");
+    struct stat st;
+    ASSERT_EQ(stat(F("job.est").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (grouped) EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(FileBytes(F("job.est")), bytes_["J"]);
+  }
+  // A converted file replaces the older one: it takes its mode too.
+  Make("old.est", 'O');
+  ASSERT_EQ(chmod(F("old.est").c_str(), 0640), 0);
+  script_.answers[kMsgEstConvertOld] = {kAnswerYes};
+  script_.answers[kMsgSaveChanges] = {kAnswerNo};
+  ASSERT_EQ(EstimateOpen(&doc_, F("old.est").c_str()), kDone);
+  ASSERT_EQ(EstimateClose(&doc_), kDone);
+  struct stat converted;
+  ASSERT_EQ(stat(F("old.est").c_str(), &converted), 0);
+  EXPECT_EQ(converted.st_mode & 07777, 0640u);
+
+  for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    std::string fresh = F("fresh.est");
+    std::remove(fresh.c_str());
+    mode_t old = umask(mask);
+    EstFileHandle* h = EstimateCreate(fresh);
+    umask(old);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(EstFileClose(h, true), kDone);
+    struct stat st;
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
   }
 }
 

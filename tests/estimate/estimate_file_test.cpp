@@ -30,6 +30,8 @@ struct User {
   std::deque<std::string> files;            // names the file dialog gives; empty: cancel
   std::vector<Code> asked;
   std::vector<Code> shown;
+  std::vector<std::string> shownNames;
+  int dialogs = 0;
   bool mergeOk = false;
   MergeRequest merge{};
 };
@@ -43,9 +45,13 @@ int Ask(void* ctx, uintptr_t, Code message, const char*, unsigned) {
   q.pop_front();
   return a;
 }
-void Show(void* ctx, uintptr_t, Code code, const char*) { static_cast<User*>(ctx)->shown.push_back(code); }
+void Show(void* ctx, uintptr_t, Code code, const char* name) {
+  static_cast<User*>(ctx)->shown.push_back(code);
+  static_cast<User*>(ctx)->shownNames.push_back(name);
+}
 bool Dialog(void* ctx, uintptr_t, bool, char* name, size_t size, int, const char*) {
   auto* u = static_cast<User*>(ctx);
+  ++u->dialogs;
   if (u->files.empty()) return false;
   TextCopy(name, size, u->files.front().c_str());
   u->files.pop_front();
@@ -236,6 +242,36 @@ TEST_F(EstimateCommands, OpeningAMissingFileAsksToCreateIt) {
   // A command-line name that cannot be opened goes to the dialog, here cancelled.
   EXPECT_EQ(EstimateOpen(&doc_, dir_.File("nowhere.est").c_str()), kCancelled);
   EXPECT_NE(doc_.handle, nullptr) << "a cancelled open keeps the open estimate";
+}
+
+// A command-line name another program holds goes to the file dialog, as
+// any name that cannot be opened for reading and writing.
+TEST_F(EstimateCommands, ACommandLineNameHeldElsewhereShowsTheDialog) {
+  MakeJob();
+  EstFileHandle* other = EstimateOpenPlain(path_);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(EstimateOpen(&doc_, path_.c_str()), kCancelled);
+  EXPECT_EQ(user_.dialogs, 1);
+  EXPECT_TRUE(user_.shown.empty());
+  ASSERT_EQ(EstFileClose(other, false), kDone);
+  ASSERT_EQ(EstimateOpen(&doc_, path_.c_str()), kDone);
+  EXPECT_EQ(user_.dialogs, 1);
+}
+
+// File New without a usable temporary directory names the directory.
+TEST_F(EstimateCommands, NewWithoutATemporaryDirectoryNamesIt) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string saved = tmp ? tmp : "";
+  std::string gone = dir_.File("gone");
+  setenv("TMPDIR", gone.c_str(), 1);
+  Code c = EstimateNew(&doc_);
+  if (saved.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", saved.c_str(), 1);
+  EXPECT_EQ(c, kEstOpenFailed);
+  ASSERT_EQ(user_.shownNames.size(), 1u);
+  EXPECT_EQ(user_.shownNames[0], gone);
 }
 
 TEST_F(EstimateCommands, FailuresAreShownWithTheirCode) {

@@ -423,6 +423,13 @@ FileStatus FileInfoGet(const char* path, bool followLinks, FileInfo* info) {
   return kFileOk;
 }
 
+void FileModeLike(const char* path, const char* like) {
+  struct stat st;
+  if (stat(like, &st) != 0) return;
+  (void)chown(path, static_cast<uid_t>(-1), st.st_gid);
+  (void)chmod(path, st.st_mode & 07777);
+}
+
 bool FileSame(const char* a, const char* b) {
   FileInfo ia, ib;
   return FileInfoGet(a, true, &ia) == kFileOk && FileInfoGet(b, true, &ib) == kFileOk && ia.device == ib.device &&

@@ -91,6 +91,9 @@ struct FileInfo {
 // Fills *info for `path` (following a link at the name when `followLinks`).
 // A missing name gives kFileNotFound with kind kFileKindMissing.
 [[nodiscard]] FileStatus FileInfoGet(const char* path, bool followLinks, FileInfo* info);
+// Gives the file `path` the permission bits and group of the file `like`, as
+// far as the user may (best effort).
+void FileModeLike(const char* path, const char* like);
 // True when `a` and `b` are one file on disk (both exist).
 bool FileSame(const char* a, const char* b);
 // True when `path` is a plain file that can be opened for reading and
