@@ -420,6 +420,7 @@ FileStatus FileInfoGet(const char* path, bool followLinks, FileInfo* info) {
   info->modified = st.st_mtim.tv_sec;
   info->device = st.st_dev;
   info->inode = st.st_ino;
+  info->ownedByUser = st.st_uid == geteuid();
   return kFileOk;
 }
 

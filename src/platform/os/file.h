@@ -87,6 +87,7 @@ struct FileInfo {
   int64_t size;
   int64_t modified;  // seconds since 1970
   uint64_t device, inode;
+  int ownedByUser;  // 1 when the user running the program owns it
 };
 // Fills *info for `path` (following a link at the name when `followLinks`).
 // A missing name gives kFileNotFound with kind kFileKindMissing.
