@@ -6,8 +6,10 @@
 #include "estimate/choose_file.h"
 #include "estimate/est_copy.h"
 #include "estimate/estimate_file_hooks.h"
+#include "estimate/estimate_file_undo.h"
 #include "estimate/estimate_init.h"
 #include "platform/os/file.h"
+#include "platform/os/mem.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/temp_name.h"
@@ -291,9 +293,16 @@ Code EstimateMerge(EstimateDoc* doc) {
     c = kDone;
   }
   if (c != kDone) return Show(doc, c, request.name);
+  // All or nothing: a merge that fails part way is taken back whole.
+  auto* mark = static_cast<EstimateUndoMark*>(MemAlloc(sizeof(EstimateUndoMark)));
+  c = mark ? EstimateUndoMarkTake(doc->handle, mark) : kOutOfMemory;
   g_hookEstimateBusy(true);
-  c = EstFileCopy(doc->handle, src, request.parts);
+  if (c == kDone) c = EstFileCopy(doc->handle, src, request.parts);
+  if (CodeIsFailure(c) && mark) {
+    if (Code undone = EstimateUndoMarkRestore(doc->handle, mark); undone != kDone) c = undone;
+  }
   g_hookEstimateBusy(false);
+  MemFree(mark);
   (void)EstFileClose(src, false);
   g_hookEstimateTitleRefresh(doc->owner);
   g_hookEstimateSheetRefresh(doc->owner);

@@ -473,6 +473,66 @@ TEST_F(EstimateCommands, MergeItemsOnlyFindsLocationsByName) {
   EXPECT_EQ(FileBytes(other), otherBytes);
 }
 
+// Everything a merge may change in an estimate, as text.
+std::string EstimateSnapshot(EstFileHandle* h) {
+  std::string out;
+  for (int16_t type : {int16_t{16}, int16_t{20}, int16_t{21}, int16_t{64}}) {
+    size_t size = type == 16 ? 400 : type == 20 ? 88 : type == 21 ? 144 : 48;
+    for (const std::string& r : RecordsBytes(h, type, size)) out += std::to_string(type) + ":" + r + "\n";
+  }
+  for (int16_t list = kFirstListType; list <= kLastListType; ++list) {
+    if (!TableExists(h, kTableLists, list)) continue;
+    out += "list " + std::to_string(list) + " " + ListNameRead(h, list) + ":";
+    for (int32_t i = 0; i < TableCount(h, kTableLists, list); ++i) out += EntryNameRead(h, list, i) + ",";
+    out += "\n";
+  }
+  const uint8_t* info = EstimateInfoRead(h);
+  out += std::string(reinterpret_cast<const char*>(info), kEstInfoSize);
+  return out;
+}
+
+// A merge failing at any one write is taken back whole: the open estimate
+// holds exactly what it held before, and a later merge works.
+TEST_F(EstimateCommands, AMergeFailingPartWayIsTakenBack) {
+  std::string other = dir_.File("part.est");
+  {
+    EstFileHandle* h = EstimateCreate(other);
+    EstimateFillRandom(h, 7);
+    ASSERT_EQ(EstFileClose(h, true), kDone);
+  }
+  MakeJob();
+  ASSERT_EQ(EstimateOpen(&doc_, path_.c_str()), kDone);
+  EntryAdd(doc_.handle, 48, "Attic");
+  ASSERT_EQ(EstFileCommit(doc_.handle), kDone);
+  std::string before = EstimateSnapshot(doc_.handle);
+  user_.mergeOk = true;
+  TextCopy(user_.merge.name, sizeof user_.merge.name, other.c_str());
+  user_.merge.parts = kCopyAll;
+  bool merged = false;
+  long failures = 0;
+  for (long n = 0; n < 2000 && !merged; ++n) {
+    SCOPED_TRACE(n);
+    user_.shown.clear();
+    // The layer reaches files opened after it: reopen the open estimate under it.
+    ASSERT_EQ(EstFileClose(doc_.handle, true), kDone);
+    FileFaultPlan plan;
+    plan.failWriteAt = n;
+    FileFaultInstall(plan);
+    ASSERT_EQ(EstFileOpen(path_.c_str(), 0, OF_READWRITE, &doc_.handle), kDone);
+    Code c = EstimateMerge(&doc_);
+    bool failedWrite = FileFaultCountsGet().writes > n;
+    FileFaultRemove();
+    merged = c == kDone && !failedWrite;
+    if (c == kDone) continue;
+    ++failures;
+    EXPECT_EQ(user_.shown.size(), 1u);
+    EXPECT_EQ(EstimateSnapshot(doc_.handle), before);
+  }
+  EXPECT_TRUE(merged);
+  EXPECT_GT(failures, 10);
+  EXPECT_NE(EstimateSnapshot(doc_.handle), before);
+}
+
 TEST_F(EstimateCommands, MergeFromAnOlderFileConvertsItsItemsWhenAsked) {
   std::string old = dir_.File("old.est");
   MakeOldFile(old);
