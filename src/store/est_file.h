@@ -42,7 +42,8 @@ inline constexpr int kEstOpenKeepBackup =
 
 // Commits first when `commit` is set and stops on failure (the handle stays
 // open and is still the caller's). Then closes the file; without commit a
-// kept backup is renamed over the file (61 when that fails; the handle is
+// kept backup is renamed over the file (through a link, over the file it
+// names, with that file's mode and group; 61 when that fails; the handle is
 // gone anyway), and a temporary file is deleted. Gives 0 otherwise.
 [[nodiscard]] Code EstFileClose(EstFileHandle* h, bool commit);
 
