@@ -35,6 +35,8 @@ function(tarvik_compile_resources script)
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.rc ${dir}/*.png ${dir}/*.xpm ${dir}/*.txt)
   set(strings ${CMAKE_BINARY_DIR}/gen/rc_strings.cpp)
   set(data ${CMAKE_BINARY_DIR}/gen/rc_data.cpp)
+  # The compiler writes into gen/, which only Ninja makes by itself.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gen)
   add_custom_command(
     OUTPUT ${strings} ${data}
     COMMAND tarvik-rc --strings ${strings} --data ${data} ${script}
@@ -67,12 +69,6 @@ function(tarvik_add_test name)
   add_executable(${name} ${name}.cpp ${T_SOURCES} ${main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE tarvik_core GTest::gtest GTest::gmock ${T_LIBS})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GoogleTest's assertions expand to an if-else that GCC takes for an
-    # ambiguous else under a plain if; fixed-width fields are filled with
-    # strncpy on purpose.
-    target_compile_options(${name} PRIVATE -Wno-dangling-else -Wno-stringop-truncation)
-  endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE tarvik_ui)
   endif()
