@@ -24,6 +24,7 @@ std::string g_path;
 
 void RemoveFiles() {
   unlink(g_path.c_str());
+  unlink((g_dir + "/.Tarvik.ini.lock").c_str());  // the writers' lock file
   rmdir(g_dir.c_str());
 }
 

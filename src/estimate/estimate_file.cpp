@@ -1,17 +1,17 @@
 // The estimate file commands.
 #include "estimate/estimate_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "estimate/choose_file.h"
 #include "estimate/est_copy.h"
 #include "estimate/estimate_file_hooks.h"
+#include "estimate/estimate_file_undo.h"
 #include "estimate/estimate_init.h"
 #include "platform/os/file.h"
+#include "platform/os/mem.h"
 #include "platform/os/message_ids.h"
+#include "platform/os/settings_dir.h"
 #include "platform/os/temp_name.h"
 #include "platform/os/text.h"
 #include "store/est_file.h"
@@ -38,27 +38,14 @@ Code Show(const EstimateDoc* doc, Code code, const char* name) {
 // exist, else the same text.
 bool SameFile(const char* a, const char* b) {
   if (!a[0] || !b[0]) return false;
-  struct stat sa, sb;
-  if (stat(a, &sa) == 0 && stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return std::strcmp(a, b) == 0;
+  return FileSame(a, b) || std::strcmp(a, b) == 0;
 }
 
-// A regular file this process may read and write.
-bool CanOpenReadWrite(const char* name) {
-  struct stat st;
-  return stat(name, &st) == 0 && S_ISREG(st.st_mode) && access(name, R_OK | W_OK) == 0;
-}
-
-// `name` with its extension replaced by ".ebk" (added when it has none).
-bool BackupNameOf(const char* name, char* out, size_t size) {
-  if (TextCopy(out, size, name) != std::strlen(name)) return false;
-  char* base = std::strrchr(out, '/');
-  base = base ? base + 1 : out;
-  if (char* dot = std::strrchr(base, '.')) *dot = '\0';
-  size_t n = std::strlen(out);
-  if (n + 5 >= size) return false;
-  std::memcpy(out + n, ".ebk", 5);
-  return true;
+// True when `name` is the backup of the open estimate.
+bool IsOwnBackup(const EstimateDoc* doc, const char* name) {
+  if (!(EstFileFlags(doc->handle) & kEstOpenKeepBackup)) return false;
+  char backup[260];
+  return PathWithExtension(EstFileName(doc->handle), ".ebk", backup, sizeof backup) && SameFile(name, backup);
 }
 
 // Closes the open estimate's handle. A failed commit keeps it open; any
@@ -109,8 +96,9 @@ Code CopyIntoNewFile(EstFileHandle* src, const char* name, EstFileHandle** out, 
 
 // Converts the older estimate `old` (opened from `name`) into a file of the
 // current format under the same name; *out is the new file, open without a
-// backup. The older file stays under its backup name until the new one is
-// complete, so a failure puts it back.
+// backup. The older file is kept under a fresh name of its own until the new
+// one is complete (never its backup name, which may be the name itself), so
+// a failure puts it back.
 Code ConvertOld(const char* name, EstFileHandle* old, EstFileHandle** out) {
   *out = nullptr;
   char tempName[256];
@@ -118,8 +106,15 @@ Code ConvertOld(const char* name, EstFileHandle* old, EstFileHandle** out) {
   Code c = CopyIntoNewFile(old, nullptr, &temp, tempName, sizeof tempName);
   (void)EstFileClose(old, false);  // restores the older file from its backup
   if (c != kDone) return c;
-  char kept[260];
-  if (!BackupNameOf(name, kept, sizeof kept) || FileRename(name, kept) != kFileOk) {
+  char kept[4400];
+  OsFile* place = nullptr;
+  if (FileSideCreate(name, ".old~", kept, sizeof kept, &place) != kFileOk) {
+    (void)EstFileClose(temp, false);
+    return kEstOpenFailed;
+  }
+  FileClose(place);
+  if (FileRename(name, kept) != kFileOk) {
+    (void)FileDelete(kept);
     (void)EstFileClose(temp, false);
     return kEstOpenFailed;
   }
@@ -130,6 +125,7 @@ Code ConvertOld(const char* name, EstFileHandle* old, EstFileHandle** out) {
     (void)FileRename(kept, name);
     return c;
   }
+  FileModeLike(name, kept);  // the new file replaces the older one
   (void)FileDelete(kept);
   *out = fresh;
   return kDone;
@@ -161,7 +157,8 @@ Code EstimateNew(EstimateDoc* doc) {
   if (doc->handle)
     if (Code c = EstimateClose(doc); c != kDone) return c;
   char name[256];
-  if (!TempFileName("Est", name, sizeof name)) return Show(doc, kEstOpenFailed, "");
+  // No name can be made in the temporary directory: the message names it.
+  if (!TempFileName("Est", name, sizeof name)) return Show(doc, kEstOpenFailed, TempFileDir());
   EstFileHandle* h = nullptr;
   Code c = EstFileOpen(name, kEstOpenTemporary, kStyleCreate, &h);
   if (c != kDone) {
@@ -181,7 +178,9 @@ Code EstimateNew(EstimateDoc* doc) {
 Code EstimateOpen(EstimateDoc* doc, const char* name) {
   char path[256] = "";
   unsigned style = kStyleOpen;
-  if (name && *name && std::strlen(name) < sizeof path && CanOpenReadWrite(name)) {
+  // A name another program holds, or one that cannot be read and written,
+  // goes to the dialog like any other.
+  if (name && *name && std::strlen(name) < sizeof path && FileCanOpenReadWrite(name)) {
     TextCopy(path, sizeof path, name);
   } else {
     if (name) TextCopy(path, sizeof path, name);
@@ -246,6 +245,9 @@ Code EstimateSave(EstimateDoc* doc, bool askName) {
     // The temporary file goes when it is closed: it cannot become the name.
     return Show(doc, kMsgEstSaveFailed, path);
   }
+  // The backup is renamed over the estimate when the old file is put back:
+  // it cannot become the name either.
+  if (!same && IsOwnBackup(doc, path)) return Show(doc, kMsgEstSaveFailed, path);
   if (!same) {
     g_hookEstimateBusy(true);
     EstFileHandle* fresh = nullptr;
@@ -291,9 +293,16 @@ Code EstimateMerge(EstimateDoc* doc) {
     c = kDone;
   }
   if (c != kDone) return Show(doc, c, request.name);
+  // All or nothing: a merge that fails part way is taken back whole.
+  auto* mark = static_cast<EstimateUndoMark*>(MemAlloc(sizeof(EstimateUndoMark)));
+  c = mark ? EstimateUndoMarkTake(doc->handle, mark) : kOutOfMemory;
   g_hookEstimateBusy(true);
-  c = EstFileCopy(doc->handle, src, request.parts);
+  if (c == kDone) c = EstFileCopy(doc->handle, src, request.parts);
+  if (CodeIsFailure(c) && mark) {
+    if (Code undone = EstimateUndoMarkRestore(doc->handle, mark); undone != kDone) c = undone;
+  }
   g_hookEstimateBusy(false);
+  MemFree(mark);
   (void)EstFileClose(src, false);
   g_hookEstimateTitleRefresh(doc->owner);
   g_hookEstimateSheetRefresh(doc->owner);

@@ -54,5 +54,7 @@ const char* EstimateDisplayName(const EstimateDoc* doc);
 [[nodiscard]] Code EstimateClose(EstimateDoc* doc);
 
 // File Merge: appends the parts of another estimate chosen in the Merge
-// Estimates dialog to the open one. 128 (shown) when no estimate is open.
+// Estimates dialog to the open one, all or nothing: a merge that fails part
+// way is taken back (estimate_file_undo.h) and its failure shown. 128 (shown)
+// when no estimate is open.
 [[nodiscard]] Code EstimateMerge(EstimateDoc* doc);

@@ -15,6 +15,7 @@ bool QuietFileDialog(void*, uintptr_t, bool, char*, size_t, int, const char*) { 
 void QuietRefresh(void*, uintptr_t) {}
 void QuietBusy(void*, bool) {}
 bool QuietMerge(void*, uintptr_t, MergeRequest*) { return false; }
+int QuietRecover(void*, uintptr_t, const char*, int64_t) { return kRecoverLater; }
 
 }  // namespace
 
@@ -26,3 +27,5 @@ Hook<void(uintptr_t owner)> g_hookEstimateTitleRefresh("EstimateTitleRefresh", Q
 Hook<void(uintptr_t owner)> g_hookEstimateSheetRefresh("EstimateSheetRefresh", QuietRefresh);
 Hook<void(bool busy)> g_hookEstimateBusy("EstimateBusy", QuietBusy);
 Hook<bool(uintptr_t owner, MergeRequest* request)> g_hookMergeDialog("MergeDialog", QuietMerge);
+Hook<int(uintptr_t owner, const char* name, int64_t modified)> g_hookEstimateRecoverOffer("EstimateRecoverOffer",
+                                                                                          QuietRecover);

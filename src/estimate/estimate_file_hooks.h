@@ -53,3 +53,13 @@ struct MergeRequest {
 // Shows the Merge Estimates dialog ("File Name" starts as "default") and
 // fills `request`; false when cancelled. Quiet default: cancelled.
 extern Hook<bool(uintptr_t owner, MergeRequest* request)> g_hookMergeDialog;
+
+// Answers for an untitled estimate that a run which ended without closing it
+// left behind (estimate_file_recover.h).
+inline constexpr int kRecoverOpen = kAnswerYes;      // open it again, untitled
+inline constexpr int kRecoverDelete = kAnswerNo;     // the user does not want it: delete it
+inline constexpr int kRecoverLater = kAnswerCancel;  // leave it, and offer no more now
+// Offers the estimate in the temporary file `name`, last changed at
+// `modified` (seconds since 1970), back to the user. The quiet default
+// answers kRecoverLater: nothing is opened and nothing deleted.
+extern Hook<int(uintptr_t owner, const char* name, int64_t modified)> g_hookEstimateRecoverOffer;

@@ -14,6 +14,7 @@
 #include "estimate/sort_table.h"
 #include "formula/units.h"
 #include "platform/os/format.h"
+#include "platform/os/message_ids.h"
 #include "platform/os/profile.h"
 #include "platform/os/program_ini.h"
 #include "platform/os/text.h"
@@ -316,13 +317,7 @@ void LoadPrinting(Settings* s, const char* section) {
 // enclosing quotes: a text that would lose either is written inside quotes,
 // so it reads back as it was ("  a.est" or "'x'").
 bool Write(const char* section, const char* key, const char* text) {
-  size_t n = std::strlen(text);
-  bool blankEnds = n > 0 && (IsBlank(text[0]) || IsBlank(text[n - 1]));
-  bool quoted = n >= 2 && (text[0] == '"' || text[0] == '\'') && text[n - 1] == text[0];
-  if (!blankEnds && !quoted) return WritePrivateProfileString(section, key, text, kProgramIni);
-  char wrapped[kValueSize + 2];
-  Format(wrapped, sizeof wrapped, "\"%s\"", text);
-  return WritePrivateProfileString(section, key, wrapped, kProgramIni);
+  return WritePrivateProfileValue(section, key, text, kProgramIni);
 }
 
 template <typename... T>
@@ -401,7 +396,7 @@ Code SettingsSave(const Settings& s, const char* section, unsigned groups) {
     ok &= WriteFormatted(section, "Preferences", "%d,%d,%d", s.quiet, s.extraSortIds, s.extraSlots);
   if (groups & kSettingsPrinting)
     ok &= WriteFormatted(section, "Printing", "%d, %g, %g", s.printingFlag, s.marginLeft, s.marginTop);
-  return ok ? kDone : kNotDone;
+  return ok ? kDone : kMsgSettingsWriteFailed;
 }
 
 void SettingsFontsRelease(Settings* s) {

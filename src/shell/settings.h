@@ -111,8 +111,9 @@ void SettingsDefaults(Settings* s);
 // system to English.
 void SettingsLoad(Settings* s, const char* section, unsigned groups);
 
-// Writes the groups of `s` in the keys' formats. kDone, or kNotDone when any
-// key could not be written (the others are written all the same).
+// Writes the groups of `s` in the keys' formats. kDone, or 46 ("Failed to
+// write to Tarvik.ini") when any key could not be written (the others are
+// written all the same), for the caller to show.
 Code SettingsSave(const Settings& s, const char* section, unsigned groups);
 
 // Deletes the fonts `s` holds and clears their handles.

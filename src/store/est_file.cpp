@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/file_backup.h"
 #include "platform/os/mem.h"
 #include "platform/os/profile.h"
 #include "platform/os/settings_dir.h"
@@ -43,15 +44,15 @@ int ExtraSlotsFromProfile() {
       return kEstReadFailed;
     case kFileNotFound:
     case kFileDenied:
-    case kFileLocked:
     case kFileBadArgument:
       return kEstOpenFailed;
     default:
-      return kEstBackupFailed;
+      return kEstBackupFailed;  // also when another handle holds the backup
   }
 }
 
 void HandleFree(EstFileHandle* h) {
+  FileBackupRelease(&h->backupLock, false);
   for (int i = 0; i < kOpenSlotsMax; ++i) SlotRelease(&h->slots[i]);
   MemFree(h->cache);
   MemFree(h->info);
@@ -180,16 +181,16 @@ int StoreOpenSlotsExtra() { return g_openSlotsExtra >= 0 ? g_openSlotsExtra : Ex
   h->readOnly = readOnly;
   h->slotCount = kOpenSlotsBase + StoreOpenSlotsExtra();
   h->insertKey = 0;
-  // The lock comes with the open, before the backup is copied: a second
-  // opener fails here and touches nothing.
+  // The lock comes with the open, and the file is checked, before the backup
+  // is touched: a second opener, or a file that is no estimate, fails here and
+  // leaves the backup as it was.
   FileStatus st = FileOpen(name, openStyle & ~OF_REOPEN, &h->file);
   if (st != kFileOk) {
     MemFree(h);
     return st == kFileNoMemory ? kOutOfMemory : kEstOpenFailed;
   }
-  Code c = kDone;
-  if (backup) c = BackupStatusCode(FileCopyFrom(h->file, backupName));
-  if (c == kDone) c = create ? OpenCreate(h) : OpenExisting(h);
+  Code c = create ? OpenCreate(h) : OpenExisting(h);
+  if (c == kDone && backup) c = BackupStatusCode(FileBackupTake(h->file, backupName, &h->backupLock));
   if (c == kDone) c = CacheCreate(h);
   if (c != kDone) {
     FileClose(h->file);
@@ -224,7 +225,7 @@ int StoreOpenSlotsExtra() { return g_openSlotsExtra >= 0 ? g_openSlotsExtra : Ex
   if (!commit && (h->openFlags & kEstOpenKeepBackup)) {
     if (TextCompareNoCase(h->name, h->backup) == 0) {
       c = kAlreadyDone;
-    } else if (FileRename(h->backup, h->name) != kFileOk) {
+    } else if (FileBackupRestore(&h->backupLock, h->name) != kFileOk) {
       // One rename puts the backup in place: the file is never missing.
       c = kEstRenameBackup;
     }
@@ -238,7 +239,15 @@ int StoreOpenSlotsExtra() { return g_openSlotsExtra >= 0 ? g_openSlotsExtra : Ex
   if (Code c = EstFileCommit(h); c != kDone) return c;
   h->state &= static_cast<uint16_t>(~kEstStateChanged);
   if (!(h->openFlags & kEstOpenKeepBackup)) return kDone;
-  FileStatus st = FileCopyFrom(h->file, h->backup);
+  FileStatus st = FileBackupRefresh(h->file, &h->backupLock);
+  if (st != kFileOk) {
+    // The old backup no longer matches what was saved: restoring it would
+    // throw the saved edits away. The estimate goes on without one, and stays
+    // changed, so closing asks and keeps the file as it is.
+    FileBackupRelease(&h->backupLock, true);
+    h->openFlags &= ~kEstOpenKeepBackup;
+    h->state |= kEstStateChanged;
+  }
   switch (st) {
     case kFileOk:
       return kDone;

@@ -29,10 +29,12 @@ inline constexpr int kEstOpenKeepBackup =
 
 // Opens `name`. Gives 0 and *out; or 58 and *out for a file older than
 // version 0x00200000 (its directory upgraded in memory; it is only read, to
-// copy the estimate into a new file: every change to it fails). Failures leave *out null: 60 when the backup
-// name equals the name or the backup cannot be written, 37 when the file or
-// the backup cannot be opened or created (also when another handle holds the
-// file: the lock is taken before the backup is copied), 54 on a read error,
+// copy the estimate into a new file: every change to it fails). The file is
+// locked and checked before its backup is made; the backup is held locked
+// until close. Failures leave *out null and the backup name as it was: 60
+// when the backup name equals the name, another handle holds the backup, it
+// is a link, or it cannot be written, 37 when the file or the backup cannot
+// be opened or created (also when another handle holds the file), 54 on a read error,
 // 55 when a new file's header cannot be written, 49 wrong magic, 48 a newer
 // version or a header larger than 4088, 50 a header out of bounds, 65280 out
 // of memory. An information block out of bounds does not refuse the file:
@@ -42,7 +44,8 @@ inline constexpr int kEstOpenKeepBackup =
 
 // Commits first when `commit` is set and stops on failure (the handle stays
 // open and is still the caller's). Then closes the file; without commit a
-// kept backup is renamed over the file (61 when that fails; the handle is
+// kept backup is renamed over the file (through a link, over the file it
+// names, with that file's mode and group; 61 when that fails; the handle is
 // gone anyway), and a temporary file is deleted. Gives 0 otherwise.
 [[nodiscard]] Code EstFileClose(EstFileHandle* h, bool commit);
 
@@ -53,8 +56,10 @@ inline constexpr int kEstOpenKeepBackup =
 
 // Commits, clears the changed bit and, when the handle keeps a backup,
 // replaces the backup with a copy of the file (37 when it cannot be created,
-// 54 on a read error, 55 on a write error). The handle keeps its file
-// descriptor and lock throughout.
+// 54 on a read error, 55 on a write error). When the commit succeeded but the
+// backup could not be replaced, the stale backup is deleted and the handle
+// goes on without one, marked changed. The handle keeps its file descriptor
+// and lock throughout.
 [[nodiscard]] Code EstFileSave(EstFileHandle* h);
 
 // True when the file changed since it was opened or saved, or a cached item

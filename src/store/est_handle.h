@@ -50,6 +50,7 @@ inline constexpr int kOpenSlotsMax = kOpenSlotsBase + kOpenSlotsExtraMax;
 
 struct EstFileHandle {
   OsFile* file;
+  OsFile* backupLock;  // the held backup (file_backup.h) while the handle keeps one
   int openFlags;
   unsigned style;
   bool readOnly;

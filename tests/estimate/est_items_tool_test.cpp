@@ -1,11 +1,16 @@
 // tarvik-est create and add, run as the program.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "estimate/item.h"
 #include "store/est_file.h"
@@ -21,6 +26,7 @@ struct ToolRun {
   std::string out;
 };
 
+// Runs the tool with `args` as given to the shell (names quoted by the caller).
 ToolRun RunTool(const std::string& args) {
   std::string cmd = std::string(TARVIK_EST_BIN) + " " + args + " 2>&1";
   ToolRun r{-1, {}};
@@ -116,6 +122,72 @@ TEST(EstItemsTool, Failures) {
     EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
   }
   EXPECT_FALSE(std::ifstream(dir.File("none.est")).good());
+}
+
+// Why a file could not be used is told beside the message, and names are
+// printed as the file system's bytes.
+TEST(EstItemsTool, TheSystemsReasonAndTheNameAsItIs) {
+  TempDir dir;
+  std::string held = dir.File("held.est");
+  ASSERT_EQ(RunTool("create " + held).exit, 0);
+  EstFileHandle* h = nullptr;
+  ASSERT_EQ(EstFileOpen(held.c_str(), 0, OF_READWRITE, &h), kDone);
+  std::string csv = dir.File("items.csv");
+  WriteFile(csv, "Takeoff Quantity\n1\n");
+  std::string accented = dir.File("caf\xC3\xA9 \xE2\x82\xAC.est");  // UTF-8 bytes of "café €"
+  const struct {
+    std::string args;
+    std::string text;
+  } cases[] = {
+      {"check " + dir.File("none.est"), "(no such file or directory)"},
+      {"add " + held + " " + csv, "(in use by another program)"},
+      {"check '" + accented + "'", "Cannot open Estimate file \"" + accented + "\""},
+      {"check " + dir.File(std::string(300, 'n')), "is longer than 255 bytes"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = RunTool(c.args);
+    EXPECT_EQ(r.exit, 1) << c.args;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+  }
+  ASSERT_EQ(EstFileClose(h, false), kDone);
+  ASSERT_EQ(RunTool("create '" + accented + "'").exit, 0);
+  EXPECT_EQ(RunTool("check '" + accented + "'").out, "sound\n");
+}
+
+// A full disk (a small file system of its own, where one can be mounted): a
+// create leaves nothing and says so; an add leaves the file as it was.
+TEST(EstItemsTool, AFullDiskLeavesNoHalfFile) {
+  TempDir dir;
+  std::string disk = dir.File("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=24k") != 0) GTEST_SKIP() << "no small file system to fill";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{disk};
+  std::string est = disk + "/job.est";
+  ToolRun made = RunTool("create " + est);
+  EXPECT_EQ(made.exit, 0) << made.out;
+  std::string before = FileBytes(est);
+  std::string csv = dir.File("items.csv");
+  std::string rows = "Item Description,Takeoff Quantity\n";
+  for (int i = 0; i < 200; ++i) rows += "beam " + std::to_string(i) + "," + std::to_string(i) + "\n";
+  WriteFile(csv, rows);
+  ToolRun added = RunTool("add " + est + " " + csv);
+  EXPECT_EQ(added.exit, 1);
+  EXPECT_EQ(added.out, "tarvik-est: " + est + ": disk full\n");
+  EXPECT_EQ(FileBytes(est), before);
+  EXPECT_EQ(RunTool("check " + est).out, "sound\n");
+  // Fill the rest: a new estimate no longer fits, and nothing of it is left.
+  std::string filler = disk + "/filler";
+  WriteFile(filler, std::string(64 * 1024, 'f'));
+  ToolRun full = RunTool("create " + disk + "/second.est");
+  EXPECT_EQ(full.exit, 1);
+  EXPECT_EQ(full.out, "tarvik-est: " + disk + "/second.est: disk full\n");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(disk)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filler", "job.est"}));
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ struct User {
   std::deque<std::string> files;            // names the file dialog gives; empty: cancel
   std::vector<Code> asked;
   std::vector<Code> shown;
+  std::vector<std::string> shownNames;
+  int dialogs = 0;
   bool mergeOk = false;
   MergeRequest merge{};
 };
@@ -43,9 +45,13 @@ int Ask(void* ctx, uintptr_t, Code message, const char*, unsigned) {
   q.pop_front();
   return a;
 }
-void Show(void* ctx, uintptr_t, Code code, const char*) { static_cast<User*>(ctx)->shown.push_back(code); }
+void Show(void* ctx, uintptr_t, Code code, const char* name) {
+  static_cast<User*>(ctx)->shown.push_back(code);
+  static_cast<User*>(ctx)->shownNames.push_back(name);
+}
 bool Dialog(void* ctx, uintptr_t, bool, char* name, size_t size, int, const char*) {
   auto* u = static_cast<User*>(ctx);
+  ++u->dialogs;
   if (u->files.empty()) return false;
   TextCopy(name, size, u->files.front().c_str());
   u->files.pop_front();
@@ -236,6 +242,36 @@ TEST_F(EstimateCommands, OpeningAMissingFileAsksToCreateIt) {
   // A command-line name that cannot be opened goes to the dialog, here cancelled.
   EXPECT_EQ(EstimateOpen(&doc_, dir_.File("nowhere.est").c_str()), kCancelled);
   EXPECT_NE(doc_.handle, nullptr) << "a cancelled open keeps the open estimate";
+}
+
+// A command-line name another program holds goes to the file dialog, as
+// any name that cannot be opened for reading and writing.
+TEST_F(EstimateCommands, ACommandLineNameHeldElsewhereShowsTheDialog) {
+  MakeJob();
+  EstFileHandle* other = EstimateOpenPlain(path_);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(EstimateOpen(&doc_, path_.c_str()), kCancelled);
+  EXPECT_EQ(user_.dialogs, 1);
+  EXPECT_TRUE(user_.shown.empty());
+  ASSERT_EQ(EstFileClose(other, false), kDone);
+  ASSERT_EQ(EstimateOpen(&doc_, path_.c_str()), kDone);
+  EXPECT_EQ(user_.dialogs, 1);
+}
+
+// File New without a usable temporary directory names the directory.
+TEST_F(EstimateCommands, NewWithoutATemporaryDirectoryNamesIt) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string saved = tmp ? tmp : "";
+  std::string gone = dir_.File("gone");
+  setenv("TMPDIR", gone.c_str(), 1);
+  Code c = EstimateNew(&doc_);
+  if (saved.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", saved.c_str(), 1);
+  EXPECT_EQ(c, kEstOpenFailed);
+  ASSERT_EQ(user_.shownNames.size(), 1u);
+  EXPECT_EQ(user_.shownNames[0], gone);
 }
 
 TEST_F(EstimateCommands, FailuresAreShownWithTheirCode) {
@@ -435,6 +471,66 @@ TEST_F(EstimateCommands, MergeItemsOnlyFindsLocationsByName) {
   EXPECT_EQ(+items[3].wbs[8], attic);
   EXPECT_EQ(TableCount(doc_.handle, kTableLists, 48), 2) << "\"Roof\" is not used by the items";
   EXPECT_EQ(FileBytes(other), otherBytes);
+}
+
+// Everything a merge may change in an estimate, as text.
+std::string EstimateSnapshot(EstFileHandle* h) {
+  std::string out;
+  for (int16_t type : {int16_t{16}, int16_t{20}, int16_t{21}, int16_t{64}}) {
+    size_t size = type == 16 ? 400 : type == 20 ? 88 : type == 21 ? 144 : 48;
+    for (const std::string& r : RecordsBytes(h, type, size)) out += std::to_string(type) + ":" + r + "\n";
+  }
+  for (int16_t list = kFirstListType; list <= kLastListType; ++list) {
+    if (!TableExists(h, kTableLists, list)) continue;
+    out += "list " + std::to_string(list) + " " + ListNameRead(h, list) + ":";
+    for (int32_t i = 0; i < TableCount(h, kTableLists, list); ++i) out += EntryNameRead(h, list, i) + ",";
+    out += "\n";
+  }
+  const uint8_t* info = EstimateInfoRead(h);
+  out += std::string(reinterpret_cast<const char*>(info), kEstInfoSize);
+  return out;
+}
+
+// A merge failing at any one write is taken back whole: the open estimate
+// holds exactly what it held before, and a later merge works.
+TEST_F(EstimateCommands, AMergeFailingPartWayIsTakenBack) {
+  std::string other = dir_.File("part.est");
+  {
+    EstFileHandle* h = EstimateCreate(other);
+    EstimateFillRandom(h, 7);
+    ASSERT_EQ(EstFileClose(h, true), kDone);
+  }
+  MakeJob();
+  ASSERT_EQ(EstimateOpen(&doc_, path_.c_str()), kDone);
+  EntryAdd(doc_.handle, 48, "Attic");
+  ASSERT_EQ(EstFileCommit(doc_.handle), kDone);
+  std::string before = EstimateSnapshot(doc_.handle);
+  user_.mergeOk = true;
+  TextCopy(user_.merge.name, sizeof user_.merge.name, other.c_str());
+  user_.merge.parts = kCopyAll;
+  bool merged = false;
+  long failures = 0;
+  for (long n = 0; n < 2000 && !merged; ++n) {
+    SCOPED_TRACE(n);
+    user_.shown.clear();
+    // The layer reaches files opened after it: reopen the open estimate under it.
+    ASSERT_EQ(EstFileClose(doc_.handle, true), kDone);
+    FileFaultPlan plan;
+    plan.failWriteAt = n;
+    FileFaultInstall(plan);
+    ASSERT_EQ(EstFileOpen(path_.c_str(), 0, OF_READWRITE, &doc_.handle), kDone);
+    Code c = EstimateMerge(&doc_);
+    bool failedWrite = FileFaultCountsGet().writes > n;
+    FileFaultRemove();
+    merged = c == kDone && !failedWrite;
+    if (c == kDone) continue;
+    ++failures;
+    EXPECT_EQ(user_.shown.size(), 1u);
+    EXPECT_EQ(EstimateSnapshot(doc_.handle), before);
+  }
+  EXPECT_TRUE(merged);
+  EXPECT_GT(failures, 10);
+  EXPECT_NE(EstimateSnapshot(doc_.handle), before);
 }
 
 TEST_F(EstimateCommands, MergeFromAnOlderFileConvertsItsItemsWhenAsked) {

@@ -417,7 +417,7 @@ TEST(ItemFromDatabase, CopiesTheListedFieldsAndZeroesTheRest) {
     EXPECT_EQ(Get(item, off), 0.0) << off;
   }
   EXPECT_EQ(+item.created, 0);
-  for (int16_t w : item.wbs) EXPECT_EQ(w, 0);
+  for (int k = 0; k < kWbsCodes; ++k) EXPECT_EQ(+item.wbs[k], 0) << k;
 
   // Setting the quantity then derives every cost.
   ItemSetField(&item, kOffQuantity, 100);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/units.h"
+#include "platform/os/message_ids.h"
 #include "platform/os/profile.h"
 #include "platform/os/program_ini.h"
 #include "platform/os/settings_dir.h"
@@ -310,6 +311,16 @@ TEST_F(SettingsTest, OnlyTheNamedGroupsAreLoadedAndSaved) {
   ProfileCacheDrop();
   ASSERT_EQ(SettingsSave(s, nullptr, kSettingsFile), kDone);
   EXPECT_EQ(IniText(), "[Tarvik2]\nFile=\n");
+}
+
+// A Tarvik.ini over the size limit is never written: saving says so.
+TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReported) {
+  std::string big = "[Tarvik2]\nView=3,2,1\n" + std::string(kProfileMaxBytes, ';') + "\n";
+  PutIni(big);
+  Settings s;
+  SettingsDefaults(&s);
+  EXPECT_EQ(SettingsSave(s, nullptr, kSettingsView), kMsgSettingsWriteFailed);
+  EXPECT_EQ(IniText(), big);
 }
 
 TEST_F(SettingsTest, FontsAreMadeByTheWindowLayer) {

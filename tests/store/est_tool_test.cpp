@@ -81,9 +81,9 @@ TEST_F(EstToolTest, DumpOfALargeFileStaysUnder32MiB) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   // Sanitizers add their own shadow memory; the limit is for the plain build.
   long limitKb = 32 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // GCC
   limitKb *= 8;
-#elif defined(__has_feature)
+#elif defined(__has_feature)  // clang
 #if __has_feature(address_sanitizer)
   limitKb *= 8;
 #endif

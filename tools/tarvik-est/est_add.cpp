@@ -1,11 +1,12 @@
 // tarvik-est add FILE ITEMS.csv
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "est_commands.h"
 #include "estimate/estimate_add_csv.h"
+#include "estimate/estimate_file_create.h"
+#include "platform/os/file.h"
+#include "platform/os/mem.h"
 #include "platform/os/tick.h"
 #include "store/est_file.h"
 #include "store/est_format.h"
@@ -13,28 +14,29 @@
 namespace {
 
 // Far beyond any CSV of a full item table; keeps a wrong file from filling memory.
-constexpr long kCsvMaxBytes = 256L * 1024 * 1024;
+constexpr size_t kCsvMaxBytes = size_t{256} * 1024 * 1024;
 
 bool ReadWhole(const char* path, std::string* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::fprintf(stderr, "tarvik-est: cannot read %s: %s\n", path, std::strerror(errno));
+  char* data = nullptr;
+  size_t size = 0;
+  if (FileStatus st = FileReadWhole(path, kCsvMaxBytes + 1, &data, &size); st != kFileOk) {
+    std::fprintf(stderr, "tarvik-est: cannot read %s: %s\n", path, FileStatusText(st));
     return false;
   }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    out->append(buf, n);
-    if (static_cast<long>(out->size()) > kCsvMaxBytes) {
-      std::fprintf(stderr, "tarvik-est: %s is larger than %ld bytes\n", path, kCsvMaxBytes);
-      std::fclose(f);
-      return false;
-    }
-  }
-  bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) std::fprintf(stderr, "tarvik-est: cannot read %s\n", path);
-  return !failed;
+  bool fits = size <= kCsvMaxBytes;
+  if (fits) out->assign(data, size);
+  MemFree(data);
+  if (!fits) std::fprintf(stderr, "tarvik-est: %s is larger than %zu bytes\n", path, kCsvMaxBytes);
+  return fits;
+}
+
+// A failed append: the handle is closed without commit and the file cut back
+// to what it held before, then the failure is told.
+int AddFailed(EstFileHandle* h, Code c, const char* name, const EstFileMark& mark) {
+  (void)EstFileClose(h, false);
+  (void)EstFileMarkRestore(name, &mark);
+  PrintFailure(c, name);
+  return 1;
 }
 
 }  // namespace
@@ -46,6 +48,12 @@ int CommandAdd(int argc, char** argv) {
   std::string csv;
   if (!ReadWhole(csvPath, &csv)) return 1;
 
+  EstFileMark mark;
+  FileLastFailureClear();
+  if (Code c = EstFileMarkTake(name, &mark); c != kDone) {
+    PrintFailure(c, name);
+    return 1;
+  }
   EstFileHandle* h = nullptr;
   Code c = EstFileOpen(name, 0, OF_READWRITE, &h);
   if (c == kEstOldFile) {
@@ -65,16 +73,8 @@ int CommandAdd(int argc, char** argv) {
     std::fprintf(stderr, "tarvik-est: %s:%ld: %s\n", csvPath, error.line, error.reason);
     return 1;
   }
-  if (CodeIsFailure(c)) {
-    PrintFailure(c, name);
-    (void)EstFileClose(h, false);
-    return 1;
-  }
-  if (c = EstFileClose(h, true); CodeIsFailure(c)) {
-    PrintFailure(c, name);
-    (void)EstFileClose(h, false);
-    return 1;
-  }
+  if (CodeIsFailure(c)) return AddFailed(h, c, name, mark);
+  if (c = EstFileClose(h, true); CodeIsFailure(c)) return AddFailed(h, c, name, mark);
   std::printf("%ld item%s added\n", added, added == 1 ? "" : "s");
   return 0;
 }

@@ -25,5 +25,8 @@ void PrintJsonString(const char* text, size_t n);
 // Prints the item fields of an item-like record as `, "fields": {...}` (dump).
 struct EstFileHandle;
 void PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index);
-// Prints "N text" for a failure code (the message formatted with `name`) to stderr.
+// Prints "N text" for a failure code (the message formatted with `name`, whose
+// bytes are printed as they are) to stderr, and below it the system's reason
+// when a file operation failed on the way ("(no such file or directory)"). A
+// full disk is told as "tarvik-est: NAME: disk full" instead.
 void PrintFailure(Code code, const char* name);

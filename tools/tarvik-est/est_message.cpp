@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "est_commands.h"
+#include "platform/os/file.h"
 #include "platform/os/strings.h"
 #include "platform/os/text.h"
 
@@ -14,11 +16,30 @@ void PrintText(const char* text) {
 }
 
 void PrintFailure(Code code, const char* name) {
+  // The message is Windows-1252 text; the name is bytes of the file system,
+  // printed as they are. So the message is formatted around a mark that
+  // stands for the name, converted, and the name put in at the mark.
+  FileStatus why = FileLastFailure();
+  if (why == kFileNoSpace) {
+    // Not an internal error: the disk is full, and the message says so.
+    std::fprintf(stderr, "tarvik-est: %s: disk full\n", name);
+    return;
+  }
+  constexpr char kMark = '\x1A';
   char text[1024];
-  MessageFormat(text, sizeof text, code, name);
+  MessageFormat(text, sizeof text, code, std::string(1, kMark).c_str());
   char utf8[2048];
   TextToUtf8(text, std::strlen(text), utf8, sizeof utf8);
-  std::fprintf(stderr, "%u %s\n", static_cast<unsigned>(code), utf8);
+  std::string line = std::to_string(code) + " ";
+  for (const char* p = utf8; *p; ++p) {
+    if (*p == kMark)
+      line += name;
+    else
+      line += *p;
+  }
+  // The system's reason, when a file operation failed on the way.
+  if (why != kFileOk) line += std::string("\n(") + FileStatusText(why) + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 int CommandMessage(int argc, char** argv) {

@@ -15,6 +15,7 @@
 
 #include "est_commands.h"
 #include "platform/os/core_init.h"
+#include "platform/os/file.h"
 
 namespace {
 
@@ -22,16 +23,19 @@ struct Command {
   const char* name;
   int (*run)(int argc, char** argv);
   const char* usage;
+  bool takesFile;  // the first argument names an estimate file
 };
 
+constexpr size_t kEstNameMax = 255;
+
 const Command kCommands[] = {
-    {"message", CommandMessage, "message N [ARG...]"},
-    {"version", CommandVersion, "version"},
-    {"dump", CommandDump, "dump FILE"},
-    {"check", CommandCheck, "check FILE"},
-    {"create", CommandCreate, "create FILE"},
-    {"add", CommandAdd, "add FILE ITEMS.csv"},
-    {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]"},
+    {"message", CommandMessage, "message N [ARG...]", false},
+    {"version", CommandVersion, "version", false},
+    {"dump", CommandDump, "dump FILE", true},
+    {"check", CommandCheck, "check FILE", true},
+    {"create", CommandCreate, "create FILE", true},
+    {"add", CommandAdd, "add FILE ITEMS.csv", true},
+    {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]", true},
 };
 
 }  // namespace
@@ -47,8 +51,16 @@ int Usage() {
 
 int main(int argc, char** argv) {
   CoreInit();
+  FileLastFailureClear();
   if (argc < 2) return Usage();
-  for (const Command& c : kCommands)
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    // An estimate's name is kept in 255 bytes.
+    if (c.takesFile && argc > 2 && std::strlen(argv[2]) > kEstNameMax) {
+      std::fprintf(stderr, "tarvik-est: the name %s is longer than %zu bytes\n", argv[2], kEstNameMax);
+      return 1;
+    }
+    return c.run(argc - 2, argv + 2);
+  }
   return Usage();
 }

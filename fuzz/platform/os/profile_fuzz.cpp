@@ -38,6 +38,7 @@ time_t g_generation = 1000000;
 
 void RemoveFiles() {
   unlink(g_path.c_str());
+  unlink((g_dir + "/.fuzz.ini.lock").c_str());  // the writers' lock file
   rmdir(g_dir.c_str());
 }
 

@@ -154,14 +154,27 @@ FileStatus FaultRename(const char* from, const char* to) {
   return st;
 }
 
+FileStatus FaultRenameNew(const char* from, const char* to) {
+  if (Fails(g_layer.counts.renames++, g_layer.plan.failRenameAt)) return g_layer.plan.status;
+  FileStatus st = FileOpsPosix()->renameNew(from, to);
+  if (st == kFileOk) {
+    auto it = g_layer.logs.find(from);
+    if (it != g_layer.logs.end()) {
+      g_layer.logs[to] = it->second;
+      g_layer.logs.erase(it);
+    }
+  }
+  return st;
+}
+
 FileStatus FaultRemove(const char* path) {
   FileStatus st = FileOpsPosix()->remove(path);
   if (st == kFileOk) g_layer.logs.erase(path);
   return st;
 }
 
-constexpr FileOps kFaultOps = {FaultOpen,   FaultReadAt, FaultWriteAt, FaultSize,  FaultTruncate,
-                               FaultCommit, FaultClose,  FaultRename,  FaultRemove};
+constexpr FileOps kFaultOps = {FaultOpen,   FaultReadAt, FaultWriteAt, FaultSize,      FaultTruncate,
+                               FaultCommit, FaultClose,  FaultRename,  FaultRenameNew, FaultRemove};
 
 // Puts a file back to its state at its last commit, bypassing locks (the
 // "machine" is down, so nobody holds them).

@@ -433,6 +433,25 @@ void EmitChange(const Profile& p, const Change& c, Out* out) {
 
 bool HasLineEnd(Span s) { return memchr(s.p, '\n', s.n) || memchr(s.p, '\r', s.n); }
 
+// How long a writer waits for another process's write of the same file.
+constexpr int kLockWaitMs = 10000;
+
+// Takes the lock that writers of `path` share: the hidden file ".NAME.lock"
+// beside it. Held across the read, the change and the rename, so no write of
+// another process is lost in between.
+bool ProfileLockTake(const char* path, OsFile** lock) {
+  char name[kPathMax + 8];
+  const char* slash = strrchr(path, '/');
+  size_t dir = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+  size_t n = strlen(path);
+  if (n + 7 >= sizeof name) return false;
+  memcpy(name, path, dir);
+  name[dir] = '.';
+  memcpy(name + dir + 1, path + dir, n - dir);
+  memcpy(name + n + 1, ".lock", 6);
+  return FileLockWait(name, kLockWaitMs, lock) == kFileOk;
+}
+
 }  // namespace
 
 void ProfileCacheDrop() {
@@ -504,14 +523,20 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (HasLineEnd(c.valueText)) return false;
   }
 
+  OsFile* lock = nullptr;
+  if (!ProfileLockTake(path, &lock)) return false;
   ProfileRef ref;
   bool cut;
-  if (!ProfileLoad(path, &ref, &cut)) return false;
+  if (!ProfileLoad(path, &ref, &cut)) {
+    FileClose(lock);
+    return false;
+  }
   const Profile& p = ref.p;
   Out out{nullptr, 0};
   if (!cut) EmitChange(p, c, &out);
   if (cut || out.n > kProfileMaxBytes || !(out.buf = static_cast<char*>(MemAlloc(out.n)))) {
     ProfileRelease(&ref);
+    FileClose(lock);
     return false;
   }
   size_t size = out.n;
@@ -527,7 +552,24 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     ProfileCacheDrop();
     ok = FileWriteWhole(path, out.buf, size) == kFileOk;
   }
+  FileClose(lock);
   MemFree(out.buf);
+  return ok;
+}
+
+bool WritePrivateProfileValue(const char* section, const char* key, const char* value, const char* file) {
+  if (!value) return WritePrivateProfileString(section, key, value, file);
+  size_t n = strlen(value);
+  bool blankEnds = n > 0 && (IsBlank(value[0]) || IsBlank(value[n - 1]));
+  bool quoted = n >= 2 && (value[0] == '"' || value[0] == '\'') && value[n - 1] == value[0];
+  if (!blankEnds && !quoted) return WritePrivateProfileString(section, key, value, file);
+  auto* wrapped = static_cast<char*>(MemAlloc(n + 3));
+  if (!wrapped) return false;
+  wrapped[0] = '"';
+  memcpy(wrapped + 1, value, n);
+  memcpy(wrapped + n + 1, "\"", 2);
+  bool ok = WritePrivateProfileString(section, key, wrapped, file);
+  MemFree(wrapped);
   return ok;
 }
 

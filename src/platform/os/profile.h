@@ -51,8 +51,12 @@ int GetPrivateProfileInt(const char* section, const char* key, int def, const ch
 // of the key in that section; a null `key` deletes each section of that name
 // with all its lines. Every other byte of the file is kept; new lines end as
 // the file's first line does (LF for a new file). The file is replaced durably
-// and atomically. A value is written as given; blanks around it or enclosing
-// quotes are removed again when it is read.
+// and atomically, under a fresh side name, keeping its mode and group. Writers
+// of one file in any number of processes take turns: each holds the lock file
+// ".NAME.lock" beside it across reading, changing and replacing it, so no
+// write is lost; readers take no lock and always find the old or the new
+// file whole. A value is written as given; blanks around it or enclosing
+// quotes are removed again when it is read (ProfileValueQuote keeps them).
 // Returns true when the file holds the change (or needed none: deleting what
 // is not there creates no file). Returns false, leaving the file untouched,
 // when memory runs out, the file cannot be read or replaced, it is or would
@@ -61,6 +65,11 @@ int GetPrivateProfileInt(const char* section, const char* key, int def, const ch
 // with ';' or '['). All three arguments null forget the parsed copy in memory
 // and return true.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// Sets `key` to `value` so that it reads back exactly: a value with blanks at
+// either end, or enclosed in a pair of quotes itself, is written inside double
+// quotes. Otherwise as WritePrivateProfileString (a null value deletes).
+bool WritePrivateProfileValue(const char* section, const char* key, const char* value, const char* file);
 
 // The same on "win.ini" of the settings directory.
 int GetProfileString(const char* section, const char* key, const char* def, char* buf, size_t size);

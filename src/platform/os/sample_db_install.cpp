@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/os/file.h"
 #include "platform/os/format.h"
@@ -42,8 +43,8 @@ struct InstallPaths {
   char db[kPathBytes];
   char dict[kPathBytes];
   char journal[kPathBytes];
-  char tempDb[kPathBytes];    // the copies are made under these names, in the
-  char tempDict[kPathBytes];  // target's directory, and renamed into place
+  char tempDb[kPathBytes];    // the copies are made under fresh names in the
+  char tempDict[kPathBytes];  // target's directory ("" until made), and renamed into place
 };
 
 bool PathsMake(InstallPaths* p, const char* sampleDir, const char* target) {
@@ -52,8 +53,7 @@ bool PathsMake(InstallPaths* p, const char* sampleDir, const char* target) {
              std::strlen(sampleDir) + 1 + std::strlen(kSampleDbName) &&
          Join(p->sampleDb, kPathBytes, sample, ".db") && Join(p->sampleDict, kPathBytes, sample, ".dbd") &&
          Join(p->db, kPathBytes, target, ".db") && Join(p->dict, kPathBytes, target, ".dbd") &&
-         Join(p->journal, kPathBytes, target, ".db-journal") && Join(p->tempDb, kPathBytes, target, ".db.sample~") &&
-         Join(p->tempDict, kPathBytes, target, ".dbd.sample~");
+         Join(p->journal, kPathBytes, target, ".db-journal");
 }
 
 // The directories that lead to `file`, created where missing (mode 0700, as
@@ -106,15 +106,25 @@ void DirsRemove(const char* file, size_t firstMade) {
 // file is missing, so until the last rename the target is no database at all,
 // and after it it is the complete sample. A database without its dictionary
 // would still open read-only and look like the real thing.
-Code CopyInto(const InstallPaths& p) {
+// The temporary names are made fresh (never a name someone could have put a
+// link at), and the renames never replace a database made meanwhile.
+Code CopyInto(InstallPaths& p) {
+  for (auto [made, beside] : {std::pair{p.tempDict, p.dict}, std::pair{p.tempDb, p.db}}) {
+    OsFile* f = nullptr;
+    if (FileStatus fs = FileSideCreate(beside, ".sample~", made, kPathBytes, &f); fs != kFileOk) {
+      made[0] = '\0';
+      return CodeFromFile(fs);
+    }
+    FileClose(f);
+  }
   if (FileStatus fs = FileCopy(p.sampleDict, p.tempDict); fs != kFileOk) return CodeFromFile(fs);
   if (FileStatus fs = FileCopy(p.sampleDb, p.tempDb); fs != kFileOk) return CodeFromFile(fs);
-  // Nobody may have made the database meanwhile: rename would replace it.
-  if (FileExists(p.dict) || FileExists(p.db) || FileExists(p.journal)) return kNotDone;
-  if (FileStatus fs = FileRename(p.tempDict, p.dict); fs != kFileOk) return CodeFromFile(fs);
-  if (FileStatus fs = FileRename(p.tempDb, p.db); fs != kFileOk) {
+  if (FileExists(p.journal)) return kNotDone;
+  if (FileStatus fs = FileRenameNew(p.tempDict, p.dict); fs != kFileOk)
+    return fs == kFileExists ? kNotDone : CodeFromFile(fs);
+  if (FileStatus fs = FileRenameNew(p.tempDb, p.db); fs != kFileOk) {
     (void)FileDelete(p.dict);  // ours, renamed a moment ago
-    return CodeFromFile(fs);
+    return fs == kFileExists ? kNotDone : CodeFromFile(fs);
   }
   return kDone;
 }
@@ -136,7 +146,7 @@ bool SampleDbDir(char* out, size_t size) {
 
 Code SampleDbInstall(const char* sampleDir, const char* target) {
   if (!sampleDir || !*sampleDir || !target || !*target) return kNotFound;
-  InstallPaths p;
+  InstallPaths p{};
   if (!PathsMake(&p, sampleDir, target)) return kMsgDbPathTooLong;
 
   bool db = FileExists(p.db);
@@ -149,8 +159,8 @@ Code SampleDbInstall(const char* sampleDir, const char* target) {
   Code c = DirsMake(p.db, &firstMade);
   if (c == kDone) c = CopyInto(p);
   if (c != kDone) {
-    (void)FileDelete(p.tempDict);
-    (void)FileDelete(p.tempDb);
+    if (p.tempDict[0]) (void)FileDelete(p.tempDict);
+    if (p.tempDb[0]) (void)FileDelete(p.tempDb);
     DirsRemove(p.db, firstMade);
   }
   return c;

@@ -1,12 +1,16 @@
 #include "platform/os/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/os/core_init.h"
+#include "platform/os/file_backup.h"
 #include "platform/os/file_fault.h"
 #include "platform/os/mem.h"
 #include "support/temp_dir.h"
@@ -228,6 +232,117 @@ TEST_F(File, PowerLossUndoesTruncationByCreate) {
   FileClose(f);  // closed without a commit
   FileFaultPowerLoss();
   EXPECT_EQ(Contents(Path("t.est")), "precious");
+}
+
+// ---- Names that are not plain files, fresh names, locks, backups ----
+
+TEST_F(File, NamesThatAreNotPlainFiles) {
+  std::string victim = Path("victim");
+  Put(victim, "v");
+  std::string link = Path("link");
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  std::string dangling = Path("dangling");
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), dangling.c_str()), 0);
+  std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    unsigned style;
+    FileStatus status;
+  } cases[] = {
+      {link, OF_CREATE | OF_READWRITE, kFileNotPlain},  // a new file is never written through a link
+      {dangling, OF_CREATE | OF_READWRITE, kFileNotPlain},
+      {link, OF_OPEN_ALWAYS, kFileNotPlain},
+      {victim, OF_CREATE | OF_CREATE_NEW | OF_READWRITE, kFileExists},
+      {dir_.path(), OF_READ, kFileNotPlain},
+      {fifo, OF_READ, kFileNotPlain},  // and never waits for a writer
+      {fifo, OF_READWRITE, kFileNotPlain},
+      {link, OF_READWRITE, kFileOk},  // an existing file is opened through the user's link
+  };
+  for (const auto& c : cases) {
+    OsFile* f = nullptr;
+    FileLastFailureClear();
+    EXPECT_EQ(FileOpen(c.path.c_str(), c.style, &f), c.status) << c.path << " " << c.style;
+    EXPECT_EQ(FileLastFailure(), c.status) << c.path;
+    FileClose(f);
+  }
+  EXPECT_EQ(Contents(victim), "v");
+  EXPECT_FALSE(FileExists(Path("nowhere").c_str()));
+  for (int st = kFileOk; st <= kFileNameTooLong; ++st) EXPECT_STRNE(FileStatusText(FileStatus(st)), "");
+}
+
+TEST_F(File, FreshSideNamesAndRenamesThatNeverReplace) {
+  std::string base = Path("job.ebk");
+  char a[4300], b[4300];
+  OsFile* fa = nullptr;
+  OsFile* fb = nullptr;
+  ASSERT_EQ(FileSideCreate(base.c_str(), ".new~", a, sizeof a, &fa), kFileOk);
+  ASSERT_EQ(FileSideCreate(base.c_str(), ".new~", b, sizeof b, &fb), kFileOk);
+  EXPECT_STRNE(a, b);
+  EXPECT_EQ(std::string(a).rfind(base + ".", 0), 0u);
+  FileClose(fa);
+  FileClose(fb);
+  Put(base, "kept");
+  EXPECT_EQ(FileRenameNew(a, base.c_str()), kFileExists);
+  EXPECT_EQ(Contents(base), "kept");
+  EXPECT_EQ(FileRenameNew(a, Path("free").c_str()), kFileOk);
+  EXPECT_TRUE(FileExists(Path("free").c_str()));
+}
+
+// A lock file another process holds: the wait ends with kFileLocked, and
+// succeeds once the holder lets go.
+TEST_F(File, LockWaitAcrossProcesses) {
+  std::string lock = Path(".x.lock");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    OsFile* held = nullptr;
+    if (FileLockWait(lock.c_str(), 1000, &held) != kFileOk) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    usleep(400 * 1000);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  OsFile* f = nullptr;
+  EXPECT_EQ(FileLockWait(lock.c_str(), 50, &f), kFileLocked);
+  EXPECT_EQ(FileLockWait(lock.c_str(), 5000, &f), kFileOk);
+  FileClose(f);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(File, BackupsAreHeldCopiesWithTheFilesMode) {
+  std::string est = Path("job.est");
+  Put(est, "first");
+  ASSERT_EQ(chmod(est.c_str(), 0640), 0);
+  OsFile* src = OpenWrite(est, OF_READWRITE);
+  OsFile* lock = nullptr;
+  std::string backup = Path("job.ebk");
+  ASSERT_EQ(FileBackupTake(src, backup.c_str(), &lock), kFileOk);
+  EXPECT_EQ(Contents(backup), "first");
+  struct stat st;
+  ASSERT_EQ(stat(backup.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  OsFile* second = nullptr;
+  EXPECT_EQ(FileBackupTake(src, backup.c_str(), &second), kFileLocked) << "held by the first";
+  EXPECT_EQ(second, nullptr);
+  ASSERT_EQ(FileWriteAt(src, 0, "SECOND", 6), kFileOk);
+  ASSERT_EQ(FileBackupRefresh(src, &lock), kFileOk);
+  EXPECT_EQ(Contents(backup), "SECOND");
+  EXPECT_EQ(FileBackupTake(src, backup.c_str(), &second), kFileLocked) << "the lock moved to the new copy";
+  ASSERT_EQ(FileWriteAt(src, 0, "third!", 6), kFileOk);
+  FileClose(src);
+  ASSERT_EQ(chmod(est.c_str(), 0600), 0);
+  ASSERT_EQ(FileBackupRestore(&lock, est.c_str()), kFileOk);
+  EXPECT_EQ(lock, nullptr);
+  EXPECT_EQ(Contents(est), "SECOND");
+  ASSERT_EQ(stat(est.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the mode the file has now";
+  EXPECT_FALSE(FileExists(backup.c_str()));
 }
 
 }  // namespace

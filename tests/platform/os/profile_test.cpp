@@ -3,15 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/mem.h"
 #include "platform/os/settings_dir.h"
@@ -418,6 +424,98 @@ TEST_F(ProfileTest, BareNameLivesInTheSettingsDirectory) {
 
   setenv("TARVIK_HOME", saved.c_str(), 1);
   SettingsDirReset();
+}
+
+// ---- Writers in several processes ----
+
+// Two processes write a thousand keys each into one file while a third reads
+// it all the time: no key is lost, and the reader never finds the file
+// missing or empty (it would read the default).
+TEST_F(ProfileTest, TwoWritingProcessesLoseNothingAndAReaderNeverSeesDefaults) {
+  constexpr int kKeys = 1000;
+  Put("[base]\nkept=yes\n");
+  auto writer = [&](const char* section) {
+    bool ok = true;
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key = "k" + std::to_string(i);
+      ok &= Write(section, key.c_str(), std::to_string(i).c_str());
+    }
+    _exit(ok ? 0 : 1);
+  };
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    long reads = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      ProfileCacheDrop();
+      char buf[8];
+      GetPrivateProfileString("base", "kept", "DEF", buf, sizeof buf, path_.c_str());
+      if (std::strcmp(buf, "yes") != 0) _exit(1);
+      ++reads;
+      // The last key of both writers ends the watch.
+      if (GetPrivateProfileInt("w1", "k999", -1, path_.c_str()) == 999 &&
+          GetPrivateProfileInt("w2", "k999", -1, path_.c_str()) == 999)
+        _exit(reads > 0 ? 0 : 2);
+    }
+    _exit(3);
+  }
+  pid_t w1 = fork();
+  ASSERT_GE(w1, 0);
+  if (w1 == 0) writer("w1");
+  pid_t w2 = fork();
+  ASSERT_GE(w2, 0);
+  if (w2 == 0) writer("w2");
+  for (pid_t pid : {w1, w2, reader}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << pid;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (pid == reader ? "reader" : "writer");
+  }
+  ProfileCacheDrop();
+  for (const char* section : {"w1", "w2"}) {
+    int missing = 0;
+    for (int i = 0; i < kKeys; ++i)
+      if (GetPrivateProfileInt(section, ("k" + std::to_string(i)).c_str(), -1, path_.c_str()) != i) ++missing;
+    EXPECT_EQ(missing, 0) << section;
+  }
+  // Only the file and the writers' lock are left: no side file.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".test.ini.lock", "test.ini"}));
+}
+
+// A rewrite keeps the file's mode and group, goes through a link to the file
+// it names (the link stays), and refuses a dangling link.
+TEST_F(ProfileTest, ARewriteKeepsModeGroupAndLinks) {
+  Put("[s]\nk=1\n");
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  bool grouped = chown(path_.c_str(), static_cast<uid_t>(-1), 4242) == 0;
+  ASSERT_TRUE(Write("s", "k", "2"));
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (grouped) EXPECT_EQ(st.st_gid, 4242u);
+
+  std::string link = dir_.File("link.ini");
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileString("s", "j", "3", link.c_str()));
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Contents(), "[s]\nk=2\nj=3\n");
+
+  std::string dangling = dir_.File("dangling.ini");
+  ASSERT_EQ(symlink(dir_.File("nowhere.ini").c_str(), dangling.c_str()), 0);
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "1", dangling.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("nowhere.ini")));
+}
+
+TEST_F(ProfileTest, QuotedValuesReadBackAsWritten) {
+  for (const char* v : {"  lead", "trail ", "'x'", "\"y\"", "DB\\DBASE", "", "a \"b\" c"}) {
+    ASSERT_TRUE(WritePrivateProfileValue("s", "k", v, path_.c_str()));
+    EXPECT_EQ(Get("s", "k"), v);
+  }
 }
 
 }  // namespace

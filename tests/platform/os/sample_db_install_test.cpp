@@ -78,6 +78,21 @@ TEST_F(SampleDbInstallTest, CopiesIntoMissingDirectoriesOnce) {
   EXPECT_EQ(Contents(target_ + ".db"), "edited");
 }
 
+// Links planted at the names a copy could be made under are never written
+// through: the files they point at stay as they were.
+TEST_F(SampleDbInstallTest, PlantedLinksAreNotFollowed) {
+  TempDir home;
+  std::string target = home.File("DBASE");
+  std::string victim = home.File("victim");
+  Put(victim, "the victim's bytes");
+  for (const char* side : {".db.sample~", ".dbd.sample~", ".db.sample~.new~"})
+    ASSERT_EQ(symlink(victim.c_str(), (target + side).c_str()), 0);
+  ASSERT_EQ(SampleDbInstall(sample_.path(), target.c_str()), kDone);
+  EXPECT_EQ(Contents(victim), "the victim's bytes");
+  EXPECT_EQ(Contents(target + ".db"), kData);
+  EXPECT_EQ(Contents(target + ".dbd"), kDict);
+}
+
 TEST_F(SampleDbInstallTest, PartOfADatabaseIsLeftAlone) {
   struct Case {
     const char* name;
