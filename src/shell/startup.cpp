@@ -34,6 +34,7 @@ constexpr uint32_t kSplashMs = 5000;
 constexpr int kAboutDialog = 1;
 
 HWND g_splash = 0;
+bool g_splashEnded = false;  // a click or key came before the wait
 
 // The splash takes no focus and handles nothing itself.
 LRESULT SplashProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -57,6 +58,11 @@ void SplashClose() {
   g_splash = 0;
 }
 
+bool IsInput(UINT msg) {
+  return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+         (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+}
+
 bool IsClickOrKey(UINT msg) {
   return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN ||
          msg == WM_MBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
@@ -68,12 +74,14 @@ bool IsClickOrKey(UINT msg) {
 void SplashWait(uint32_t start) {
   if (!g_splash) return;
   UiBusyBegin();
-  bool ended = false;
+  bool ended = g_splashEnded;
+  g_splashEnded = false;
   while (!ended && TickElapsed(start, TickGet()) < kSplashMs) {
     UiBusyPump();
     MSG m;
-    for (UINT first : {static_cast<UINT>(WM_KEYFIRST), static_cast<UINT>(WM_MOUSEFIRST)}) {
-      UINT last = first == WM_KEYFIRST ? WM_KEYLAST : WM_MOUSELAST;
+    const std::pair<UINT, UINT> ranges[] = {
+        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK}};
+    for (auto [first, last] : ranges) {
       while (PeekMessage(&m, 0, first, last, PM_REMOVE))
         if (IsClickOrKey(m.message)) ended = true;
     }
@@ -142,6 +150,11 @@ int StartupRun(const CommandLine& commandLine) {
   if (!ShowView(view)) ShowView(kViewSheet);
   ShowWindow(s->main, set->window.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(s->main);
+  // The splash stays above the window shown after it.
+  if (g_splash) {
+    SetWindowPos(g_splash, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UiScreenFlush(g_splash);
+  }
 
   Step(kStepDatabase);
   Code db = ItemDbStartupOpen();
@@ -157,6 +170,12 @@ int StartupRun(const CommandLine& commandLine) {
       }
       if (m.message == kMainModuleWindow) {
         later.push_back(m);
+        continue;
+      }
+      // While the splash shows, input is the splash's: a click or key ends
+      // its wait, and nothing reaches the main window.
+      if (g_splash && IsInput(m.message)) {
+        if (IsClickOrKey(m.message)) g_splashEnded = true;
         continue;
       }
       TranslateMessage(&m);
