@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "itemdb/item_db_open.h"
-#include "platform/os/core_init.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/single_instance.h"
@@ -222,7 +221,6 @@ int MessageLoopRun() {
 }
 
 int TarvikMain(int argc, char** argv) {
-  CoreInit();
   ShellReset();
   CommandLine commandLine;
   CommandLineParse(argc, argv, &commandLine);

@@ -38,7 +38,8 @@ int StartupRun(const CommandLine& commandLine);
 // Returns the quit message's value.
 int MessageLoopRun();
 
-// The whole program: CoreInit, the single-instance check (before the window
-// system starts), startup, the loop, the shutdown and the release of the
-// instance socket. Returns the exit code.
+// The whole program after CoreInit (which the caller makes first, so that
+// it may set hooks): the single-instance check (before the window system
+// starts), startup, the loop, the shutdown and the release of the instance
+// socket. Returns the exit code.
 int TarvikMain(int argc, char** argv);
