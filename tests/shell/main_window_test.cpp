@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QFileDialog>
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "shell/show_message.h"
 #include "shell/startup.h"
 #include "shell/view_show.h"
+#include "store/est_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -381,6 +383,25 @@ TEST_F(MainWindowTest, ClosingAsksAboutTheUntitledEstimateAndCancelKeepsTheProgr
   while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
     if (m.message == WM_QUIT) quit = true;
   EXPECT_TRUE(quit);
+}
+
+TEST_F(MainWindowTest, SigtermEndsTheSessionClosingTheEstimateAndTheDatabase) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  std::string temporary = EstFileName(ShellGet()->doc.handle);
+  ASSERT_TRUE(std::filesystem::exists(temporary));
+  answers = {IDNO};  // do not keep the untitled estimate
+  // A loop that would otherwise wait for ever ends after a while.
+  SetTimer(0, 0, 10000, [](HWND, UINT, UINT, DWORD) { PostQuitMessage(99); });
+  kill(getpid(), SIGTERM);
+  EXPECT_EQ(MessageLoopRun(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(ShellGet()->doc.handle, nullptr);
+  EXPECT_FALSE(ItemDbIsOpen());
+  char window[64] = "";
+  GetPrivateProfileString("Tarvik2", "Window", "", window, sizeof window, "Tarvik.ini");
+  EXPECT_STRNE(window, "");
 }
 
 TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
