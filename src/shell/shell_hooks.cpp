@@ -11,6 +11,7 @@
 #include "platform/ui/message_queue.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
+#include "shell/merge_dialog.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
 #include "shell/view_show.h"
@@ -64,6 +65,8 @@ bool FileDialog(void*, uintptr_t owner, bool save, char* name, size_t size, int 
   return true;
 }
 
+bool MergeDialog(void*, uintptr_t owner, MergeRequest* request) { return MergeDialogRun(Owner(owner), request); }
+
 void TitleRefresh(void*, uintptr_t) { MainTitleRefresh(); }
 void SheetRefresh(void*, uintptr_t) { ViewRefill(); }
 
@@ -99,6 +102,7 @@ void ShellHooksInstall() {
   g_hookEstimateTitleRefresh.Set(&TitleRefresh);
   g_hookEstimateSheetRefresh.Set(&SheetRefresh);
   g_hookEstimateBusy.Set(&Busy);
+  g_hookMergeDialog.Set(&MergeDialog);
   g_hookItemDbTimedNote.Set(&TimedNote);
   g_hookStoreNoteShow.Set(&StoreNoteShow);
   g_hookStoreNoteHide.Set(&StoreNoteHide);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "estimate/est_copy.h"
 #include "estimate/estimate_file_hooks.h"
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
@@ -30,6 +31,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
+#include "shell/merge_dialog.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
 #include "shell/startup.h"
@@ -402,6 +404,58 @@ TEST_F(MainWindowTest, SigtermEndsTheSessionClosingTheEstimateAndTheDatabase) {
   char window[64] = "";
   GetPrivateProfileString("Tarvik2", "Window", "", window, sizeof window, "Tarvik.ini");
   EXPECT_STRNE(window, "");
+}
+
+TEST_F(MainWindowTest, MergeDialogGivesTheNameAndWithMergeOnlyTheCheckedParts) {
+  Start();
+  struct Case {
+    const char* name;
+    bool only;
+    int uncheck;  // a part box to uncheck, -1 none
+    bool ok;
+    const char* wantName;
+    int wantParts;
+    bool wantResult;
+  };
+  const Case cases[] = {
+      {"other", false, -1, true, "other.est", kCopyAll, true},
+      {"JOB.EST", true, 1, true, "JOB.EST", kCopyAll & ~kCopyItems, true},
+      {"other", false, -1, false, "default", kCopyAll, false},
+  };
+  static const Case* current;
+  static bool disabledAtFirst;
+  for (const Case& c : cases) {
+    current = &c;
+    disabledAtFirst = false;
+    SetTimer(0, 0, 50, [](HWND, UINT, UINT id, DWORD) {
+      KillTimer(0, id);
+      HWND dlg = FindWindow(kDialogClass, "Merge Estimates");
+      if (!dlg) return;
+      char name[64];
+      GetDlgItemText(dlg, kMergeName, name, sizeof name);
+      disabledAtFirst = !strcmp(name, "default") && !IsWindowEnabled(GetDlgItem(dlg, kMergeFirstPart));
+      SetDlgItemText(dlg, kMergeName, current->name);
+      if (current->only) {
+        CheckDlgButton(dlg, kMergeOnly, BST_CHECKED);
+        SendMessage(dlg, WM_COMMAND, kMergeOnly, 0);
+        if (!IsWindowEnabled(GetDlgItem(dlg, kMergeFirstPart))) {
+          PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);  // the parts did not follow: fail the case
+          return;
+        }
+      }
+      if (current->uncheck >= 0) CheckDlgButton(dlg, kMergeFirstPart + current->uncheck, BST_UNCHECKED);
+      PostMessage(dlg, WM_COMMAND, current->ok ? IDOK : IDCANCEL, 0);
+    });
+    MergeRequest request{};
+    strcpy(request.name, "default");
+    request.parts = kCopyAll;
+    EXPECT_EQ(MergeDialogRun(Main(), &request), c.wantResult) << c.name;
+    EXPECT_TRUE(disabledAtFirst) << "parts are grayed until Merge Only";
+    if (c.wantResult) {
+      EXPECT_STREQ(request.name, c.wantName);
+      EXPECT_EQ(request.parts, c.wantParts) << c.name;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
