@@ -99,7 +99,7 @@ HWND FlashNote(HWND owner, const char* text) {
   }
   int x = around.left + (around.right - around.left - cx) / 2;
   int y = around.top + (around.bottom - around.top - cy) / 2;
-  DWORD ex = owner ? 0 : WS_EX_TOPMOST;
+  DWORD ex = owner ? 0u : static_cast<DWORD>(WS_EX_TOPMOST);
   HWND note = CreateWindowEx(ex, kFlashClass, text, WS_POPUP | WS_BORDER, x, y, cx, cy, owner, 0, 0, nullptr);
   if (!note) return 0;
   ShowWindow(note, SW_SHOWNOACTIVATE);

@@ -476,7 +476,9 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
     ASSERT_EQ(boxes.size(), c.boxes) << c.name;
-    if (c.boxes) EXPECT_EQ(boxes[0].text.rfind("Oops! An assertion failed.", 0), 0u) << c.name;
+    if (c.boxes) {
+      EXPECT_EQ(boxes[0].text.rfind("Oops! An assertion failed.", 0), 0u) << c.name;
+    }
   }
   boxes.clear();
   ShowMessage(Main(), MB_OK | MB_ICONINFORMATION, kOutOfMemory, 5);
