@@ -85,13 +85,16 @@ TEST_F(ProgramTest, StartsShowsItsMenusMakesAnEstimateStaysOneAndCloses) {
   FILE* out = nullptr;
   pid_t first = x_->Launch(TARVIK_E2E_TARVIK, &out, {}, home.path());
   ASSERT_GT(first, 0);
-  // The splash comes first, for its five seconds.
+  // The splash comes first; a click on it ends its wait early.
   std::string splash = WaitWindow("About Tarvik");
   ASSERT_FALSE(splash.empty()) << "no splash";
   Shot("e2e-program-splash.png");
-  // No estimate named: the File Open dialog follows.
+  auto clicked = Clock::now();
+  x_->Run("xdotool mousemove --window " + splash + " 150 60 click 1");
+  // No estimate named: the File Open dialog follows, long before the splash's 5 seconds.
   std::string open = WaitWindow("Open");
   ASSERT_FALSE(open.empty()) << "no File Open dialog";
+  EXPECT_LT(Clock::now() - clicked, std::chrono::seconds(4));
   EXPECT_TRUE(WaitGone("About Tarvik"));
   std::string main = WaitWindow("Tarvik");
   ASSERT_FALSE(main.empty());
