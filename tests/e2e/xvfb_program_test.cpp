@@ -168,4 +168,35 @@ TEST_F(ProgramTest, StartsShowsItsMenusMakesAnEstimateStaysOneAndCloses) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
+TEST_F(ProgramTest, SigtermWhileTheFileOpenDialogShowsEndsTheProgramAndKeepsItsSettings) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  x_ = std::make_unique<XvfbDisplay>("1024x768x24");
+  if (x_->name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  TempDir home;
+  std::string runtime = home.File("run");
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  FILE* out = nullptr;
+  pid_t pid = x_->Launch(TARVIK_E2E_TARVIK, &out, {"/nosplash"}, home.path());
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(WaitWindow("Open").empty());
+  kill(pid, SIGTERM);
+  int code = WaitExit(pid, 10000);
+  if (code < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(code, 0);
+  if (out) fclose(out);
+  std::ifstream ini(home.File("Tarvik.ini"));
+  std::stringstream text;
+  text << ini.rdbuf();
+  EXPECT_NE(text.str().find("Window="), std::string::npos) << text.str();
+  // The socket went with the program: a new start is the first again.
+  EXPECT_TRUE(std::filesystem::is_empty(runtime) ||
+              std::filesystem::directory_iterator(runtime)->path().extension() == ".lock");
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
 }  // namespace
