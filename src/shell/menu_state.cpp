@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <initializer_list>
+#include <string>
 
+#include "estimate/list_entry.h"
 #include "itemdb/item_db_open.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/message_queue.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
+#include "store/est_format.h"
+#include "store/table.h"
 
 namespace {
 
@@ -22,6 +26,13 @@ constexpr UINT kInterfaceFirst = kCmdDigitizer;
 // The Reports popup's entries that need an estimate (by position), and the
 // position of "Totals by &WBS", which needs the location list.
 constexpr int kReportsNeedEstimate = 4;
+constexpr int kReportsWbs = 4;
+// Work breakdown lists are tables (2, 40 + k); 43 is the assembly list.
+constexpr int kFirstWbsList = 40;
+constexpr int kWbsLists = 16;
+
+// The "Totals by &WBS" submenu, as the Reports popup last found it.
+HMENU g_wbsMenu = 0;
 
 void Enable(HMENU popup, UINT command, bool on) {
   EnableMenuItem(popup, command, MF_BYCOMMAND | (on && CommandExists(command) ? MF_ENABLED : MF_GRAYED));
@@ -99,8 +110,30 @@ void UpdateReports(HMENU popup, bool estimate) {
     if (estimate) continue;  // GrayMissing has set the entries that exist
     EnableMenuItem(popup, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
   }
-  // "Totals by &WBS" lists the estimate's work breakdown lists once the
-  // reports exist; until then GrayMissing keeps it grayed.
+  // "Totals by &WBS" needs the location list; its items are rebuilt when it opens.
+  g_wbsMenu = GetSubMenu(popup, kReportsWbs);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  bool location = h && TableExists(h, kTableLists, kLocationListType);
+  bool live = location && CommandExists(kCmdReportWbsFirst);
+  EnableMenuItem(popup, static_cast<UINT>(kReportsWbs), MF_BYPOSITION | (live ? MF_ENABLED : MF_GRAYED));
+}
+
+// One item for each work breakdown list of the estimate, by its current name.
+void WbsRebuild(HMENU popup) {
+  while (GetMenuItemCount(popup) > 0) DeleteMenu(popup, 0, MF_BYPOSITION);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  if (!h) return;
+  for (int k = 0; k < kWbsLists; ++k) {
+    int16_t list = static_cast<int16_t>(kFirstWbsList + k);
+    if (list == kAssemblyListType || !TableExists(h, kTableLists, list)) continue;
+    char name[kListNameSize] = "";
+    if (!TableExists(h, kTableInfo, kTypeTableInfo) || TableNameGet(h, list, name, sizeof name) != kDone)
+      name[0] = '\0';
+    if (!name[0]) ListDefaultName(list, name, sizeof name);
+    std::string text = std::string("&") + name;
+    UINT command = kCmdReportWbsFirst + static_cast<UINT>(k);
+    AppendMenu(popup, MF_STRING | (CommandExists(command) ? MF_ENABLED : MF_GRAYED), command, text.c_str());
+  }
 }
 
 }  // namespace
@@ -117,6 +150,10 @@ unsigned MenuEditState(HWND focus) {
 }
 
 void UpdateMenuPopup(HMENU popup) {
+  if (popup && popup == g_wbsMenu) {
+    WbsRebuild(popup);
+    return;
+  }
   if (GetMenuItemCount(popup) <= 0) return;
   UINT first = GetMenuItemID(popup, 0);
   bool estimate = ShellGet()->doc.handle != nullptr;

@@ -17,6 +17,7 @@
 
 #include "estimate/est_copy.h"
 #include "estimate/estimate_file_hooks.h"
+#include "estimate/estimate_init.h"
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/core_init.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_dialog_hook.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "shell/command_dispatch.h"
@@ -252,6 +254,31 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   EXPECT_TRUE(Enabled(db, 710));
 }
 
+TEST_F(MainWindowTest, TotalsByWbsListsTheWorkBreakdownListsOfTheEstimate) {
+  Start();
+  auto wbs = [&] {
+    HMENU reports = Popup(802);
+    HMENU sub = GetSubMenu(reports, 4);
+    SendMessage(Main(), WM_INITMENUPOPUP, sub, 4);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+      char text[64];
+      GetMenuString(sub, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      items.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text);
+    }
+    return items;
+  };
+  EXPECT_TRUE(wbs().empty());
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  // A new estimate has the location list (48) and the assembly list (43, never listed).
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"828 &Location"}));
+  ASSERT_EQ(EstimateListCreate(ShellGet()->doc.handle, 41, "Floor"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"821 &Floor", "828 &Location"}));
+  answers = {IDNO};
+  Run(kCmdFileClose);
+  EXPECT_TRUE(wbs().empty());
+}
+
 TEST_F(MainWindowTest, EditCommandsReachTheFocusedWindowGridEditorOrEdit) {
   Start();
   // An edit control with a selection: cut, copy and delete; paste after.
@@ -348,6 +375,23 @@ TEST_F(MainWindowTest, EachViewComesBackAtItsGridPosition) {
   char view[32];
   GetPrivateProfileString("Tarvik2", "View", "", view, sizeof view, "Tarvik.ini");
   EXPECT_STREQ(view, "3,0,1");
+}
+
+TEST_F(MainWindowTest, NewSheetFontGoesToTheGridAndIsWrittenAtClose) {
+  Start();
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = 400;
+  strcpy(lf.lfFaceName, "DejaVu Sans");
+  HFONT font = CreateFontIndirect(&lf);
+  ASSERT_TRUE(font);
+  SendMessage(Main(), WM_SETFONT, font, TRUE);
+  EXPECT_EQ(static_cast<HFONT>(SendMessage(Main(), WM_GETFONT, 0, 0)), font);
+  EXPECT_EQ(static_cast<HFONT>(SendMessage(GetDlgItem(Main(), kGridId), WM_GETFONT, 0, 0)), font);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  char text[64];
+  GetPrivateProfileString("Tarvik2", "SpreadsheetFont", "", text, sizeof text, "Tarvik.ini");
+  EXPECT_STREQ(text, "DejaVu Sans,-13,0,400");
 }
 
 TEST_F(MainWindowTest, ClosingAsksAboutTheUntitledEstimateAndCancelKeepsTheProgram) {
