@@ -502,6 +502,17 @@ TEST_F(MainWindowTest, MergeDialogGivesTheNameAndWithMergeOnlyTheCheckedParts) {
   }
 }
 
+TEST_F(MainWindowTest, RaiseRequestRestoresAMinimizedWindow) {
+  Start();
+  ShowWindow(Main(), SW_MINIMIZE);
+  Drain();  // the display's own report of the state comes through the queue
+  ASSERT_TRUE(IsIconic(Main()));
+  PostMessage(Main(), kMainRaise, 0, 0);
+  Drain();
+  EXPECT_FALSE(IsIconic(Main()));
+  EXPECT_TRUE(IsWindowVisible(Main()));
+}
+
 TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   Start();
   struct Case {
