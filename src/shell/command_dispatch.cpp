@@ -8,6 +8,7 @@
 #include "itemdb/item_db_access.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/message_ids.h"
+#include "platform/os/settings_dir.h"
 #include "platform/os/strings.h"
 #include "platform/os/text.h"
 #include "platform/ui/dialog.h"
@@ -119,9 +120,16 @@ Result DatabaseFailed(HWND hwnd, Code failure) {
 // Database Open: the open-file dialog on dictionaries, then the chosen
 // database in shared mode.
 Result DatabaseOpen(HWND hwnd) {
+  // The stored name is written the old way and may be relative to the
+  // settings directory; the dialog starts from its dictionary file.
+  char stored[1024] = "";
   char file[1024] = "";
-  SettingRead(kItemDbDefaultKey, "", file, sizeof file - 8);
-  if (file[0]) std::strcat(file, ".dbd");
+  SettingRead(kItemDbDefaultKey, "", stored, sizeof stored);
+  if (stored[0] && PathFromOld(stored, nullptr, file, sizeof file - 8)) {
+    std::strcat(file, ".dbd");
+  } else {
+    file[0] = '\0';
+  }
   static const char kFilter[] = "Tarvik Database (*.dbd)\0*.dbd\0";
   OPENFILENAME ofn{};
   ofn.lStructSize = sizeof ofn;

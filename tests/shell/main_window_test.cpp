@@ -54,7 +54,8 @@ class MainWindowTest : public testing::Test {
   static inline std::vector<Shown> boxes;
   static inline std::vector<int> answers;  // given in turn; IDCANCEL once they run out
   static inline int dialogs = 0;
-  static inline std::string chooseFile;  // what the file dialog chooses; empty: cancel
+  static inline std::string chooseFile;   // what the file dialog chooses; empty: cancel
+  static inline std::string dialogStart;  // the file the last dialog started from
 
  protected:
   void SetUp() override {
@@ -80,6 +81,7 @@ class MainWindowTest : public testing::Test {
     });
     g_hookFileDialogRun.Set([](void*, QFileDialog* d) {
       ++dialogs;
+      dialogStart = d->selectedFiles().value(0).toStdString();
       if (chooseFile.empty()) return false;
       d->selectFile(QString::fromStdString(chooseFile));
       return true;
@@ -191,6 +193,31 @@ TEST_F(MainWindowTest, DatabaseFailureAtStartupIsToldThenTheDatabaseOpenDialogFo
   EXPECT_EQ(
       boxes[0].text,
       "Initialization of Estimate Item Database failed.\nDB error: database not opened.\nPlease select a database.");
+}
+
+TEST_F(MainWindowTest, DatabaseOpenStartsFromTheDefaultDatabaseAndOpensTheChosenOne) {
+  Start();
+  WritePrivateProfileString("Tarvik2", "DefaultDatabase", "DB\\DBASE", "Tarvik.ini");
+  dialogs = 0;
+  EXPECT_EQ(Run(kCmdDbOpen), kCancelled);
+  EXPECT_EQ(dialogs, 1);
+  std::string dbd = std::string(home_->path()) + "/DB/DBASE.dbd";
+  EXPECT_EQ(dialogStart, dbd);
+  EXPECT_TRUE(ItemDbIsOpen()) << "a cancelled dialog changes nothing";
+
+  // A copy elsewhere, chosen: opened shared and remembered.
+  std::string other = std::string(home_->path()) + "/other";
+  std::filesystem::create_directory(other);
+  for (const char* ext : {".db", ".dbd"})
+    std::filesystem::copy_file(std::string(home_->path()) + "/DB/DBASE" + ext, other + "/COSTS" + ext);
+  chooseFile = other + "/COSTS.dbd";
+  EXPECT_EQ(Run(kCmdDbOpen), kDone);
+  EXPECT_TRUE(ItemDbIsOpen());
+  EXPECT_EQ(ItemDbMode(), kItemDbShared);
+  char stored[512];
+  GetPrivateProfileString("Tarvik2", "DefaultDatabase", "", stored, sizeof stored, "Tarvik.ini");
+  EXPECT_EQ(std::string(stored), other + "/COSTS");
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainWindowTest, NamedEstimateOnTheCommandLineIsOpenedOrCreated) {
