@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program on the sample
-# database. Arguments are passed to the program.
+# database. Arguments are passed to the program (an estimate file to open,
+# /nosplash to skip the splash window).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup/deps.sh
@@ -10,23 +11,11 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF >/dev/null
 ninja -C "$build"
 
-if [ -x "$build/bin/tarvik" ]; then
-  exec "$build/bin/tarvik" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set); start it from a desktop session, or under Xvfb:" >&2
+  echo "  xvfb-run -a ./run.sh" >&2
+  exit 1
 fi
-
-# The window program is not built yet: show what the companions can do on the
-# sample cost database and a small estimate.
-bin="$build/bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-echo "== tarvik-est version"
-"$bin/tarvik-est" version
-echo "== tarvik-db check $build/DB/DBASE (the sample cost database)"
-"$bin/tarvik-db" check "$build/DB/DBASE"
-echo "== tarvik-formula eval 'Length * Height - Openings' --var Length=40[ft] --var Height=9[ft] --var Openings=42[sqft]"
-"$bin/tarvik-formula" eval 'Length * Height - Openings' --var 'Length=40[ft]' --var 'Height=9[ft]' --var 'Openings=42[sqft]'
-echo "== tarvik-est create JOB.EST; tarvik-est add JOB.EST data/demo/items.csv"
-"$bin/tarvik-est" create "$work/JOB.EST"
-"$bin/tarvik-est" add "$work/JOB.EST" data/demo/items.csv
-echo "== tarvik-est check JOB.EST"
-"$bin/tarvik-est" check "$work/JOB.EST"
+# The sample database is built beside the program (build/release/DB) and
+# copied into the settings directory on the first start.
+exec "$build/bin/tarvik" "$@"

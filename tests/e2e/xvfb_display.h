@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Whether `tool` is on the PATH.
 inline bool OnPath(const char* tool) {
@@ -54,8 +55,11 @@ class XvfbDisplay {
 
   const std::string& name() const { return name_; }
   // Starts `program` on the display with its standard output on a pipe,
-  // read through *out. Answers the child's pid, or -1 (and *out null).
-  pid_t Launch(const char* program, FILE** out) const {
+  // read through *out, with the arguments `args` and, when `home` is given,
+  // that directory as its settings directory (TARVIK_HOME). Answers the
+  // child's pid, or -1 (and *out null).
+  pid_t Launch(const char* program, FILE** out, const std::vector<std::string>& args = {},
+               const char* home = nullptr) const {
     *out = nullptr;
     int fds[2];
     if (pipe(fds) != 0) return -1;
@@ -71,7 +75,11 @@ class XvfbDisplay {
       const char* asan = getenv("ASAN_OPTIONS");
       std::string opts = std::string(asan ? asan : "") + ":strict_string_checks=0";
       setenv("ASAN_OPTIONS", opts.c_str(), 1);
-      execl(program, program, nullptr);
+      if (home) setenv("TARVIK_HOME", home, 1);
+      std::vector<char*> argv{const_cast<char*>(program)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program, argv.data());
       _exit(127);
     }
     close(fds[1]);

@@ -250,6 +250,10 @@ void ForeignPump() {
   for (int n = 0; n < 256 && Fetch(&m, 0, 0, 0, true); ++n) {
     if (m.message == WM_QUIT) {
       g_posted.push_front(m);  // for our own loop
+      // The program ends: the toolkit's own dialog or popup is closed, so
+      // that its loop returns to ours.
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && !WndFromWidget(modal)) modal->close();
       break;
     }
     TranslateMessage(&m);
@@ -262,7 +266,9 @@ void ForeignPump() {
 void ForeignAboutToBlock() {
   if (g_inWait || g_busy || g_inForeign) return;
   MSG m;
-  if (Fetch(&m, 0, 0, 0, false) && m.message != WM_QUIT)
+  // The end of the session is served here too, so a signal ends the program
+  // while the toolkit's own dialog is up.
+  if (g_sessionEnd || (Fetch(&m, 0, 0, 0, false) && m.message != WM_QUIT))
     QTimer::singleShot(0, [] { ForeignPump(); });
   else
     ArmWakeTimer();

@@ -71,6 +71,9 @@ bool UiApp::notify(QObject* receiver, QEvent* e) {
   // During long work input only waits in our queue (and keeps the key state
   // fresh); nothing else, not even the toolkit's own widgets, sees it.
   if (UiBusyActive() && IsUserInput(e->type())) {
+    // The toolkit gives input to the window first, which hands it to the
+    // widget under the pointer: that second delivery is the one we queue.
+    if (receiver->isWindowType()) return QApplication::notify(receiver, e);
     if (e->type() != QEvent::ShortcutOverride) InputFromEvent(receiver, e);
     return true;
   }

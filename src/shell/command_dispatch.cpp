@@ -1,0 +1,271 @@
+#include "shell/command_dispatch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "estimate/estimate_file.h"
+#include "itemdb/item_db_access.h"
+#include "itemdb/item_db_open.h"
+#include "platform/os/message_ids.h"
+#include "platform/os/settings_dir.h"
+#include "platform/os/strings.h"
+#include "platform/os/text.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/font_dialog.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_queue.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "shell/show_message.h"
+#include "shell/view_show.h"
+
+namespace {
+
+// A command's code, and whether the command has shown it already.
+struct Result {
+  Code code;
+  bool shown;
+};
+Result Shown(Code c) { return {c, true}; }
+Result Plain(Code c) { return {c, false}; }
+
+// Commands with an operation in this program. The menu state grays the rest.
+// Keep ascending.
+constexpr UINT kExisting[] = {
+    kCmdFileNew,
+    kCmdFileOpen,
+    kCmdFileMerge,
+    kCmdFileClose,
+    kCmdFileSave,
+    kCmdFileSaveAs,
+    kCmdFileExit,
+    kCmdDatabaseFailed,
+    kCmdOpenCommandLine,
+    121,
+    122,
+    123,
+    124,
+    kCmdEditCut,
+    kCmdEditCopy,
+    kCmdEditPaste,
+    kCmdEditDelete,
+    kCmdEditUndo,
+    kCmdGrid,
+    400,
+    401,
+    402,
+    403,
+    404,
+    kCmdGrossCosts,
+    kCmdToolbar,
+    kCmdStatusBar,
+    kCmdSheetFont,
+    kCmdDbOpen,
+    kCmdAllowWrites,
+    kCmdAbout,
+};
+
+// Sheet font sizes the font dialog offers, in points.
+constexpr int kSheetFontMin = 6;
+constexpr int kSheetFontMax = 40;
+// The longest engine text message 68 quotes.
+constexpr size_t kEngineTextMax = 97;
+
+LRESULT AboutProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND:
+      if (CommandId(wp) == IDOK || CommandId(wp) == IDCANCEL) {
+        EndDialog(dlg, CommandId(wp));
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+void MenuCheck(HWND hwnd, UINT command, bool on) {
+  if (HMENU menu = GetMenu(hwnd)) CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Cut, copy, paste, delete and undo go to the focused window as WM_CUT ..
+// WM_UNDO, when it is one of this program's windows.
+Result EditForward(UINT command) {
+  HWND focus = GetFocus();
+  if (focus && IsWindow(focus)) SendMessage(focus, command + (WM_CUT - kCmdEditCut), 0, 0);
+  return Plain(kDone);
+}
+
+// The default database could not be opened at startup: message 68 quotes
+// the engine's text, then the Database Open command follows.
+Result DatabaseFailed(HWND hwnd, Code failure) {
+  char quoted[kEngineTextMax + 2] = "";
+  if (failure >= 255 && failure <= 383) {
+    if (const char* text = StringFind(failure)) {
+      size_t n = std::min({std::strcspn(text, "\n%"), kEngineTextMax});
+      std::memcpy(quoted, text, n);
+      quoted[n] = '.';
+      quoted[n + 1] = '\0';
+    }
+  }
+  ShowMessage(hwnd, MB_OK | MB_ICONEXCLAMATION, kMsgItemDbInitFailed, static_cast<const char*>(quoted));
+  return Plain(DispatchCommand(hwnd, kCmdDbOpen, 0, 0));
+}
+
+// Database Open: the open-file dialog on dictionaries, then the chosen
+// database in shared mode.
+Result DatabaseOpen(HWND hwnd) {
+  // The stored name is written the old way and may be relative to the
+  // settings directory; the dialog starts from its dictionary file.
+  char stored[1024] = "";
+  char file[1024] = "";
+  SettingRead(kItemDbDefaultKey, "", stored, sizeof stored);
+  if (stored[0] && PathFromOld(stored, nullptr, file, sizeof file - 8)) {
+    std::strcat(file, ".dbd");
+  } else {
+    file[0] = '\0';
+  }
+  static const char kFilter[] = "Tarvik Database (*.dbd)\0*.dbd\0";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrTitle = "Open Database";
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileName(&ofn)) return Plain(kCancelled);
+  char name[1024];
+  UiBusyBegin();
+  Code c = ItemDbOpenChosen(file, name, sizeof name);
+  UiBusyEnd();
+  if (CodeIsFailure(c)) {
+    ShowMessage(hwnd, MB_OK | MB_ICONINFORMATION, c, static_cast<const char*>(name));
+    return Shown(c);
+  }
+  return Plain(c);
+}
+
+Result SheetFont(HWND hwnd) {
+  Shell* s = ShellGet();
+  LOGFONT lf{};
+  if (!s->sheetFont || GetObject(s->sheetFont, sizeof lf, &lf) <= 0)
+    GetObject(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  CHOOSEFONT cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = hwnd;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE;
+  cf.nSizeMin = kSheetFontMin;
+  cf.nSizeMax = kSheetFontMax;
+  if (!ChooseFont(&cf)) return Plain(kCancelled);
+  HFONT font = CreateFontIndirect(&lf);
+  if (!font) return Plain(kOutOfMemory);
+  SendMessage(hwnd, WM_SETFONT, font, TRUE);
+  return Plain(kDone);
+}
+
+Result ToggleFlag(HWND hwnd, UINT command, uint32_t bit) {
+  Settings* set = SettingsCurrent();
+  set->viewFlags ^= bit;
+  // The toolbar and the status bar are made or destroyed here once they exist.
+  MenuCheck(hwnd, command, (set->viewFlags & bit) != 0);
+  return Plain(kDone);
+}
+
+Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
+  Shell* s = ShellGet();
+  EstimateDoc* doc = &s->doc;
+  switch (command) {
+    case kCmdFileNew:
+      return Shown(EstimateNew(doc));
+    case kCmdFileOpen:
+      return Shown(EstimateOpen(doc, nullptr));
+    case kCmdFileMerge:
+      return Shown(EstimateMerge(doc));
+    case kCmdFileClose:
+      return Shown(EstimateClose(doc));
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+      return Shown(EstimateSave(doc, command == kCmdFileSaveAs));
+    case kCmdFileExit:
+      SendMessage(hwnd, WM_CLOSE, 0, 0);
+      return Plain(kDone);
+    case kCmdDatabaseFailed:
+      return DatabaseFailed(hwnd, static_cast<Code>(control));
+    case kCmdOpenCommandLine:
+      return Shown(EstimateOpen(doc, s->commandFile));
+    case 121:
+    case 122:
+    case 123:
+    case 124:
+      return Plain(kDone);
+    case kCmdEditCut:
+    case kCmdEditCopy:
+    case kCmdEditPaste:
+    case kCmdEditDelete:
+    case kCmdEditUndo:
+      return EditForward(command);
+    case kCmdGrid:
+      if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
+      // A double-click runs 2100 + view once the views have double-click actions.
+      return Plain(kDone);
+    case 400:
+    case 401:
+    case 402:
+      ShowView(static_cast<int>(command - kCmdViewFirst));
+      return Plain(kDone);
+    case 403:
+    case 404:
+      return Plain(kDone);
+    case kCmdGrossCosts:
+      s->grossCosts = !s->grossCosts;
+      MenuCheck(hwnd, command, s->grossCosts);
+      return Plain(kDone);
+    case kCmdToolbar:
+      return ToggleFlag(hwnd, command, kViewToolbar);
+    case kCmdStatusBar:
+      return ToggleFlag(hwnd, command, kViewStatusBar);
+    case kCmdSheetFont:
+      return SheetFont(hwnd);
+    case kCmdDbOpen:
+      return DatabaseOpen(hwnd);
+    case kCmdAllowWrites:
+      return Plain(ItemDbAllowWrites());
+    case kCmdAbout:
+      DialogBox(s->instance, MAKEINTRESOURCE(1), hwnd, &AboutProc);
+      return Plain(kDone);
+    default:
+      // Commands from a control that nobody handles are ignored.
+      if (control) return Plain(kDone);
+      return Plain(kMsgInternalError);
+  }
+}
+
+}  // namespace
+
+bool CommandExists(UINT command) { return std::binary_search(std::begin(kExisting), std::end(kExisting), command); }
+
+Code DispatchCommand(HWND hwnd, UINT command, HWND control, UINT code) {
+  Result r = CommandExists(command) ? Run(hwnd, command, control, code)
+             : control              ? Plain(kDone)
+                                    : Plain(kMsgInternalError);
+  if (CodeIsFailure(r.code) && !r.shown) ShowMessage(hwnd, MB_OK | MB_ICONINFORMATION, r.code);
+  return r.code;
+}
+
+Code DispatchToolbarButton(HWND hwnd, int button) {
+  static constexpr UINT kSheet[] = {kCmdFilePrint, kCmdAddItems,   kCmdUniqueItem,
+                                    kCmdDigitizer, kCmdCalculator, kCmdEditItems};
+  static constexpr UINT kTotals[] = {kCmdFilePrint, kCmdNetMarkups, kCmdGrossMarkups,
+                                     kCmdBonds,     kCmdSalesTax,   kCmdEditItems};
+  if (button < 0 || button > 5) return kDone;
+  UINT command = ShellGet()->view == kViewTotals ? kTotals[button] : kSheet[button];
+  return DispatchCommand(hwnd, command, 0, 0);
+}

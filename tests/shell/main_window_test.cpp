@@ -1,0 +1,604 @@
+// The program's frame under the offscreen display: the startup steps in
+// order, the menu state with and without an estimate and a database, edit
+// commands reaching the focused window, views keeping their grid positions,
+// the close question, and the messages and notes every part shows.
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QFileDialog>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "estimate/est_copy.h"
+#include "estimate/estimate_file_hooks.h"
+#include "estimate/estimate_init.h"
+#include "itemdb/item_db_hooks.h"
+#include "itemdb/item_db_open.h"
+#include "platform/os/core_init.h"
+#include "platform/os/message_ids.h"
+#include "platform/os/profile.h"
+#include "platform/os/settings_dir.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/file_dialog_hook.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_queue.h"
+#include "shell/command_dispatch.h"
+#include "shell/flash_note.h"
+#include "shell/menu_state.h"
+#include "shell/merge_dialog.h"
+#include "shell/settings.h"
+#include "shell/show_message.h"
+#include "shell/startup.h"
+#include "shell/view_show.h"
+#include "store/est_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Shown {
+  std::string text;
+  UINT style;
+};
+
+class MainWindowTest : public testing::Test {
+ public:
+  static inline std::vector<int> steps;
+  static inline std::vector<Shown> boxes;
+  static inline std::vector<int> answers;  // given in turn; IDCANCEL once they run out
+  static inline int dialogs = 0;
+  static inline std::string chooseFile;   // what the file dialog chooses; empty: cancel
+  static inline std::string dialogStart;  // the file the last dialog started from
+
+ protected:
+  void SetUp() override {
+    home_ = std::make_unique<TempDir>();
+    setenv("TARVIK_HOME", home_->path(), 1);
+    setenv("TARVIK_SAMPLE_DIR", TARVIK_TEST_SAMPLE_DIR, 1);
+    CoreInit();
+    ShellReset();
+    SettingsDefaults(SettingsCurrent());
+    UiStart();
+    steps.clear();
+    boxes.clear();
+    answers.clear();
+    dialogs = 0;
+    chooseFile.clear();
+    g_hookStartupStep.Set([](void*, int step) { steps.push_back(step); });
+    g_hookShellMessageBox.Set([](void*, HWND, const char* text, const char*, UINT style) {
+      boxes.push_back({text, style});
+      if (answers.empty()) return static_cast<int>(IDCANCEL);
+      int a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    });
+    g_hookFileDialogRun.Set([](void*, QFileDialog* d) {
+      ++dialogs;
+      dialogStart = d->selectedFiles().value(0).toStdString();
+      if (chooseFile.empty()) return false;
+      d->selectFile(QString::fromStdString(chooseFile));
+      return true;
+    });
+    g_hookMessageBeep.Set([](void*, UINT) {});
+  }
+  void TearDown() override {
+    Shell* s = ShellGet();
+    if (s->main) {
+      MainShutdown();
+      DestroyWindow(s->main);
+    }
+    Drain();
+    ItemDbShutdown();
+    ShellReset();
+    CoreInit();
+  }
+
+  // Steps 2 to 15 without the splash, then the commands they posted.
+  void Start() {
+    CommandLine cl{};
+    cl.noSplash = true;
+    ASSERT_EQ(StartupRun(cl), -1);
+    Drain();
+  }
+  static void Drain() {
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+      if (m.message == WM_QUIT) break;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  static HWND Main() { return ShellGet()->main; }
+  static Code Run(UINT command) { return DispatchCommand(Main(), command, 0, 0); }
+  // The popup of the menu bar whose first item is `first`, after the menu
+  // state routine has run for it.
+  static HMENU Popup(UINT first) {
+    HMENU bar = GetMenu(Main());
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU p = GetSubMenu(bar, i);
+      if (p && GetMenuItemID(p, 0) == first) {
+        SendMessage(Main(), WM_INITMENUPOPUP, p, i);
+        return p;
+      }
+    }
+    return 0;
+  }
+  static bool Enabled(HMENU popup, UINT command) {
+    return (GetMenuState(popup, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+  }
+  static bool Checked(UINT command) { return (GetMenuState(GetMenu(Main()), command, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+  static std::string Title() {
+    char t[300];
+    GetWindowText(Main(), t, sizeof t);
+    return t;
+  }
+
+  std::unique_ptr<TempDir> home_;
+};
+
+TEST_F(MainWindowTest, StartupRunsItsStepsInOrderAndOpensTheSampleDatabase) {
+  Start();
+  EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  ASSERT_TRUE(Main());
+  char cls[32];
+  GetClassName(Main(), cls, sizeof cls);
+  EXPECT_STREQ(cls, "Tarvik");
+  EXPECT_EQ(Title(), "Tarvik");
+  EXPECT_EQ(GetMenuItemCount(GetMenu(Main())), 9);
+  EXPECT_TRUE(IsWindowVisible(Main()));
+  EXPECT_TRUE(ShellGet()->started);
+  // A fresh settings directory: the sample database copied in and open,
+  // the Item Takeoff view with toolbar and status bar flags.
+  EXPECT_TRUE(ItemDbIsOpen());
+  EXPECT_TRUE(std::filesystem::exists(std::string(home_->path()) + "/DB/DBASE.db"));
+  EXPECT_EQ(ShellGet()->view, kViewTakeoff);
+  EXPECT_TRUE(Checked(402));
+  EXPECT_FALSE(Checked(400));
+  EXPECT_TRUE(Checked(kCmdToolbar));
+  EXPECT_TRUE(Checked(kCmdStatusBar));
+  // The grid fills the client area, one pixel past each side.
+  HWND grid = GetDlgItem(Main(), kGridId);
+  ASSERT_TRUE(grid);
+  RECT client, g;
+  GetClientRect(Main(), &client);
+  GetWindowRect(grid, &g);
+  EXPECT_EQ(g.right - g.left, client.right + 2);
+  EXPECT_TRUE(IsWindowVisible(grid));
+  // No estimate named: the File Open dialog was offered (and cancelled).
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(ShellGet()->accelerators);
+}
+
+TEST_F(MainWindowTest, DatabaseFailureAtStartupIsToldThenTheDatabaseOpenDialogFollows) {
+  WritePrivateProfileString("Tarvik2", "DefaultDatabase", "", "Tarvik.ini");
+  Start();
+  EXPECT_FALSE(ItemDbIsOpen());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Initialization of Estimate Item Database failed.\n\nPlease select a database.");
+  // The estimate's File Open dialog and the database's Open dialog.
+  EXPECT_EQ(dialogs, 2);
+
+  // An engine failure quotes the first line of its text.
+  boxes.clear();
+  DispatchCommand(Main(), kCmdDatabaseFailed, 256, 0);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(
+      boxes[0].text,
+      "Initialization of Estimate Item Database failed.\nDB error: database not opened.\nPlease select a database.");
+}
+
+TEST_F(MainWindowTest, DatabaseOpenStartsFromTheDefaultDatabaseAndOpensTheChosenOne) {
+  Start();
+  WritePrivateProfileString("Tarvik2", "DefaultDatabase", "DB\\DBASE", "Tarvik.ini");
+  dialogs = 0;
+  EXPECT_EQ(Run(kCmdDbOpen), kCancelled);
+  EXPECT_EQ(dialogs, 1);
+  std::string dbd = std::string(home_->path()) + "/DB/DBASE.dbd";
+  EXPECT_EQ(dialogStart, dbd);
+  EXPECT_TRUE(ItemDbIsOpen()) << "a cancelled dialog changes nothing";
+
+  // A copy elsewhere, chosen: opened shared and remembered.
+  std::string other = std::string(home_->path()) + "/other";
+  std::filesystem::create_directory(other);
+  for (const char* ext : {".db", ".dbd"})
+    std::filesystem::copy_file(std::string(home_->path()) + "/DB/DBASE" + ext, other + "/COSTS" + ext);
+  chooseFile = other + "/COSTS.dbd";
+  EXPECT_EQ(Run(kCmdDbOpen), kDone);
+  EXPECT_TRUE(ItemDbIsOpen());
+  EXPECT_EQ(ItemDbMode(), kItemDbShared);
+  char stored[512];
+  GetPrivateProfileString("Tarvik2", "DefaultDatabase", "", stored, sizeof stored, "Tarvik.ini");
+  EXPECT_EQ(std::string(stored), other + "/COSTS");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, NamedEstimateOnTheCommandLineIsOpenedOrCreated) {
+  std::string job = std::string(home_->path()) + "/JOB.EST";
+  // Missing: the open dialog starts from the name; choosing it asks to create it.
+  chooseFile = job;
+  answers = {IDYES};
+  CommandLine cl{};
+  cl.noSplash = true;
+  strcpy(cl.file, job.c_str());
+  ASSERT_EQ(StartupRun(cl), -1);
+  Drain();
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The file " + job + " does not exist. Do you want to create it?");
+  EXPECT_EQ(Title(), "Tarvik - JOB.EST");
+  EXPECT_TRUE(std::filesystem::exists(job));
+}
+
+TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
+  Start();
+  struct Case {
+    UINT first;
+    UINT command;
+    bool noEstimate;
+    bool withEstimate;
+  };
+  const Case cases[] = {
+      {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
+      {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, false}, {100, 109, false, false},
+      {100, 111, true, true},   {204, 215, false, false}, {204, 602, false, false}, {204, 220, false, false},
+      {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, false},
+      {600, 610, true, true},   {600, 611, false, false}, {798, 798, false, false}, {798, 796, false, false},
+      {710, 710, true, true},   {710, 715, true, true},   {710, 712, false, false}, {710, 714, false, false},
+      {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, false}, {900, 999, true, true},
+      {900, 900, false, false}, {421, 421, false, false},
+  };
+  for (bool estimate : {false, true}) {
+    if (estimate) {
+      ASSERT_EQ(Run(kCmdFileNew), kDone);
+      EXPECT_EQ(Title(), "Tarvik - (untitled)");
+    }
+    for (const Case& c : cases) {
+      HMENU p = Popup(c.first);
+      ASSERT_TRUE(p) << c.first;
+      EXPECT_EQ(Enabled(p, c.command), estimate ? c.withEstimate : c.noEstimate)
+          << c.command << (estimate ? " with" : " without") << " an estimate";
+    }
+  }
+  // Reports: every entry and submenu stays grayed until reports exist.
+  HMENU reports = Popup(802);
+  for (int i = 0; i < GetMenuItemCount(reports); ++i)
+    EXPECT_TRUE(GetMenuState(reports, i, MF_BYPOSITION) & MF_GRAYED) << i;
+
+  // Without a database its commands gray and Allow Writes unchecks.
+  HMENU db = Popup(710);
+  EXPECT_FALSE(GetMenuState(db, 715, MF_BYCOMMAND) & MF_CHECKED);
+  ItemDbClose();
+  db = Popup(710);
+  EXPECT_FALSE(Enabled(db, 715));
+  EXPECT_TRUE(Enabled(db, 710));
+}
+
+TEST_F(MainWindowTest, TotalsByWbsListsTheWorkBreakdownListsOfTheEstimate) {
+  Start();
+  auto wbs = [&] {
+    HMENU reports = Popup(802);
+    HMENU sub = GetSubMenu(reports, 4);
+    SendMessage(Main(), WM_INITMENUPOPUP, sub, 4);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+      char text[64];
+      GetMenuString(sub, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      items.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text);
+    }
+    return items;
+  };
+  EXPECT_TRUE(wbs().empty());
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  // A new estimate has the location list (48) and the assembly list (43, never listed).
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"828 &Location"}));
+  ASSERT_EQ(EstimateListCreate(ShellGet()->doc.handle, 41, "Floor"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"821 &Floor", "828 &Location"}));
+  answers = {IDNO};
+  Run(kCmdFileClose);
+  EXPECT_TRUE(wbs().empty());
+}
+
+TEST_F(MainWindowTest, EditCommandsReachTheFocusedWindowGridEditorOrEdit) {
+  Start();
+  // An edit control with a selection: cut, copy and delete; paste after.
+  HWND edit =
+      CreateWindow("Edit", "hello", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, Main(), static_cast<HMENU>(77), 0, nullptr);
+  ASSERT_TRUE(edit);
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  OpenClipboard(Main());
+  EmptyClipboard();
+  CloseClipboard();
+  HMENU e = Popup(204);
+  EXPECT_TRUE(Enabled(e, 201));
+  EXPECT_TRUE(Enabled(e, 203));
+  EXPECT_TRUE(Enabled(e, 200));
+  EXPECT_FALSE(Enabled(e, 202));
+  Run(kCmdEditCut);
+  char text[32];
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  e = Popup(204);
+  EXPECT_TRUE(Enabled(e, 202));
+  EXPECT_FALSE(Enabled(e, 201));
+  EXPECT_TRUE(Enabled(e, 204));
+  Run(kCmdEditPaste);
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "hello");
+  DestroyWindow(edit);
+
+  // The grid and its in-cell editor answer for themselves; each command
+  // arrives as WM_CUT + (command - 200).
+  static std::vector<std::pair<HWND, UINT>> got;
+  static WNDPROC gridProc = nullptr;
+  got.clear();
+  HWND grid = GetDlgItem(Main(), kGridId);
+  gridProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+      grid, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m >= WM_CUT && m <= WM_UNDO) got.push_back({h, m});
+        if (m == kGridGetEditState) return kEditCanUndo | kEditCanCopy;
+        return CallWindowProc(gridProc, h, m, w, l);
+      })));
+  WNDCLASS wc{};
+  wc.lpfnWndProc = +[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m >= WM_CUT && m <= WM_UNDO) got.push_back({h, m});
+    return DefWindowProc(h, m, w, l);
+  };
+  wc.lpszClassName = "SpreadEdit";
+  RegisterClass(&wc);
+  HWND editor =
+      CreateWindow("SpreadEdit", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, grid, static_cast<HMENU>(98), 0, nullptr);
+  ASSERT_TRUE(editor);
+  SetFocus(grid);
+  Run(kCmdEditCopy);
+  SetFocus(editor);
+  Run(kCmdEditUndo);
+  Run(kCmdEditDelete);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], std::make_pair(grid, static_cast<UINT>(WM_COPY)));
+  EXPECT_EQ(got[1], std::make_pair(editor, static_cast<UINT>(WM_UNDO)));
+  EXPECT_EQ(got[2], std::make_pair(editor, static_cast<UINT>(WM_CLEAR)));
+  // The editor's menu state is its grid's edit state: undo and copy only.
+  e = Popup(204);
+  EXPECT_TRUE(Enabled(e, 204));
+  EXPECT_TRUE(Enabled(e, 201));
+  EXPECT_FALSE(Enabled(e, 203));
+  EXPECT_FALSE(Enabled(e, 200));
+  EXPECT_FALSE(Enabled(e, 202));
+  DestroyWindow(editor);
+  SetWindowLongPtr(grid, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gridProc));
+}
+
+TEST_F(MainWindowTest, EachViewComesBackAtItsGridPosition) {
+  Start();
+  HWND grid = GetDlgItem(Main(), kGridId);
+  const GridPosition at[kViewCount] = {{5, 2, 7, 2, 3, 1}, {1, 0, 1, 0, 0, 0}, {40, 3, 40, 3, 30, 2}};
+  for (int v : {0, 1, 2}) {
+    ASSERT_TRUE(ShowView(v));
+    ViewGridPositionSet(grid, at[v]);
+  }
+  for (int v : {1, 0, 2, 0}) {
+    ASSERT_TRUE(ShowView(v));
+    GridPosition p;
+    ViewGridPositionGet(grid, &p);
+    EXPECT_EQ(memcmp(&p, &at[v], sizeof p), 0) << "view " << v;
+    for (int other : {0, 1, 2}) EXPECT_EQ(Checked(400 + other), other == v) << v << " " << other;
+  }
+  // Another number changes nothing; 403 and 404 neither.
+  EXPECT_FALSE(ShowView(3));
+  EXPECT_EQ(Run(403), kDone);
+  EXPECT_EQ(ShellGet()->view, kViewSheet);
+  EXPECT_EQ(GetFocus(), grid);
+  // The view is remembered in the settings when the window closes.
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  char view[32];
+  GetPrivateProfileString("Tarvik2", "View", "", view, sizeof view, "Tarvik.ini");
+  EXPECT_STREQ(view, "3,0,1");
+}
+
+TEST_F(MainWindowTest, NewSheetFontGoesToTheGridAndIsWrittenAtClose) {
+  Start();
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = 400;
+  strcpy(lf.lfFaceName, "DejaVu Sans");
+  HFONT font = CreateFontIndirect(&lf);
+  ASSERT_TRUE(font);
+  SendMessage(Main(), WM_SETFONT, font, TRUE);
+  EXPECT_EQ(static_cast<HFONT>(SendMessage(Main(), WM_GETFONT, 0, 0)), font);
+  EXPECT_EQ(static_cast<HFONT>(SendMessage(GetDlgItem(Main(), kGridId), WM_GETFONT, 0, 0)), font);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  char text[64];
+  GetPrivateProfileString("Tarvik2", "SpreadsheetFont", "", text, sizeof text, "Tarvik.ini");
+  EXPECT_STREQ(text, "DejaVu Sans,-13,0,400");
+}
+
+TEST_F(MainWindowTest, ClosingAsksAboutTheUntitledEstimateAndCancelKeepsTheProgram) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  // Yes, then Cancel in the save dialog: nothing closes.
+  answers = {IDYES};
+  dialogs = 0;
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(IsWindow(Main()));
+  EXPECT_NE(ShellGet()->doc.handle, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("temporary Estimate file"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(dialogs, 1);
+  char window[64] = "";
+  GetPrivateProfileString("Tarvik2", "Window", "", window, sizeof window, "Tarvik.ini");
+  EXPECT_STREQ(window, "") << "settings are written only when the window may close";
+
+  // Yes again and a name: saved, closed, settings written, the window gone.
+  std::string job = std::string(home_->path()) + "/JOB.EST";
+  chooseFile = job;
+  answers = {IDYES};
+  HWND main = Main();
+  SendMessage(main, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(std::filesystem::exists(job));
+  GetPrivateProfileString("Tarvik2", "Window", "", window, sizeof window, "Tarvik.ini");
+  EXPECT_STRNE(window, "");
+  char file[300];
+  GetPrivateProfileString("Tarvik2", "File", "", file, sizeof file, "Tarvik.ini");
+  EXPECT_EQ(std::string(file), job);
+  EXPECT_FALSE(ItemDbIsOpen());
+  MSG m;
+  bool quit = false;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+    if (m.message == WM_QUIT) quit = true;
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(MainWindowTest, SigtermEndsTheSessionClosingTheEstimateAndTheDatabase) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  std::string temporary = EstFileName(ShellGet()->doc.handle);
+  ASSERT_TRUE(std::filesystem::exists(temporary));
+  answers = {IDNO};  // do not keep the untitled estimate
+  // A loop that would otherwise wait for ever ends after a while.
+  SetTimer(0, 0, 10000, [](HWND, UINT, UINT, DWORD) { PostQuitMessage(99); });
+  kill(getpid(), SIGTERM);
+  EXPECT_EQ(MessageLoopRun(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(ShellGet()->doc.handle, nullptr);
+  EXPECT_FALSE(ItemDbIsOpen());
+  char window[64] = "";
+  GetPrivateProfileString("Tarvik2", "Window", "", window, sizeof window, "Tarvik.ini");
+  EXPECT_STRNE(window, "");
+}
+
+TEST_F(MainWindowTest, MergeDialogGivesTheNameAndWithMergeOnlyTheCheckedParts) {
+  Start();
+  struct Case {
+    const char* name;
+    bool only;
+    int uncheck;  // a part box to uncheck, -1 none
+    bool ok;
+    const char* wantName;
+    int wantParts;
+    bool wantResult;
+  };
+  const Case cases[] = {
+      {"other", false, -1, true, "other.est", kCopyAll, true},
+      {"JOB.EST", true, 1, true, "JOB.EST", kCopyAll & ~kCopyItems, true},
+      {"other", false, -1, false, "default", kCopyAll, false},
+  };
+  static const Case* current;
+  static bool disabledAtFirst;
+  for (const Case& c : cases) {
+    current = &c;
+    disabledAtFirst = false;
+    SetTimer(0, 0, 50, [](HWND, UINT, UINT id, DWORD) {
+      KillTimer(0, id);
+      HWND dlg = FindWindow(kDialogClass, "Merge Estimates");
+      if (!dlg) return;
+      char name[64];
+      GetDlgItemText(dlg, kMergeName, name, sizeof name);
+      disabledAtFirst = !strcmp(name, "default") && !IsWindowEnabled(GetDlgItem(dlg, kMergeFirstPart));
+      SetDlgItemText(dlg, kMergeName, current->name);
+      if (current->only) {
+        CheckDlgButton(dlg, kMergeOnly, BST_CHECKED);
+        SendMessage(dlg, WM_COMMAND, kMergeOnly, 0);
+        if (!IsWindowEnabled(GetDlgItem(dlg, kMergeFirstPart))) {
+          PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);  // the parts did not follow: fail the case
+          return;
+        }
+      }
+      if (current->uncheck >= 0) CheckDlgButton(dlg, kMergeFirstPart + current->uncheck, BST_UNCHECKED);
+      PostMessage(dlg, WM_COMMAND, current->ok ? IDOK : IDCANCEL, 0);
+    });
+    MergeRequest request{};
+    strcpy(request.name, "default");
+    request.parts = kCopyAll;
+    EXPECT_EQ(MergeDialogRun(Main(), &request), c.wantResult) << c.name;
+    EXPECT_TRUE(disabledAtFirst) << "parts are grayed until Merge Only";
+    if (c.wantResult) {
+      EXPECT_STREQ(request.name, c.wantName);
+      EXPECT_EQ(request.parts, c.wantParts) << c.name;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, RaiseRequestRestoresAMinimizedWindow) {
+  Start();
+  ShowWindow(Main(), SW_MINIMIZE);
+  Drain();  // the display's own report of the state comes through the queue
+  ASSERT_TRUE(IsIconic(Main()));
+  PostMessage(Main(), kMainRaise, 0, 0);
+  Drain();
+  EXPECT_FALSE(IsIconic(Main()));
+  EXPECT_TRUE(IsWindowVisible(Main()));
+}
+
+TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
+  Start();
+  struct Case {
+    const char* name;
+    UINT command;
+    HWND control;
+    size_t boxes;
+  };
+  // An unknown command from the menu is an internal error; from a control
+  // it is ignored; a command of a later part stays unknown.
+  const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
+                        {"unknown from a control", 4321, 55, 0},
+                        {"ignored internal", 122, 0, 0},
+                        {"not built yet", 215, 0, 1}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    DispatchCommand(Main(), c.command, c.control, 0);
+    ASSERT_EQ(boxes.size(), c.boxes) << c.name;
+    if (c.boxes) {
+      EXPECT_EQ(boxes[0].text.rfind("Oops! An assertion failed.", 0), 0u) << c.name;
+    }
+  }
+  boxes.clear();
+  ShowMessage(Main(), MB_OK | MB_ICONINFORMATION, kOutOfMemory, 5);
+  ShowMessage(Main(), MB_YESNO, 9999);
+  ShowMessage(Main(), MB_OK, kMsgFileNotExist, "JOB.EST");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].style & (MB_ICONMASK | MB_MODEMASK), static_cast<UINT>(MB_ICONSTOP | MB_SYSTEMMODAL));
+  EXPECT_EQ(boxes[0].text.rfind("There is not enough memory to complete the operation.", 0), 0u);
+  EXPECT_EQ(boxes[1].text, "Error 9999");
+  EXPECT_EQ(boxes[1].style, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(boxes[2].text, "The file JOB.EST does not exist. Do you want to create it?");
+}
+
+TEST_F(MainWindowTest, TimedNotesEndOnEscFromTheQueueAndQuietSkipsThem) {
+  Start();
+  using Clock = std::chrono::steady_clock;
+  PostMessage(Main(), WM_KEYDOWN, VK_SPACE, 1);
+  auto t0 = Clock::now();
+  FlashNoteTimed(Main(), 5000, "Database Access changed to Exclusive/Write");
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the key is used up";
+  EXPECT_FALSE(FindWindow(kFlashClass, nullptr));
+
+  SettingsCurrent()->quiet = 1;
+  t0 = Clock::now();
+  g_hookItemDbTimedNote("Database Access changed to Shared/Read only", 5000);
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+
+  // A plain note stays until its maker destroys it, whatever WM_CLOSE says.
+  HWND note = FlashNote(Main(), "Sorting...");
+  ASSERT_TRUE(note);
+  SendMessage(note, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(note));
+  char text[32];
+  GetWindowText(note, text, sizeof text);
+  EXPECT_STREQ(text, "Sorting...");
+  DestroyWindow(note);
+}
+
+}  // namespace
