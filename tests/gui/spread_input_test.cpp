@@ -7,6 +7,9 @@
 #include "gui/spread_fixture.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_block.h"
+#include "platform/ui/gdi_object.h"
 
 namespace {
 
@@ -275,6 +278,93 @@ TEST_F(SpreadTest, DraggingAColumnEdgeResizesIt) {
     GetClipCursor(&clip);
     EXPECT_EQ(clip.right, GetSystemMetrics(SM_CXSCREEN)) << c.name << ": the pointer is free again";
   }
+}
+
+TEST_F(SpreadTest, TheWheelScrollsRowsWithoutMovingTheCurrentCell) {
+  Make();
+  Send(SPM_SETTOPROW, 100);
+  Send(SPM_SETCURRENT, 105, MAKELPARAM(1, 0));
+  SendMessage(grid, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-2 * WHEEL_DELTA)), 0);
+  EXPECT_EQ(Send(SPM_GETTOPROW), 106);
+  SendMessage(grid, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(Send(SPM_GETTOPROW), 103);
+  EXPECT_EQ(Row(), 105);
+}
+
+TEST_F(SpreadTest, CursorsComeFromTheResourcesWithTheirHotspots) {
+  Make();
+  struct Case {
+    SpreadCursor which;
+    const char* name;
+    QPoint hot;
+  } cases[] = {{kCursorSheet, "SHEET", {15, 15}},
+               {kCursorColumnEdge, "CEDGE", {15, 15}},
+               {kCursorColumnLabels, "RLABEL", {15, 27}},
+               {kCursorRowLabels, "CLABEL", {27, 15}}};
+  HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+  for (const Case& c : cases) {
+    HCURSOR h = SpreadCursorGet(c.which);
+    ASSERT_NE(h, arrow) << c.name;
+    EXPECT_EQ(GdiGetCursor(h)->cursor.hotSpot(), c.hot) << c.name;
+  }
+  HCURSOR splitter = LoadCursor(0, reinterpret_cast<uintptr_t>("REDGE"));
+  EXPECT_NE(splitter, 0);
+  DestroyCursor(splitter);
+  // The zone under the pointer picks the cursor.
+  POINT p = Centre(2, 1);
+  MouseAt(QEvent::MouseMove, p.x, p.y, Qt::NoButton);
+  Drain();
+  EXPECT_EQ(GetCursor(), SpreadCursorGet(kCursorSheet));
+  MouseAt(QEvent::MouseMove, 3, p.y, Qt::NoButton);
+  Drain();
+  EXPECT_EQ(GetCursor(), SpreadCursorGet(kCursorRowLabels));
+  // The last grid gone, the cursors go too.
+  DestroyWindow(grid);
+  EXPECT_EQ(SpreadCursorGet(kCursorSheet), arrow);
+}
+
+LRESULT GridDialogProc(HWND dlg, UINT msg, WPARAM, LPARAM lp) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  auto* prov = reinterpret_cast<TestProvider*>(lp);
+  HWND g = GetDlgItem(dlg, 300);
+  SendMessage(g, SPM_SETPROVIDER, 0, reinterpret_cast<LPARAM>(&prov->block));
+  SendMessage(g, SPM_SETLAYOUT, 0, reinterpret_cast<LPARAM>(prov->Layout()));
+  SendMessage(g, SPM_SETDLGCODE, 0, DLGC_WANTALLKEYS);
+  SetFocus(g);
+  return FALSE;
+}
+
+TEST_F(SpreadTest, ADialogTemplateMakesAGridThatWantsEveryKey) {
+  DlgBlock block(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 10, 10, 240, 140, "Steps", 8, "Sans Serif");
+  block.Add("Spread", "", 300, WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x5015, 4, 4, 232, 100);
+  block.Add("BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 110, 50, 14);
+  std::vector<uint8_t> bytes = block.Build();
+  top = CreateDialogIndirectParam(0, bytes.data(), bytes.size(), 0, &GridDialogProc, reinterpret_cast<LPARAM>(&prov));
+  ASSERT_NE(top, 0);
+  grid = GetDlgItem(top, 300);
+  ASSERT_NE(S(), nullptr);
+  SetActiveWindow(top);
+  SetFocus(grid);
+  auto pump = [&] {
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+      if (!IsDialogMessage(top, &m)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+  };
+  pump();
+  EXPECT_EQ(SendMessage(grid, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
+  Key(top, QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+  Key(top, QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, "\t");
+  pump();
+  EXPECT_EQ(GetFocus(), grid) << "Tab stays in the grid";
+  EXPECT_EQ(Col(), 1);
+  Key(top, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  Key(top, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+  pump();
+  EXPECT_EQ(S()->editMode, SPEDIT_EDITING) << "Enter edits instead of pressing OK";
+  DestroyWindow(top);
 }
 
 }  // namespace
