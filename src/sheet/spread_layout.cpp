@@ -104,6 +104,9 @@ void SpreadLayoutAll(HWND hwnd, SpreadState* s) {
   HGDIOBJ old = SelectObject(dc, s->font ? s->font : GetStockObject(SYSTEM_FONT));
   SIZE sz{8, 16};
   GetTextExtentPoint(dc, "0", 1, &sz);
+  int widths[256];
+  if (GetCharWidth(dc, 0, 255, widths))
+    for (int i = 0; i < 256; ++i) s->draw.charWidth[i] = static_cast<int16_t>(widths[i]);
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
   s->draw.cw = static_cast<int16_t>(std::max<LONG>(sz.cx, 1));

@@ -29,6 +29,13 @@ HBRUSH BackgroundBrush(HWND hwnd, HDC dc, COLORREF* color) {
   return b;
 }
 
+// The width of a text from the font's character advances.
+int TextWidth(const SpreadState* s, const char* text, int n) {
+  int w = 0;
+  for (int i = 0; i < n; ++i) w += s->draw.charWidth[static_cast<unsigned char>(text[i])];
+  return w;
+}
+
 void Fill(HDC dc, const RECT& r, COLORREF c) {
   SetBkColor(dc, c);
   ExtTextOut(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -86,10 +93,11 @@ void DrawLabelText(SpreadState* s, HDC dc, const RECT& cell, const char* text) {
   RECT clip{cell.left + 1, cell.top + 1, cell.right - 2, cell.bottom - 2};
   int bottomY = cell.bottom - 2 - ch;
   int space = bottomY - cell.top;
-  SetTextAlign(dc, TA_CENTER | TA_TOP);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
   for (int i = 0; i < n; ++i) {
     int y = i == n - 1 ? bottomY : cell.top + (i + 1) * space / n - ch / 2;
-    ExtTextOut(dc, cx, y, ETO_CLIPPED, &clip, lines[i], static_cast<UINT>(lengths[i]), nullptr);
+    int x = cx - TextWidth(s, lines[i], lengths[i]) / 2;
+    ExtTextOut(dc, x, y, ETO_CLIPPED, &clip, lines[i], static_cast<UINT>(lengths[i]), nullptr);
   }
 }
 
@@ -123,7 +131,7 @@ const SpreadCell* RowLabel(SpreadState* s, int row) { return s->provider.GetLabe
 void PaintRowLabels(HWND hwnd, SpreadState* s, HDC dc, const RECT& box) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  SetTextAlign(dc, TA_RIGHT | TA_TOP);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
   int first = s->vs.pos + std::max(0, static_cast<int>(box.top - s->cellArea.top) / s->rowHeight);
   for (int row = first;; ++row) {
     int top = SpreadRowTop(s, row);
@@ -135,7 +143,8 @@ void PaintRowLabels(HWND hwnd, SpreadState* s, HDC dc, const RECT& box) {
     const SpreadCell* c = RowLabel(s, row);
     if (c && c->text && c->length) {
       RECT clip{1, top + 1, s->labelWidth - 2, top + s->rowHeight - 2};
-      ExtTextOut(dc, s->labelWidth - 4, top + 3, ETO_CLIPPED, &clip, c->text, c->length, nullptr);
+      int x = s->labelWidth - 4 - TextWidth(s, c->text, c->length);
+      ExtTextOut(dc, x, top + 3, ETO_CLIPPED, &clip, c->text, c->length, nullptr);
     }
   }
 }
@@ -152,26 +161,23 @@ void PaintCell(SpreadState* s, HDC dc, const RECT& inner, uint16_t colFlags, con
     ExtTextOut(dc, 0, 0, ETO_OPAQUE, &inner, nullptr, 0, nullptr);
     return;
   }
-  int x;
-  if ((align & SPC_ALIGNMASK) == SPC_CENTER) {
-    SetTextAlign(dc, TA_CENTER | TA_TOP);
-    x = (inner.left + inner.right) / 2;
-  } else if (align & SPC_LEFT) {
-    SetTextAlign(dc, TA_LEFT | TA_TOP);
-    x = inner.left + 2;
-  } else {
-    SetTextAlign(dc, TA_RIGHT | TA_TOP);
-    x = inner.right - 2;
-  }
   int len = c->length;
   const char* nl = static_cast<const char*>(memchr(c->text, '\n', static_cast<size_t>(len)));
   int first = nl ? static_cast<int>(nl - c->text) : len;
+  // Aligned by the advances the grid keeps, so the text is shaped only once.
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  auto xFor = [&](const char* t, int n) {
+    if ((align & SPC_ALIGNMASK) == SPC_CENTER) return (inner.left + inner.right - TextWidth(s, t, n)) / 2;
+    if (align & SPC_LEFT) return static_cast<int>(inner.left) + 2;
+    return static_cast<int>(inner.right) - 2 - TextWidth(s, t, n);
+  };
+  int x = xFor(c->text, first);
   int y = (inner.top + inner.bottom - s->draw.ch) / 2;
   ExtTextOut(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &inner, c->text, static_cast<UINT>(first), nullptr);
   if (nl) {
     SetBkMode(dc, TRANSPARENT);
-    ExtTextOut(dc, x, inner.bottom - 2 - s->draw.ch, ETO_CLIPPED, &inner, nl + 1, static_cast<UINT>(len - first - 1),
-               nullptr);
+    ExtTextOut(dc, xFor(nl + 1, len - first - 1), inner.bottom - 2 - s->draw.ch, ETO_CLIPPED, &inner, nl + 1,
+               static_cast<UINT>(len - first - 1), nullptr);
     SetBkMode(dc, OPAQUE);
   }
 }
@@ -208,22 +214,30 @@ void PaintCells(HWND hwnd, SpreadState* s, HDC dc, const RECT& box, COLORREF bac
   }
 }
 
-void PaintLines(SpreadState* s, HDC dc, const RECT& client) {
+// Lines only where the paint reaches (`box`, the update region's bounds).
+void PaintLines(SpreadState* s, HDC dc, const RECT& client, const RECT& box) {
+  LONG top = std::max(s->cellArea.top, box.top), bottom = std::min(client.bottom, box.bottom);
+  if (top >= bottom) return;
   if (s->style & SPS_HLINES) {
-    for (int top = s->cellArea.top + s->rowHeight - 1; top < client.bottom; top += s->rowHeight)
-      Fill(dc, RECT{s->cellArea.left, top, client.right, top + 1}, kLineColor);
+    int first = s->cellArea.top + s->rowHeight - 1;
+    if (top > first) first += (top - first + s->rowHeight - 1) / s->rowHeight * s->rowHeight;
+    for (int y = first; y < bottom; y += s->rowHeight)
+      Fill(dc, RECT{std::max(s->cellArea.left, box.left), y, std::min(client.right, box.right), y + 1}, kLineColor);
   }
   if (!(s->style & SPS_VLINES)) return;
+  auto line = [&](int x, COLORREF c) {
+    if (x >= box.left && x < box.right) Fill(dc, RECT{x, top, x + 1, bottom}, c);
+  };
   int x = s->cellArea.left;
   for (int c = 0; c < s->frozen && c < s->colCount; ++c) {
     x += s->columns[c].pixelWidth;
-    if (s->columns[c].pixelWidth > 0) Fill(dc, RECT{x - 1, s->cellArea.top, x, client.bottom}, kLineColor);
+    if (s->columns[c].pixelWidth > 0) line(x - 1, kLineColor);
   }
-  if (s->frozen > 0) Fill(dc, RECT{s->scrollArea.left - 1, s->cellArea.top, s->scrollArea.left, client.bottom}, kBlack);
+  if (s->frozen > 0) line(s->scrollArea.left - 1, kBlack);
   x = s->scrollArea.left;
   for (int c = s->hs.pos; c < s->colCount && x < client.right; ++c) {
     x += s->columns[c].pixelWidth;
-    if (s->columns[c].pixelWidth > 0) Fill(dc, RECT{x - 1, s->cellArea.top, x, client.bottom}, kLineColor);
+    if (s->columns[c].pixelWidth > 0) line(x - 1, kLineColor);
   }
 }
 
@@ -308,7 +322,7 @@ void SpreadMarksInvert(HWND hwnd, SpreadState* s, HDC dc) {
   InvertClipped(dc, RECT{g.right - 3, g.top + 3, g.right, g.bottom - 3}, clip);
 }
 
-void SpreadMarksInvalidate(HWND hwnd, SpreadState* s) {
+bool SpreadMarksRect(HWND hwnd, const SpreadState* s, RECT* out) {
   int row = SpreadSigned(s->curRow), col = SpreadSigned(s->curCol);
   bool band = row < 0 || col < 0;
   RECT r = VirtualRect(s, row, col);
@@ -320,8 +334,12 @@ void SpreadMarksInvalidate(HWND hwnd, SpreadState* s) {
   }
   RECT client;
   GetClientRect(hwnd, &client);
-  RECT in;
-  if (IntersectRect(&in, &r, &client)) InvalidateRect(hwnd, &in, FALSE);
+  return IntersectRect(out, &r, &client) != 0;
+}
+
+void SpreadMarksInvalidate(HWND hwnd, SpreadState* s) {
+  RECT r;
+  if (SpreadMarksRect(hwnd, s, &r)) InvalidateRect(hwnd, &r, FALSE);
 }
 
 void SpreadPaint(HWND hwnd, SpreadState* s) {
@@ -338,7 +356,7 @@ void SpreadPaint(HWND hwnd, SpreadState* s) {
   if (RectVisible(dc, &cells)) FillRect(dc, &cells, brush);
   if (box.top < s->headerHeight) PaintColumnLabels(hwnd, s, dc, client);
   if (box.left < s->labelWidth) PaintRowLabels(hwnd, s, dc, box);
-  PaintLines(s, dc, client);
+  PaintLines(s, dc, client, box);
   PaintCells(hwnd, s, dc, box, back);
   SpreadMarksInvert(hwnd, s, dc);
   SelectObject(dc, oldFont);

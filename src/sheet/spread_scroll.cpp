@@ -37,6 +37,14 @@ int16_t ColumnsThatFit(const SpreadState* s, int first) {
   return static_cast<int16_t>(n);
 }
 
+// Right of the last column nothing but the background and the row lines
+// shows, and both stay where they are when whole rows move.
+LONG ContentRight(const SpreadState* s, const RECT& client) {
+  int x = s->scrollArea.left;
+  for (int c = s->hs.pos; c < s->colCount && x < client.right; ++c) x += s->columns[c].pixelWidth;
+  return std::min<LONG>(client.right, x + 3);
+}
+
 }  // namespace
 
 void SpreadScrollTo(HWND hwnd, SpreadState* s, int top, int first) {
@@ -49,23 +57,40 @@ void SpreadScrollTo(HWND hwnd, SpreadState* s, int top, int first) {
     if ((s = SpreadStateOf(hwnd)) == nullptr) return;
     ShowWindow(s->editor, SW_HIDE);
   }
-  SpreadMarksInvalidate(hwnd, s);
   RECT client;
   GetClientRect(hwnd, &client);
-  if (top != s->vs.pos) {
-    int dy = (s->vs.pos - top) * s->rowHeight;
+  RECT before{}, after{};
+  bool marked = SpreadMarksRect(hwnd, s, &before);
+  bool vertical = top != s->vs.pos, horizontal = first != s->hs.pos;
+  RECT area = vertical ? RECT{0, s->cellArea.top, ContentRight(s, client), client.bottom}
+                       : RECT{s->scrollArea.left, 0, client.right, client.bottom};
+  int dx = 0, dy = 0;
+  if (vertical) {
+    dy = (s->vs.pos - top) * s->rowHeight;
     s->vs.pos = static_cast<int16_t>(top);
-    MovePixels(hwnd, 0, dy, RECT{0, s->cellArea.top, client.right, client.bottom});
+    MovePixels(hwnd, 0, dy, area);
     SetScrollPos(hwnd, SB_VERT, top, TRUE);
   }
-  if (first != s->hs.pos) {
-    int dx = PixelsBetween(s, s->hs.pos, first);
+  if (horizontal) {
+    dx = PixelsBetween(s, s->hs.pos, first);
     s->hs.pos = static_cast<int16_t>(first);
     s->hs.page = ColumnsThatFit(s, first);
     MovePixels(hwnd, dx, 0, RECT{s->scrollArea.left, 0, client.right, client.bottom});
     SetScrollPos(hwnd, SB_HORZ, first, TRUE);
   }
-  SpreadMarksInvalidate(hwnd, s);
+  // The frame and the selection moved with the pixels; they are drawn again
+  // only when they were or are now cut by the edge of what moved.
+  bool markedAfter = SpreadMarksRect(hwnd, s, &after);
+  RECT moved = area;
+  OffsetRect(&moved, dx, dy);
+  IntersectRect(&moved, &moved, &area);
+  RECT in;
+  bool inside = (!marked || (IntersectRect(&in, &before, &area) && EqualRect(&in, &before))) &&
+                (!markedAfter || (IntersectRect(&in, &after, &moved) && EqualRect(&in, &after)));
+  if (!inside || (vertical && horizontal)) {
+    if (marked) InvalidateRect(hwnd, &before, FALSE);
+    if (markedAfter) InvalidateRect(hwnd, &after, FALSE);
+  }
 }
 
 void SpreadScrollIntoView(HWND hwnd, SpreadState* s, int row, int column) {

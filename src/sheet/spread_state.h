@@ -16,10 +16,11 @@ struct SpreadDraw {
   HDC memDc;
   HBITMAP bitmap, oldBitmap;
   int16_t bitmapCx, bitmapCy;
-  int16_t cw, ch;       // width and height of "0" in the grid's font
-  RECT headerTemplate;  // an empty column-label cell, full bitmap width
-  RECT rowTemplate;     // an empty row-label cell
-  HRGN cellClip;        // the cell area
+  int16_t cw, ch;          // width and height of "0" in the grid's font
+  RECT headerTemplate;     // an empty column-label cell, full bitmap width
+  RECT rowTemplate;        // an empty row-label cell
+  HRGN cellClip;           // the cell area
+  int16_t charWidth[256];  // advance of each character, to align without measuring
 };
 
 // State flags A
@@ -109,6 +110,8 @@ void SpreadPaint(HWND hwnd, SpreadState* s);
 // Inverts the frame and the selection as the state says, clipped to what
 // the context may draw (so a repaint puts them back only where it drew).
 void SpreadMarksInvert(HWND hwnd, SpreadState* s, HDC dc);
+// The area they cover in the client area; false when none.
+bool SpreadMarksRect(HWND hwnd, const SpreadState* s, RECT* out);
 // Invalidates the area they cover; called before and after a change of
 // what they show.
 void SpreadMarksInvalidate(HWND hwnd, SpreadState* s);
