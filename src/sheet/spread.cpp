@@ -493,6 +493,17 @@ LRESULT SpreadProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SHOWWINDOW:
       if (wp) SpreadScrollIntoView(hwnd, s, SpreadSigned(s->curRow), SpreadSigned(s->curCol));
       return DefWindowProc(hwnd, msg, wp, lp);
+    case WM_NCCALCSIZE: {
+      LRESULT r = DefWindowProc(hwnd, msg, wp, lp);
+      // A bordered grid's last lines lie on its lower and right border.
+      auto* rect = reinterpret_cast<RECT*>(lp);
+      auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+      if (rect && (style & WS_BORDER)) {
+        if (!(style & WS_VSCROLL)) rect->right += 1;
+        if (!(style & WS_HSCROLL)) rect->bottom += 1;
+      }
+      return r;
+    }
     case WM_SETCURSOR:
       return SpreadOnSetCursor(hwnd, s, wp, lp);
     case WM_NCHITTEST:

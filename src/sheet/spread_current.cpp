@@ -1,4 +1,5 @@
 // The current cell and the selection end, and notifying the owner.
+#include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "sheet/spread_state.h"
@@ -53,10 +54,18 @@ void SpreadSetSelEnd(HWND hwnd, SpreadState* s, int row, int column) {
   ApplyLabelMode(s, &row, &column);
   if (Word(row) == s->selRow && Word(column) == s->selCol) return;
   SpreadScrollIntoView(hwnd, s, row, column);
-  SpreadMarksInvalidate(hwnd, s);
+  // Only what changed between the old and the new selection is drawn again.
+  RECT before{}, after{};
+  bool had = SpreadMarksRect(hwnd, s, &before);
   s->selRow = Word(row);
   s->selCol = Word(column);
   s->editMode = SpreadHasSelection(s) ? SPEDIT_SELECTION : SPEDIT_NONE;
-  SpreadMarksInvalidate(hwnd, s);
+  bool has = SpreadMarksRect(hwnd, s, &after);
+  HRGN a = CreateRectRgn(had ? before.left : 0, had ? before.top : 0, had ? before.right : 0, had ? before.bottom : 0);
+  HRGN b = CreateRectRgn(has ? after.left : 0, has ? after.top : 0, has ? after.right : 0, has ? after.bottom : 0);
+  CombineRgn(a, a, b, RGN_XOR);
+  InvalidateRgn(hwnd, a, FALSE);
+  DeleteObject(a);
+  DeleteObject(b);
   SpreadNotify(hwnd, s, SPN_SELCHANGED);
 }

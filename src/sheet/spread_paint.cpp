@@ -157,10 +157,9 @@ void PaintCell(SpreadState* s, HDC dc, const RECT& inner, uint16_t colFlags, con
   uint16_t align = (c && (c->flags & SPF_ALIGN)) ? c->align : colFlags;
   SetBkColor(dc, back);
   SetTextColor(dc, text);
-  if (!c || !c->text || !c->length) {
-    ExtTextOut(dc, 0, 0, ETO_OPAQUE, &inner, nullptr, 0, nullptr);
-    return;
-  }
+  // The paint filled the cell area with `back` already: the text goes on
+  // that opaque ground, clipped to the cell.
+  if (!c || !c->text || !c->length) return;
   int len = c->length;
   const char* nl = static_cast<const char*>(memchr(c->text, '\n', static_cast<size_t>(len)));
   int first = nl ? static_cast<int>(nl - c->text) : len;
@@ -173,18 +172,15 @@ void PaintCell(SpreadState* s, HDC dc, const RECT& inner, uint16_t colFlags, con
   };
   int x = xFor(c->text, first);
   int y = (inner.top + inner.bottom - s->draw.ch) / 2;
-  ExtTextOut(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &inner, c->text, static_cast<UINT>(first), nullptr);
-  if (nl) {
-    SetBkMode(dc, TRANSPARENT);
+  ExtTextOut(dc, x, y, ETO_CLIPPED, &inner, c->text, static_cast<UINT>(first), nullptr);
+  if (nl)
     ExtTextOut(dc, xFor(nl + 1, len - first - 1), inner.bottom - 2 - s->draw.ch, ETO_CLIPPED, &inner, nl + 1,
                static_cast<UINT>(len - first - 1), nullptr);
-    SetBkMode(dc, OPAQUE);
-  }
 }
 
 void PaintCells(HWND hwnd, SpreadState* s, HDC dc, const RECT& box, COLORREF back) {
   bool hl = (s->style & SPS_HLINES) != 0, vl = (s->style & SPS_VLINES) != 0;
-  SetBkMode(dc, OPAQUE);
+  SetBkMode(dc, TRANSPARENT);
   int first = s->vs.pos + std::max(0, static_cast<int>(box.top - s->cellArea.top) / s->rowHeight);
   for (int row = first; row < s->rowCount; ++row) {
     int top = SpreadRowTop(s, row);

@@ -63,6 +63,14 @@ TEST_F(SpreadTest, NotificationsComeInOrder) {
   SetFocus(top);
   SetFocus(grid);
   EXPECT_EQ(Notes(), (std::vector<UINT>{SPN_KILLFOCUS, SPN_SETFOCUS}));
+  // Leaving the grid while a cell is edited stores the edit.
+  Send(SPM_SETCURRENT, 4, MAKELPARAM(TestProvider::kQty, 0));
+  Press(Qt::Key_3, {}, "3");
+  log.clear();
+  SetFocus(top);
+  EXPECT_EQ(prov.setCells, (std::vector<std::string>{"4,1=3"}));
+  EXPECT_EQ(Notes(), (std::vector<UINT>{SPN_CELLEDITED, SPN_KILLFOCUS}));
+  SetFocus(grid);
   log.clear();
   // Losing the focus with no successor counts as losing it to another window.
   ShowWindow(grid, SW_HIDE);

@@ -325,6 +325,14 @@ TEST_F(SpreadTest, SelectionIsInvertedExceptTheCurrentCell) {
   EXPECT_EQ(Px(sel, mid.left + 3, mid.top + 3), was ^ 0xFFFFFFu);
   EXPECT_EQ(Px(sel, cur.left + 3, cur.top + 3), Px(plain, cur.left + 3, cur.top + 3));
   EXPECT_EQ(S()->editMode, SPEDIT_SELECTION);
+  // Extending and shrinking repaint only the difference, to the same picture
+  // a full repaint gives.
+  for (int end : {7, 3}) {
+    Send(SPM_SETSELEND, static_cast<WPARAM>(end), MAKELPARAM(0, 0));
+    QImage step = Image();
+    InvalidateRect(grid, nullptr, TRUE);
+    EXPECT_EQ(step, Image()) << end;
+  }
   // A new current cell removes the selection.
   Send(SPM_SETCURRENT, 0, MAKELPARAM(0, 0));
   Send(SPM_SETCURRENT, 0, MAKELPARAM(0, 0));
