@@ -2,6 +2,7 @@
 // messages over the test provider.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <cstring>
 #include <string>
 
@@ -242,6 +243,14 @@ TEST_F(SpreadTest, ScrollRangesAndScrollingIntoView) {
   EXPECT_EQ(s->vs.max, 32000 - s->vs.page) << "the append row is reachable";
   Send(SPM_SETCURRENT, 1000, MAKELPARAM(0, 0));
   EXPECT_EQ(Send(SPM_GETTOPROW), 1000 - s->vs.page) << "it became the bottom row";
+  // The bar's thumb follows when it moves by a pixel or more; single rows
+  // of 32,000 leave it where it is.
+  QScrollBar* bar = WndGet(grid)->sb[SB_VERT].bar;
+  EXPECT_EQ(bar->value(), 1000 - s->vs.page);
+  EXPECT_EQ(GetScrollPos(grid, SB_VERT), 1000 - s->vs.page);
+  SendMessage(grid, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(grid, SB_VERT), 1001 - s->vs.page);
+  EXPECT_EQ(bar->value(), 1000 - s->vs.page);
   Send(SPM_SETCURRENT, 10, MAKELPARAM(0, 0));
   EXPECT_EQ(Send(SPM_GETTOPROW), 10) << "it became the top row";
   // Columns that do not all fit scroll far enough to show the last one whole.
