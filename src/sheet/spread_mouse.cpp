@@ -46,11 +46,13 @@ Hit HitAt(const SpreadState* s, int x, int y) {
   if (y < s->headerHeight) {
     h.zone = kZoneColumnLabels;
     if (s->style & SPS_SIZECOLUMNS) {
+      // The nearest edge; of several at one place (hidden columns after a
+      // visible one) the first, so Shift is needed to reach the hidden ones.
       for (int c = 0; c < s->colCount; ++c) {
         int left;
         if (!SpreadColumnLeft(s, c, &left)) continue;
         int edge = left + s->columns[c].pixelWidth;
-        if (std::abs(x - edge) <= kEdgeSlop) {
+        if (std::abs(x - edge) <= kEdgeSlop && (h.column < 0 || std::abs(x - edge) < std::abs(h.offset))) {
           h.zone = kZoneColumnEdge;
           h.column = c;
           h.offset = x - edge;

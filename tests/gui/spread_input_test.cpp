@@ -286,6 +286,23 @@ TEST_F(SpreadTest, DraggingAColumnEdgeResizesIt) {
     GetClipCursor(&clip);
     EXPECT_EQ(clip.right, GetSystemMetrics(SM_CXSCREEN)) << c.name << ": the pointer is free again";
   }
+  // A hidden column after the edge is reached only with Shift.
+  for (bool shift : {false, true}) {
+    prov.layoutColumns[TestProvider::kQty].widthSpec = 80;
+    prov.layoutColumns[TestProvider::kUnit].widthSpec = 0;
+    Send(SPM_SETLAYOUT, 0, 0);
+    RECT r = Cell(0, TestProvider::kQty);
+    int y = S()->headerHeight / 2, x = static_cast<int>(r.right);
+    Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::KeyboardModifiers();
+    MouseAt(QEvent::MouseMove, x, y, Qt::NoButton);
+    MouseAt(QEvent::MouseButtonPress, x, y, Qt::LeftButton, mods);
+    MouseAt(QEvent::MouseMove, x + 30, y, Qt::LeftButton, mods);
+    MouseAt(QEvent::MouseButtonRelease, x + 30, y, Qt::NoButton, mods);
+    Drain();
+    EXPECT_EQ(prov.layoutColumns[TestProvider::kUnit].pixelWidth, shift ? 30 : 0) << shift;
+    EXPECT_EQ(prov.layoutColumns[TestProvider::kQty].pixelWidth, shift ? r.right - r.left : r.right - r.left + 30)
+        << shift;
+  }
 }
 
 TEST_F(SpreadTest, TheWheelScrollsRowsWithoutMovingTheCurrentCell) {
