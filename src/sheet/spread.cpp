@@ -48,7 +48,7 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCT* cs) {
   SpreadProviderInstall(hwnd, s, nullptr);
   SpreadCursorsAcquire();
   SpreadLayoutAll(hwnd, s);
-  if (!s->draw.memDc) return -1;
+  if (!s->draw.memDc || !s->draw.bitmap) return -1;
   if (s->style & SPS_EDITABLE) s->editor = SpreadEditCreate(hwnd, s);
   SpreadLayoutWidths(hwnd, s);
   SpreadLayoutRanges(hwnd, s);

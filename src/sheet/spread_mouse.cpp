@@ -186,6 +186,9 @@ void ButtonDown(HWND hwnd, SpreadState* s, UINT msg, WPARAM keys, int x, int y) 
   int row, col;
   if (!CellAt(s, zone, x, y, &row, &col)) return;
   if (zone == kZoneCells && (x < s->cellArea.left || SpreadColumnAt(s, x) < 0)) return;
+  // Rows past the append row take no click.
+  if (zone != kZoneColumnLabels && s->vs.pos + (y - s->cellArea.top) / std::max<int>(s->rowHeight, 1) > s->rowCount)
+    return;
   if (shift && Extends(s))
     ExtendTo(hwnd, s, row, col);
   else

@@ -43,12 +43,10 @@ const SpreadCell* DefaultLabel(SpreadProvider* p, uint16_t row, uint16_t) {
 }  // namespace
 
 void SpreadProviderInstall(HWND hwnd, SpreadState* s, const SpreadProvider* p) {
-  uint16_t count = s->provider.rowCount;
   if (p)
     memcpy(&s->provider, p, sizeof s->provider);
   else
-    s->provider = SpreadProvider{};
-  if (!p) s->provider.rowCount = count;
+    s->provider = SpreadProvider{};  // no rows, every operation the default
   SpreadProvider& b = s->provider;
   b.grid = hwnd;
   b.editBufferNear = 0;

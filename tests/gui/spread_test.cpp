@@ -7,6 +7,8 @@
 #include <string>
 
 #include "gui/spread_fixture.h"
+#include "platform/os/mem.h"
+#include "platform/ui/global_memory.h"
 #include "platform/ui/window_image.h"
 
 namespace {
@@ -322,6 +324,40 @@ TEST_F(SpreadTest, TheFrameIsInvertedOnceAndFollowsTheCurrentCell) {
   // Without the focus-only style the frame stays when the focus goes.
   SetFocus(top);
   EXPECT_EQ(Image(), moved);
+}
+
+TEST_F(SpreadTest, AFocusOnlyFrameGoesWithTheFocus) {
+  Make(kSheetStyle | SPS_FOCUSFRAMEONLY);
+  RECT cur = Cell(0, 0);
+  EXPECT_EQ(Px(Image(), cur.left + 20, cur.top), 0u);
+  SetFocus(top);
+  EXPECT_EQ(Px(Image(), cur.left + 20, cur.top), 0xFFFFFFu);
+  SetFocus(grid);
+  EXPECT_EQ(Px(Image(), cur.left + 20, cur.top), 0u);
+}
+
+TEST_F(SpreadTest, CreationFailsCleanlyWithoutMemory) {
+  top = CreateWindow("TestWnd", "Grid", WS_POPUP | WS_VISIBLE, 20, 20, 300, 200, 0, 0, 0, nullptr);
+  HWND first =
+      CreateWindow("Spread", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, top, static_cast<HMENU>(1), 0, nullptr);
+  ASSERT_NE(first, 0);  // the cursors and classes are loaded
+  DestroyWindow(first);
+  Drain();
+  unsigned live = GlobalMemLiveBlocks();
+  int failed = 0;
+  for (long n = 0; n < 40; ++n) {
+    MemFailAfter(n);
+    HWND g = CreateWindow("Spread", "", WS_CHILD | WS_VISIBLE | kSheetStyle, 0, 0, 300, 200, top, static_cast<HMENU>(2),
+                          0, nullptr);
+    MemFailOff();
+    if (g)
+      DestroyWindow(g);
+    else
+      ++failed;
+    Drain();
+    EXPECT_EQ(GlobalMemLiveBlocks(), live) << n;
+  }
+  EXPECT_GT(failed, 0);
 }
 
 TEST_F(SpreadTest, SelectionIsInvertedExceptTheCurrentCell) {
