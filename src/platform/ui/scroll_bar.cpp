@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/scroll_bar_thumb.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
@@ -108,8 +109,10 @@ void WndSyncScrollBar(HWND h, int bar) {
   s.bar->setRange(s.min, TopPos(s));
   s.bar->setPageStep(page > 0 ? page : std::max(1, (s.max - s.min) / 10));
   s.bar->setSingleStep(1);
-  s.bar->setValue(s.pos);
-  s.bar->setSliderPosition(s.pos);
+  if (ScrollBarThumbMoves(s.bar, s.pos)) {  // a thumb that stays put is not drawn again
+    s.bar->setValue(s.pos);
+    s.bar->setSliderPosition(s.pos);
+  }
   s.bar->setEnabled(s.disabled != ESB_DISABLE_BOTH);
 }
 

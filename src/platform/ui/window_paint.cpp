@@ -8,6 +8,7 @@
 #include "platform/ui/input_queue.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -151,7 +152,11 @@ BOOL ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip) 
     w->erase = true;
     QueueWake();
   }
-  WndShowImage(w, src & cl);
+  // The screen's copy moves too, so only what was uncovered is shown anew.
+  if (w->widget && !dst.isEmpty() && w->widget->isVisible())
+    w->widget->scroll(dx, dy, (src & cl).translated(w->client.topLeft()));
+  else
+    WndShowImage(w, src & cl);
   if (!scroll)
     for (HWND c : std::vector<HWND>(w->children)) {
       Wnd* cw = WndGet(c);
