@@ -6,6 +6,7 @@
 //   tarvik-est check FILE           check every structural rule (read-only)
 //   tarvik-est create FILE          a new estimate with its standard tables
 //   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
+//   tarvik-est totals FILE [--gross]  the totals, markups, bonds and page rows as JSON (read-only)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -30,6 +31,7 @@ const Command kCommands[] = {
     {"check", CommandCheck, "check FILE"},
     {"create", CommandCreate, "create FILE"},
     {"add", CommandAdd, "add FILE ITEMS.csv"},
+    {"totals", CommandTotals, "totals FILE [--gross]"},
 };
 
 }  // namespace
