@@ -100,3 +100,26 @@ void ItemDbToolClose() {
   DbClose();
   g_open = false;
 }
+
+const char* ItemDbFileStatusText(FileStatus fs) {
+  switch (fs) {
+    case kFileOk:
+      return "done";
+    case kFileNotFound:
+      return "no such file or directory";
+    case kFileLocked:
+      return "in use by another program";
+    case kFileDenied:
+      return "permission denied";
+    case kFileNoSpace:
+      return "disk full";
+    case kFileShortRead:
+      return "the file ended early";
+    case kFileNoMemory:
+      return "out of memory";
+    case kFileBadArgument:
+      return "the name is too long";
+    default:
+      return "input/output error";
+  }
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/os/code.h"
+#include "platform/os/file.h"
 
 // Opens `name` for reading (read locks, so readers share it) or for writing
 // (exclusive locks). 0, or a message number with *reason telling why:
@@ -25,3 +26,8 @@
 
 // Closes what ItemDbToolOpen opened (nothing when nothing is open).
 void ItemDbToolClose();
+
+// The system's reason behind a file status, in words for the companion's
+// messages ("no such file or directory", "permission denied", "in use by
+// another program", ...).
+const char* ItemDbFileStatusText(FileStatus fs);

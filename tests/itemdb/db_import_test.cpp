@@ -2,9 +2,14 @@
 // functions, on small CSV sets written out in the tests.
 #include "itemdb/db_import.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 
 #include "formula/formula_loader.h"
 #include "formula/formula_stream.h"
@@ -16,7 +21,9 @@
 #include "itemdb/item_db_schema.h"
 #include "itemdb/records.h"
 #include "platform/dbengine/db_engine.h"
+#include "platform/os/file_fault.h"
 #include "platform/os/message_ids.h"
+#include "support/json_strict.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -171,6 +178,9 @@ TEST_F(DbImportTest, ExportThenImportGivesTheSameDatabase) {
 
   std::string json, why;
   ASSERT_EQ(DbDump(&json, &why), kDone);
+  size_t fault = 0;
+  EXPECT_TRUE(JsonIsValid(json, &fault)) << json.substr(fault > 40 ? fault - 40 : 0, 80);
+  EXPECT_NE(json.find("{\"code\": \"SLAB\", \"name\": \"Slab, 4 in\""), std::string::npos);
   EXPECT_NE(json.find("{\"code\": 3, \"name\": \"Concrete\"}"), std::string::npos);
   EXPECT_NE(json.find("\"description\": \"Stud 2 x 4, \\\"precut\\\"\""), std::string::npos);
   EXPECT_NE(json.find("\"by_name\": null"), std::string::npos);
@@ -178,6 +188,59 @@ TEST_F(DbImportTest, ExportThenImportGivesTheSameDatabase) {
             std::string::npos);
   EXPECT_NE(first.text[kCsvMembers].find("SLAB,3310,0010,,Concrete,cuyd,\"Slab Volume(Length, Width, 4)\"\n"),
             std::string::npos);
+}
+
+// A stored value JSON has no number for (not finite, as an older or damaged
+// database may hold) is dumped as a string: the dump stays JSON.
+TEST_F(DbImportTest, TheDumpIsJsonWhateverTheRecordsHold) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  DbItemKey key{3310, {}};
+  std::memcpy(key.itemCode, "0010", 4);
+  ASSERT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
+  DbItem it{};
+  ASSERT_EQ(DbRecordRead(kDbFirst, &it, sizeof it), kDbOkay);
+  it.matPrice = std::numeric_limits<double>::quiet_NaN();
+  it.laborRate = -std::numeric_limits<double>::infinity();
+  ASSERT_EQ(DbRecordWrite(kDbFirst, &it, sizeof it), kDbOkay);
+  std::string json, why;
+  ASSERT_EQ(DbDump(&json, &why), kDone);
+  size_t fault = 0;
+  EXPECT_TRUE(JsonIsValid(json, &fault)) << json.substr(fault > 40 ? fault - 40 : 0, 80);
+  Fresh();
+  ASSERT_EQ(DbDump(&json, &why), kDone);
+  EXPECT_TRUE(JsonIsValid(json)) << json;
+}
+
+// An export that fails part way leaves every file whole: the old one or the
+// new one, and no side file.
+TEST_F(DbImportTest, AnInterruptedExportLeavesNoHalfFile) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  DbExportFiles files = Export();
+  const std::string out = dir_.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string items = out + "/items.csv";
+  FILE* f = std::fopen(items.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("the old file\n", f);
+  std::fclose(f);
+  for (long at : {0L, 9L, 10L}) {
+    FileFaultPlan plan;
+    plan.failWriteAt = at;
+    plan.status = kFileNoSpace;
+    FileFaultInstall(plan);
+    std::string why;
+    EXPECT_EQ(DbExportWrite(files, out.c_str(), &why), kNotDone) << at;
+    FileFaultRemove();
+    EXPECT_NE(why.find("disk full"), std::string::npos) << why;
+    std::ifstream in(items, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text == "the old file\n" || text == files.text[kCsvItems]) << at << ": " << text.substr(0, 60);
+    int entries = 0;
+    DIR* d = opendir(out.c_str());
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_LE(entries, kCsvFileCount) << "a side file was left";
+  }
 }
 
 TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {

@@ -1,10 +1,13 @@
 // The tarvik-db program itself: its commands, exit status and messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "support/json_strict.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,6 +75,46 @@ TEST(TarvikDbToolTest, CreateImportCheckExportAndDump) {
   ToolRun dump = Tool("dump " + Q(db));
   EXPECT_EQ(dump.status, 0);
   EXPECT_NE(dump.output.find("\"description\": \"Concrete\""), std::string::npos) << dump.output;
+  EXPECT_TRUE(JsonIsValid(dump.output)) << dump.output;
+}
+
+// The directory to import must be one, its files files; the system's reason
+// is printed. CR line ends alone read as they do for the estimate's items.
+TEST(TarvikDbToolTest, ImportDirectoriesAndLineEnds) {
+  TempDir dir;
+  const std::string db = dir.File("COST"), src = dir.File("in"), plain = dir.File("plain.txt");
+  ASSERT_EQ(Tool("create " + Q(db)).status, 0);
+  Write(plain, "not a directory\n");
+  struct Case {
+    const char* name;
+    std::string dir;
+    const char* message;
+  } cases[] = {
+      {"missing", dir.File("none"), "No such file or directory"},
+      {"a file", plain, "not a directory"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = Tool("import " + Q(db) + " " + Q(c.dir));
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
+  }
+  ASSERT_EQ(mkdir(src.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((src + "/items.csv").c_str(), 0700), 0);
+  ToolRun run = Tool("import " + Q(db) + " " + Q(src));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("items.csv: a directory"), std::string::npos) << run.output;
+  ASSERT_EQ(rmdir((src + "/items.csv").c_str()), 0);
+
+  Write(src + "/divisions.csv", "code,name\r3,Concrete\r\r6,Wood\r");
+  Write(src + "/job_costs.csv", "name\r\"two\rlines\"\r");
+  run = Tool("import " + Q(db) + " " + Q(src));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("job_costs.csv:2: name: the text holds a control character"), std::string::npos)
+      << run.output;
+  unlink((src + "/job_costs.csv").c_str());
+  run = Tool("import " + Q(db) + " " + Q(src));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("divisions.csv        2"), std::string::npos) << run.output;
 }
 
 TEST(TarvikDbToolTest, ABadRowNamesFileAndLineAndImportsNothing) {
@@ -97,6 +140,15 @@ TEST(TarvikDbToolTest, BadCommandLinesAndMissingDatabases) {
   ToolRun missing = Tool("check " + Q(dir.File("none")));
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("cannot read the dictionary"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find("No such file or directory"), std::string::npos) << missing.output;
+  // The dictionary is there, the data file is not: the system says so.
+  const std::string half = dir.File("HALF");
+  ASSERT_EQ(Tool("create " + Q(half)).status, 0);
+  ASSERT_EQ(unlink((half + ".db").c_str()), 0);
+  ToolRun gone = Tool("dump " + Q(half));
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_NE(gone.output.find("No such file or directory"), std::string::npos) << gone.output;
+  EXPECT_EQ(gone.output.find("another user"), std::string::npos) << gone.output;
 }
 
 }  // namespace

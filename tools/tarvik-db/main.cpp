@@ -85,7 +85,7 @@ int CommandImport(const std::string& name, const char* dir, bool commit) {
   DbImportSource source;
   DbImportResult result;
   if (DbImportSourceRead(dir, &source, &result) != kDone)
-    return Failed(std::string(dir) + "/" + result.file, kDone, result.reason);
+    return Failed(result.file.empty() ? std::string(dir) : std::string(dir) + "/" + result.file, kDone, result.reason);
   if (int rc = Open(name, true)) return rc;
   Code c = DbImport(source, commit, &result);
   ItemDbToolClose();

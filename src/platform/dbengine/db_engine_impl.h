@@ -47,7 +47,19 @@ enum : int {
   kStTempStoreDefault,
   kStFixedCount
 };
-enum : int { kTGet, kTInsert, kTInsertMember, kTUpdate, kTUpdateBuffer, kTDelete, kTFirst, kTNext, kTMembership, kTOpCount };
+enum : int {
+  kTGet,
+  kTInsert,
+  kTInsertMember,
+  kTUpdate,
+  kTUpdateBuffer,
+  kTDelete,
+  kTFirst,
+  kTNext,
+  kTMembership,
+  kTExists,
+  kTOpCount
+};
 enum : int { kKFind, kKFirst, kKLast, kKNext, kKPrev, kKOpCount };
 enum : int { kSFirst, kSNext, kSAny, kSConnect, kSDisconnect, kSOpCount };
 

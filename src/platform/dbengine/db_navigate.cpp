@@ -182,6 +182,10 @@ sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
     case kTUpdateBuffer:
       Cat(sql, "UPDATE r%d SET buf=?1 WHERE id=?2", t);
       break;
+    case kTExists:
+      // The row's key only: no buffer is read.
+      Cat(sql, "SELECT 1 FROM r%d WHERE id=?1", t);
+      break;
     case kTMembership:
       Cat(sql, "SELECT id");
       for (int i = 0; i < d->memberSetCount[t]; ++i) Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]);
@@ -395,7 +399,7 @@ bool RecordExists(DbState* d, DbAddress a) {
   int t = DbAddressType(a);
   if (a == 0 || t >= d->schema.typeCount) return false;
   DbStatus s = kDbOkay;
-  sqlite3_stmt* st = TypeStatement(d, t, kTGet, &s);
+  sqlite3_stmt* st = TypeStatement(d, t, kTExists, &s);
   if (!st) return false;
   sqlite3_bind_int64(st, 1, DbAddressRow(a));
   int rc = sqlite3_step(st);
