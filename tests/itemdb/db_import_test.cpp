@@ -4,8 +4,10 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -304,6 +306,61 @@ TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
     EXPECT_NE(result_.reason.find(c.reason), std::string::npos) << c.name << ": " << result_.reason;
     EXPECT_TRUE(Empty()) << c.name;
   }
+}
+
+// Hostile changes to the file's schema: a planted trigger and view never run,
+// and check reports each change beside the dropped or weakened index.
+TEST_F(DbImportTest, CheckReportsAPlantedOrDamagedSchema) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  EXPECT_EQ(Check(), std::vector<std::string>{});
+  ItemDbToolClose();
+  DbStop();
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((name_ + ".db").c_str(), &h), SQLITE_OK);
+  // The division table is r0: its unique code index r0_k0.
+  for (const char* sql :
+       {"CREATE TABLE planted(x)", "CREATE TRIGGER wipe AFTER INSERT ON r0 BEGIN INSERT INTO planted VALUES(1); END",
+        "CREATE VIEW peek AS SELECT * FROM r0", "DROP INDEX r0_k0", "CREATE INDEX r0_k0 ON r0(f0)"})
+    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  ASSERT_EQ(sqlite3_close(h), SQLITE_OK);
+
+  std::string why;
+  ASSERT_EQ(ItemDbToolOpen(name_.c_str(), true, &why), kDone) << why;
+  DbHeading d{};
+  d.code = 9;
+  ASSERT_EQ(DbRecordCreate(kDbFirst, R_DIVISION, &d, sizeof d), kDbOkay);
+  std::vector<std::string> problems = Check();
+  for (const char* expected : {"the file's schema: index r0_k0 is changed", "the file's schema: table planted is extra",
+                               "the file's schema: trigger wipe is extra", "the file's schema: view peek is extra"})
+    EXPECT_NE(std::find(problems.begin(), problems.end(), expected), problems.end()) << expected;
+  ItemDbToolClose();
+  DbStop();
+  ASSERT_EQ(sqlite3_open((name_ + ".db").c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT count(*) FROM planted", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "the planted trigger ran";
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_exec(h, "DROP INDEX r0_k0", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_close(h), SQLITE_OK);
+  ASSERT_EQ(ItemDbToolOpen(name_.c_str(), false, &why), kDone) << why;
+  problems = Check();
+  EXPECT_NE(std::find(problems.begin(), problems.end(), "the file's schema: index r0_k0 is missing"), problems.end());
+}
+
+// What is deleted is gone from the file, not left in its free space.
+TEST_F(DbImportTest, DeletedRecordsLeaveNoBytesBehind) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  DbItemKey key{6110, {}};
+  std::memcpy(key.itemCode, "0010", 4);
+  ASSERT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
+  ASSERT_EQ(DbRecordDelete(kDbFirst), kDbOkay);
+  ItemDbToolClose();
+  DbStop();
+  std::ifstream in(name_ + ".db", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4096u);
+  EXPECT_EQ(bytes.find("precut"), std::string::npos);
 }
 
 TEST_F(DbImportTest, ATrialRunChecksEverythingAndKeepsNothing) {
