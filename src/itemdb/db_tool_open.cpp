@@ -1,6 +1,7 @@
 #include "itemdb/db_tool_open.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,9 @@ Code DictionaryCheck(const std::string& name, std::string* reason) {
 std::string SystemReason(const char* name, DbStatus s) {
   if (s != kDbOpenError && s != kDbReadError && s != kDbInvalidDatabase) return "";
   std::string path = std::string(name) + ".db";
+  struct stat st;
+  if (lstat((path + "-journal").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return ": its journal " + path + "-journal is a link, which is never followed";
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     close(fd);

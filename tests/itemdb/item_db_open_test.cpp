@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -158,6 +159,23 @@ TEST_F(ItemDbOpenTest, WrongOrDamagedFilesAreNotLocked) {
     EXPECT_LE(c, kLastEngineMessage) << mode;
     EXPECT_FALSE(ItemDbIsOpen());
   }
+
+  // A journal planted as a link: an access failure, and the victim untouched.
+  ItemDbShutdown();
+  const std::string linked = dir_.File("linked"), victim = dir_.File("victim");
+  ASSERT_EQ(ItemDbCreate(linked.c_str()), kDone);
+  f = std::fopen(victim.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("victim data\n", f);
+  std::fclose(f);
+  ASSERT_EQ(symlink(victim.c_str(), (linked + ".db-journal").c_str()), 0);
+  for (char mode : {'s', 'x'}) {
+    EXPECT_EQ(ItemDbOpen(linked.c_str(), mode), ItemDbStatusMessage(kDbOpenError)) << mode;
+    EXPECT_FALSE(ItemDbIsOpen());
+  }
+  struct stat st;
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 12);
 
   ItemDbShutdown();
   const std::string fresh = dir_.File("fresh");

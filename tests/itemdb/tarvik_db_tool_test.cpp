@@ -17,8 +17,9 @@ struct ToolRun {
   std::string output;  // standard output and standard error together
 };
 
-ToolRun Tool(const std::string& args) {
-  std::string command = std::string("'") + TARVIK_DB_PATH + "' " + args + " 2>&1";
+// Runs `args` through the program, after the shell's `before` when given.
+ToolRun Tool(const std::string& args, const std::string& before = "") {
+  std::string command = before + "'" + TARVIK_DB_PATH + "' " + args + " 2>&1";
   ToolRun run{-1, ""};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return run;
@@ -130,6 +131,55 @@ TEST(TarvikDbToolTest, ABadRowNamesFileAndLineAndImportsNothing) {
   EXPECT_NE(import.output.find("nothing was imported"), std::string::npos);
   ToolRun dump = Tool("dump " + Q(db));
   EXPECT_NE(dump.output.find("\"divisions\": []"), std::string::npos) << dump.output;
+}
+
+std::string Contents(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Links planted beside a database are never followed: the journal, the
+// dictionary's side file and the data file create makes. New files take the
+// umask. A planted journal is an access failure, not another user.
+TEST(TarvikDbToolTest, PlantedLinksAreNeverFollowed) {
+  TempDir dir;
+  const std::string db = dir.File("COST"), src = dir.File("in"), victim = dir.File("victim");
+  Write(victim, "victim data\n");
+  ASSERT_EQ(mkdir(src.c_str(), 0700), 0);
+  Write(src + "/divisions.csv", "code,name\n3,Concrete\n");
+
+  ASSERT_EQ(symlink(dir.File("nowhere.db").c_str(), (db + ".db").c_str()), 0);
+  EXPECT_EQ(Tool("create " + Q(db)).status, 1);
+  EXPECT_EQ(access(dir.File("nowhere.db").c_str(), F_OK), -1) << "made at the link's target";
+  ASSERT_EQ(unlink((db + ".db").c_str()), 0);
+
+  for (int i = 0; i < 200; ++i) symlink(victim.c_str(), (db + ".dbd." + std::to_string(i) + ".tmp").c_str());
+  ASSERT_EQ(symlink(victim.c_str(), (db + ".dbd.tmp").c_str()), 0);
+  ToolRun create = Tool("create " + Q(db), "umask 002; ");
+  EXPECT_EQ(create.status, 0) << create.output;
+  EXPECT_EQ(Contents(victim), "victim data\n");
+  EXPECT_EQ(ModeOf(db + ".db"), 0664u);
+  EXPECT_EQ(ModeOf(db + ".dbd"), 0664u);
+
+  ASSERT_EQ(symlink(victim.c_str(), (db + ".db-journal").c_str()), 0);
+  for (const std::string& command : {"import " + Q(db) + " " + Q(src), "check " + Q(db), "dump " + Q(db)}) {
+    ToolRun run = Tool(command);
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.output.find("another user"), std::string::npos) << command << ": " << run.output;
+    EXPECT_NE(run.output.find("is a link"), std::string::npos) << command << ": " << run.output;
+  }
+  EXPECT_EQ(Contents(victim), "victim data\n");
 }
 
 TEST(TarvikDbToolTest, BadCommandLinesAndMissingDatabases) {

@@ -76,6 +76,26 @@ bool PathMake(char* out, size_t size, const char* name, const char* ext) {
   return true;
 }
 
+// Syncs the directory holding `path`, so a file created or renamed there
+// stays after a crash.
+bool DirectorySync(const char* path) {
+  char dir[kMaxPath + 8];
+  std::snprintf(dir, sizeof dir, "%s", path);
+  char* slash = std::strrchr(dir, '/');
+  if (!slash) {
+    std::snprintf(dir, sizeof dir, ".");
+  } else if (slash == dir) {
+    dir[1] = '\0';
+  } else {
+    *slash = '\0';
+  }
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
 // Prepares, runs and finalizes one statement of our own making.
 int Exec(sqlite3* h, const char* sql) {
   sqlite3_stmt* st = nullptr;
@@ -189,11 +209,25 @@ int Harden(sqlite3* h) {
   return rc;
 }
 
-// Writes the dictionary file whole and durably: a temporary name, then rename.
+// The mode a new file gets: what the user's umask leaves of 0666, so a team
+// that shares a database by its group can.
+mode_t NewFileMode() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the dictionary file whole and durably: a fresh side name of its own
+// (created exclusively, never through a link planted beside it), synced, then
+// renamed over `path` (a link there is replaced, not followed).
 DbStatus DictionaryFileWrite(const char* path, const char* text, size_t size) {
-  char tmp[kMaxPath + 16];
-  std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  char tmp[kMaxPath + 48];
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::snprintf(tmp, sizeof tmp, "%s.%ld.%d.tmp", path, static_cast<long>(getpid()), attempt);
+    fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return kDbOpenError;
+  }
   if (fd < 0) return kDbOpenError;
   size_t done = 0;
   while (done < size) {
@@ -208,7 +242,7 @@ DbStatus DictionaryFileWrite(const char* path, const char* text, size_t size) {
     unlink(tmp);
     return kDbWriteError;
   }
-  return kDbOkay;
+  return DirectorySync(path) ? kDbOkay : kDbWriteError;
 }
 
 // Sets the page cache to `value` (pages, or KiB when negative).
@@ -633,11 +667,16 @@ DbStatus DbCreate(const char* name, const char* dictionary, size_t size) {
   if (s == kDbOkay) s = DbDictionaryRead(dictionary, size, schema);
   size_t len = 0;
   if (s == kDbOkay && (len = DbDictionaryWrite(schema, text, kDbMaxDictionaryBytes + 1)) == 0) s = kDbBadDictionary;
+  // Anything under the name, a dangling link included, is refused: the new
+  // file is never made at a link's target.
   struct stat st;
-  if (s == kDbOkay && stat(dbPath, &st) == 0) s = kDbOpenError;
+  if (s == kDbOkay && lstat(dbPath, &st) == 0) s = kDbOpenError;
   if (s == kDbOkay) {
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(dbPath, &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    int rc = sqlite3_open_v2(
+        dbPath, &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // SQLite makes it 0644 whatever the umask allows.
+    if (rc == SQLITE_OK && chmod(dbPath, NewFileMode()) != 0) rc = SQLITE_CANTOPEN;
     if (rc == SQLITE_OK) rc = Harden(h);
     if (rc == SQLITE_OK) rc = Exec(h, "PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = Exec(h, "BEGIN");
