@@ -49,6 +49,41 @@ char* Trim(char* cell, size_t* len) {
   return cell;
 }
 
+// Thousands commas must group: "1,250" and "12,345.5" read, "1,0,0" and
+// "1,25" do not (read as 100 and 125 they would be silent mistakes). A comma
+// belongs to the whole part only, before any point or exponent.
+bool CommasGroup(const char* text, size_t n) {
+  size_t i = 0;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;  // in the current group
+  bool grouped = false;
+  for (; i < n && text[i] != '.' && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == ',') {
+      if (digits == 0 || digits > 3 || (grouped && digits != 3)) return false;
+      grouped = true;
+      digits = 0;
+    } else {
+      ++digits;
+    }
+  }
+  if (grouped && digits != 3) return false;
+  for (; i < n; ++i)
+    if (text[i] == ',') return false;
+  return true;
+}
+
+// Every number of the item is finite: a product of finite inputs may not be.
+bool ItemFinite(const EstItem& item) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&item);
+  for (const ItemField& f : kItemFields) {
+    if (f.kind != kFieldReal || f.width != sizeof(double)) continue;
+    double v;
+    std::memcpy(&v, bytes + f.offset, sizeof v);
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 struct Columns {
   int field[kItemFieldCount];  // field number of each column
   int count;
@@ -110,15 +145,27 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
       return false;
   }
   text[n] = '\0';
+  const bool number = f.kind == kFieldReal || field == kFieldNoMinorSectionCode;
+  // A TAB is a control character in a text, as the item database's import
+  // has it (a report's text file separates its fields by TABs); around a
+  // number it is a blank.
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t') {
+    if (c < 0x20 && !(c == '\t' && number)) {
       Fail(error, line, "%s: a control character or line end", label);
       return false;
     }
   }
 
-  if (f.kind == kFieldReal || field == kFieldNoMinorSectionCode) {
+  if (number) {
+    size_t blank = 0;
+    while (blank < n && IsBlank(text[blank])) ++blank;
+    size_t end = n;
+    while (end > blank && IsBlank(text[end - 1])) --end;
+    if (!CommasGroup(text + blank, end - blank)) {
+      Fail(error, line, "%s: commas that do not group thousands", label);
+      return false;
+    }
     char digits[kCellMax + 1];
     size_t d = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -150,6 +197,10 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
       return true;
     }
     ItemSetField(item, f.offset, value);
+    if (!ItemFinite(*item)) {
+      Fail(error, line, "%s: a cost it derives is out of range", label);
+      return false;
+    }
     return true;
   }
 

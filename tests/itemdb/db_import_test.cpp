@@ -258,6 +258,8 @@ TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
        "there is no minor section 3311"},
       {"an item twice", kCsvItems, "minor,code,description\n3310,A1,One\n3310,A1,Two\n", 3, "is there twice"},
       {"item code with a blank", kCsvItems, "minor,code,description\n3310,A 1,One\n", 2, "letters and digits"},
+      {"TAB in a description", kCsvItems, "minor,code,description\n3310,A1,left\tright\n", 2, "control character"},
+      {"misgrouped number", kCsvItems, "minor,code,description,mat_price\n3310,A1,One,\"1,0,0\"\n", 2, "not a number"},
       {"item code too long", kCsvItems, "minor,code,description\n3310,ABCDEF,One\n", 2, "longer than 5"},
       {"missing formula", kCsvItems, "minor,code,description,formula\n3310,A1,One,99\n", 2, "no formula 99"},
       {"missing class", kCsvItems, "minor,code,description,class\n3310,A1,One,Steel\n", 2,
