@@ -290,6 +290,7 @@ void LockDrop(DbState* d) {
     DbStepFixed(d, kStRollback);
     d->batch = 0;
     d->seqDirty = 0;
+    DbKnownOwnersForget(d);
     BatchSettingsRestore(d);
   }
   if (d->lock == kLockShared) {
@@ -835,6 +836,7 @@ DbStatus DbBatchBegin(int db) {
     return DbReport(DbStatusFromSqlite(rc, true));
   }
   if (kept && CacheSizeSet(d, -kBatchCacheKiB) == SQLITE_OK) d->cacheSizeKept = kept;
+  DbKnownOwnersForget(d);
   d->batch = 1;
   d->seqDirty = 0;
   return kDbOkay;
@@ -846,6 +848,7 @@ DbStatus DbBatchEnd(int db, bool commit) {
   if (!d->batch) return DbReport(kDbBatchNotActive);
   DbLiveReset(d);
   d->batch = 0;
+  DbKnownOwnersForget(d);
   DbStatus s = kDbOkay;
   // SQLite may have rolled the batch back itself (a full disk, no memory).
   if (commit && sqlite3_get_autocommit(d->h)) s = kDbWriteError;

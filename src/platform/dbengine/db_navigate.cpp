@@ -735,6 +735,7 @@ DbStatus DbRecordDelete(int db) {
   }
   s = DbWriteEnd(d, s);
   if (s != kDbOkay) return DbReport(s);
+  DbKnownOwnersForget(d);
   for (int i = 0; i < d->schema.setCount; ++i) {
     DbSetCurrency& sc = d->sets[i];
     if (sc.owner == self) sc.owner = 0, sc.member = 0, sc.placed = 0;
@@ -814,8 +815,11 @@ DbStatus DbOwnerPut(int db, int16_t set, DbAddress address) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
-  if (DbAddressType(address) != d->schema.sets[s].owner || !RecordExists(d, address))
-    return DbReport(kDbInvalidAddress);
+  if (DbAddressType(address) != d->schema.sets[s].owner) return DbReport(kDbInvalidAddress);
+  if (!d->batch || DbKnownOwnerSlot(d, address) != address) {
+    if (!RecordExists(d, address)) return DbReport(kDbInvalidAddress);
+    if (d->batch) DbKnownOwnerSlot(d, address) = address;
+  }
   DbSetCurrency& sc = d->sets[s];
   SetLiveReset(sc);
   sc.owner = address;
