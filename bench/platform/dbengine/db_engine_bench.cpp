@@ -29,7 +29,6 @@ namespace {
 constexpr int kOwners = 1000;
 constexpr int kPerOwner = 100;
 constexpr int kItems = kOwners * kPerOwner;
-constexpr int kWrites = 10000;
 
 constexpr char kDictionary[] =
     "R_MINOR\n"
