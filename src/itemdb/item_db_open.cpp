@@ -8,6 +8,7 @@
 #include "formula/formula_loader.h"
 #include "itemdb/formula_records.h"
 #include "itemdb/item_db_hooks.h"
+#include "itemdb/item_db_password.h"
 #include "itemdb/item_db_signature.h"
 #include "itemdb/item_db_status.h"
 #include "itemdb/records.h"
@@ -248,9 +249,12 @@ Code ItemDbStartupOpen() {
                           kProgramProfile);
   if (!name[0]) return kMsgNoDefaultDatabase;
   // A first start has no database yet: the installed sample becomes it. When
-  // that cannot be, the open tells what is wrong.
-  (void)SampleDbInstallDefault(name);
-  return ItemDbOpen(name, kItemDbShared);
+  // that cannot be, the open tells what is wrong. The first start also says
+  // where the built-in master password is changed or switched off.
+  const bool firstStart = SampleDbInstallDefault(name) == kDone;
+  Code c = ItemDbOpen(name, kItemDbShared);
+  if (firstStart && PasswordMasterIsDefault()) g_hookItemDbTimedNote(kMasterPasswordNotice, kMasterPasswordNoticeMs);
+  return c;
 }
 
 Code ItemDbOpenChosen(const char* file, char* nameOut, size_t size) {

@@ -79,7 +79,9 @@ Code ItemDbEditCheck();
 // Opens the database named by "DefaultDatabase" (default "DB\DBASE") in mode
 // 's'. An empty setting gives 528; otherwise what ItemDbOpen returns. A
 // database of that name inside the settings directory that does not exist yet
-// is first copied from the installed sample (SampleDbInstallDefault).
+// is first copied from the installed sample (SampleDbInstallDefault); that
+// first start then shows kMasterPasswordNotice through the timed note hook
+// while the master password is the built-in default.
 [[nodiscard]] Code ItemDbStartupOpen();
 
 // The database name of a chosen dictionary or data file, in place: a final

@@ -50,7 +50,10 @@ TEST(TarvikDbToolTest, CreateImportCheckExportAndDump) {
   Write(src + "/items.csv",
         "minor,code,description,takeoff_unit,mat_unit,mat_price\n3310,0010,Concrete,cuyd,cuyd,164\n");
 
-  EXPECT_EQ(Tool("create " + Q(db)).status, 0);
+  ToolRun created = Tool("create " + Q(db), "TARVIK_HOME=" + Q(dir.File("home")) + " ");
+  EXPECT_EQ(created.status, 0);
+  EXPECT_NE(created.output.find("MasterPassword in section Tarvik2 of Tarvik.ini"), std::string::npos)
+      << created.output;
   ToolRun again = Tool("create " + Q(db + ".db"));
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.output.find("cannot create"), std::string::npos) << again.output;
@@ -180,6 +183,33 @@ TEST(TarvikDbToolTest, PlantedLinksAreNeverFollowed) {
     EXPECT_NE(run.output.find("is a link"), std::string::npos) << command << ": " << run.output;
   }
   EXPECT_EQ(Contents(victim), "victim data\n");
+}
+
+// Names are the file system's bytes: printed as they are, and a name the
+// file system cannot take is refused as such.
+TEST(TarvikDbToolTest, NamesPrintAsTheyAreAndLongOnesAreRefused) {
+  TempDir dir;
+  const std::string db = dir.File("kost\xC3\xAB"), src = dir.File("\xC3\xAFn");
+  ASSERT_EQ(Tool("create " + Q(db)).status, 0);
+  ASSERT_EQ(mkdir(src.c_str(), 0700), 0);
+  Write(src + "/divisions.csv", "code,name\n3,Concr\xC3\xAB te\nx,Bad\n");
+  ToolRun bad = Tool("import " + Q(db) + " " + Q(src));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("divisions.csv:3:"), std::string::npos) << bad.output;
+  ToolRun none = Tool("check " + Q(dir.File("n\xC3\xB6ne")));
+  EXPECT_NE(none.output.find("n\xC3\xB6ne.dbd: No such file"), std::string::npos) << none.output;
+  ToolRun noDir = Tool("import " + Q(db) + " " + Q(dir.File("d\xC3\xAFr")));
+  EXPECT_NE(noDir.output.find("d\xC3\xAFr: cannot read the directory"), std::string::npos) << noDir.output;
+
+  const std::string longName = dir.File(std::string(250, 'a'));
+  for (const std::string& command :
+       {"create " + Q(longName), "check " + Q(longName), "dump " + Q(longName),
+        "import " + Q(db) + " " + Q(dir.File(std::string(256, 'd'))), "export " + Q(longName) + " " + Q(src)}) {
+    ToolRun run = Tool(command);
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_NE(run.output.find("a file name longer than 255 bytes"), std::string::npos) << command << run.output;
+  }
+  EXPECT_EQ(access((longName + ".db").c_str(), F_OK), -1);
 }
 
 TEST(TarvikDbToolTest, BadCommandLinesAndMissingDatabases) {
