@@ -103,6 +103,7 @@ class Totaling : public testing::Test {
   }
   void Compute() { ASSERT_EQ(TotalsCompute(h_, &t_), kDone); }
   double Amount(int i) const { return t_.markups[i].amount; }
+  static double V(double v) { return v; }
   std::vector<int16_t> RowTypes() const {
     std::vector<int16_t> v;
     for (int i = 0; i < t_.rowCount; ++i) v.push_back(t_.rows[i].type);
@@ -168,7 +169,7 @@ TEST_F(Totaling, MasksAndRanges) {
     EstItem a = Item(Costs{.labor = 100, .minor = 10000}), b = Item(Costs{.material = 200, .minor = 10001});
     ItemMarkupShares(&a, &m, 1, false, 0);
     ItemMarkupShares(&b, &m, 1, false, 0);
-    EXPECT_DOUBLE_EQ(m.amount, c.expected) << c.name;
+    EXPECT_DOUBLE_EQ(V(m.amount), c.expected) << c.name;
   }
 }
 
@@ -212,7 +213,7 @@ TEST_F(Totaling, BondSteps) {
     Add(Costs{.sub = c.base});
     Add(Bond(c.steps));
     Compute();
-    EXPECT_DOUBLE_EQ(t_.bonds[0].amount, c.expected) << c.name;
+    EXPECT_DOUBLE_EQ(V(t_.bonds[0].amount), c.expected) << c.name;
     EXPECT_DOUBLE_EQ(t_.total, c.base + c.expected) << c.name;
   }
 }
@@ -227,7 +228,7 @@ TEST_F(Totaling, TaxesOnItemsBondsAndGrossLumpSums) {
   Add(Markup(kMarkupTax, "City tax", 6, kApplyLabor));
   Compute();
   ASSERT_EQ(t_.taxCount, 2);
-  EXPECT_DOUBLE_EQ(t_.bonds[0].amount, 500);
+  EXPECT_DOUBLE_EQ(V(t_.bonds[0].amount), 500);
   // Sales tax: 5 % of material 400 = 20, 5 % of the fee 1000 = 50, on bonds 5 % of 500 x 40 % = 10.
   EXPECT_DOUBLE_EQ(Amount(1), 20 + 50 + 10);
   // City tax: 6 % of labor 600 = 36, 6 % of the fee = 60, whatever its categories.

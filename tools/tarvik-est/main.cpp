@@ -7,6 +7,7 @@
 //   tarvik-est create FILE          a new estimate with its standard tables
 //   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
 //   tarvik-est totals FILE [--gross]  the totals, markups, bonds and page rows as JSON (read-only)
+//   tarvik-est markups FILE MARKUPS.csv  append markups, taxes and bonds, all or none
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -32,6 +33,7 @@ const Command kCommands[] = {
     {"create", CommandCreate, "create FILE"},
     {"add", CommandAdd, "add FILE ITEMS.csv"},
     {"totals", CommandTotals, "totals FILE [--gross]"},
+    {"markups", CommandMarkups, "markups FILE MARKUPS.csv"},
 };
 
 }  // namespace
