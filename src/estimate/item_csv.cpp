@@ -89,7 +89,7 @@ struct Columns {
   int count;
 };
 
-Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error) {
+Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
   char cell[kCellMax + 1];
   long line = CsvRecordLine(r);
   cols->count = 0;
@@ -118,7 +118,8 @@ Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error) {
       Fail(error, line, "%s is named twice", kItemFields[field].name);
       return kNotDone;
     }
-    if (!ItemCsvFieldUsable(field)) {
+    bool listColumn = lists && kItemFields[field].kind == kFieldWbs && ItemFieldIsEditable(field);
+    if (!ItemCsvFieldUsable(field) && !listColumn) {
       Fail(error, line, "%s cannot be set from CSV", kItemFields[field].name);
       return kNotDone;
     }
@@ -129,7 +130,8 @@ Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error) {
 }
 
 // Checks one non-empty cell for its field and applies it to the item.
-bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error) {
+bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error,
+               const ItemListAccess* lists) {
   const ItemField& f = kItemFields[field];
   const char* label = f.name;
   char text[kCellMax + 1];
@@ -208,7 +210,7 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
     Fail(error, line, "%s: longer than %d characters", label, f.width - 1);
     return false;
   }
-  if (ItemFieldEdit(item, field, text, nullptr) != kDone) {
+  if (ItemFieldEdit(item, field, text, lists) != kDone) {
     Fail(error, line, "%s: cannot be set to this value", label);
     return false;
   }
@@ -236,7 +238,7 @@ bool ItemCsvFieldUsable(int number) {
 }
 
 Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, EstItem** items, long* count,
-                 ItemCsvError* error) {
+                 ItemCsvError* error, const ItemListAccess* lists) {
   *items = nullptr;
   *count = 0;
   error->line = 0;
@@ -256,7 +258,7 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
     return kNotDone;
   }
   Columns cols;
-  if (ReadHeader(r, &cols, error) != kDone) {
+  if (ReadHeader(r, &cols, error, lists) != kDone) {
     CsvReaderClose(r);
     return kNotDone;
   }
@@ -302,7 +304,7 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
     for (int column = 0; column < cells && result == kDone; ++column) {
       size_t len = 0;
       CellCopy(r, column, cell, &len);
-      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error)) result = kNotDone;
+      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error, lists)) result = kNotDone;
     }
     if (result != kDone) break;
     if (cells < cols.count) {

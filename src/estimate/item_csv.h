@@ -6,8 +6,8 @@
 // The first record names the columns: item field names of the field list,
 // compared without regard to case and surrounding blanks, each at most once.
 // A column may be any field a user can type into except the work-breakdown
-// lists and, while unit names cannot be parsed, the unit fields; and
-// "CSI Minor Section Code" as a whole number.
+// lists (unless list access is given) and, while unit names cannot be parsed,
+// the unit fields; and "CSI Minor Section Code" as a whole number.
 //
 // Each further record is one new item. It starts empty (quantity 0, no unit,
 // every cost 0) and its cells are applied from left to right through the same
@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "estimate/item.h"
+#include "estimate/item_edit.h"
 #include "platform/os/code.h"
 
 struct ItemCsvError {
@@ -35,8 +36,9 @@ struct ItemCsvError {
 // kDone: *items (MemAlloc'd, freed by the caller with MemFree; null when
 // *count is 0) and *count are set. kNotDone: the input is refused, `error`
 // tells where and why, nothing is returned. kOutOfMemory: nothing is returned.
+// With `lists`, work-breakdown columns name entries, found or added through it.
 Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, EstItem** items, long* count,
-                 ItemCsvError* error);
+                 ItemCsvError* error, const ItemListAccess* lists = nullptr);
 
 // True when field `number` may be a column of the CSV.
 bool ItemCsvFieldUsable(int number);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "estimate/rows_generate.h"
 #include "platform/os/mem.h"
 #include "store/est_file.h"
 #include "store/item_cache.h"
@@ -223,6 +224,14 @@ void TotalsRowsBuild(Totals* t) {
 }
 
 void TotalsHooksInstall(bool (*shown)(void* ctx), void* ctx) {
-  g_hookGrossView.Set([](void*, EstFileHandle* h, uint8_t* record) { ItemShowGross(h, record); });
+  g_hookGrossView.Set([](void*, EstFileHandle* h, int32_t row, uint8_t* record) {
+    // Items carry their markups; generated rows sum the gross items around them.
+    int16_t type;
+    memcpy(&type, record + offsetof(EstItem, recordType), sizeof type);
+    if (type == kItemRecordType)
+      ItemShowGross(h, record);
+    else if (row >= 0)
+      RowGrossView(h, row, record);
+  });
   g_hookGrossCostsShown.Set(shown, ctx);
 }

@@ -95,6 +95,7 @@ void ItemScaleByFactors(EstItem* item, const double factor[kCategories]);
 // "(No Assembly)" row are left as they are. Compute the totals before the
 // view goes on: a block that was never computed leaves records as they are.
 void ItemShowGross(EstFileHandle* h, uint8_t* record);
-// Installs ItemShowGross as the store's gross-view hook and `shown` as its
-// on/off question.
+// Installs the store's gross-view hook (ItemShowGross for items, the
+// generated rows' own view for the rows summed from them) and `shown` as
+// its on/off question.
 void TotalsHooksInstall(bool (*shown)(void* ctx), void* ctx);

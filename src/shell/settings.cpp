@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "estimate/sort_table.h"
 #include "formula/units.h"
 #include "platform/os/format.h"
 #include "platform/os/profile.h"
@@ -415,7 +416,7 @@ void SettingsPreferencesApply(const Settings& s) {
   UnitSystemSet(kUnitEnglish);
   // The layers below that size themselves by these counts take them here.
   StoreOpenSlotsSet(s.extraSlots);
-  // The sorting's extra sort table ids (s.extraSortIds) go here too.
+  SortTableIdsExtraSet(s.extraSortIds);
 }
 
 Settings* SettingsCurrent() { return &g_settings; }

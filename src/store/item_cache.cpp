@@ -64,7 +64,7 @@ uint8_t* ItemCacheGet(EstFileHandle* h, int32_t row) {
   slot.key = row;
   slot.offset = offset;
   if (gross) {
-    g_hookGrossView(h, slot.record);
+    g_hookGrossView(h, row, slot.record);
     FlagsSet(slot.record, static_cast<uint16_t>(FlagsOf(slot.record) | kRecordGross));
   }
   return slot.record;

@@ -6,7 +6,7 @@ int NoCompare(void*, EstFileHandle*, const TableSort*, const uint8_t*, const uin
 int AllCategories(void*, const uint8_t*) { return 0x1F; }
 void NoMark(void*, EstFileHandle*, int16_t, const uint8_t*, const uint8_t*) {}
 bool GrossOff(void*) { return false; }
-void NoGrossView(void*, EstFileHandle*, uint8_t*) {}
+void NoGrossView(void*, EstFileHandle*, int32_t, uint8_t*) {}
 void NoNote(void*, const char*) {}
 void NoHide(void*) {}
 
@@ -18,6 +18,6 @@ Hook<int(const uint8_t* item)> g_hookItemCategories("ItemCategories", AllCategor
 Hook<void(EstFileHandle* h, int16_t type, const uint8_t* newItem, const uint8_t* oldItem)> g_hookItemsMarkChanged(
     "ItemsMarkChanged", NoMark);
 Hook<bool()> g_hookGrossCostsShown("GrossCostsShown", GrossOff);
-Hook<void(EstFileHandle* h, uint8_t* record)> g_hookGrossView("GrossView", NoGrossView);
+Hook<void(EstFileHandle* h, int32_t row, uint8_t* record)> g_hookGrossView("GrossView", NoGrossView);
 Hook<void(const char* text)> g_hookStoreNoteShow("StoreNoteShow", NoNote);
 Hook<void()> g_hookStoreNoteHide("StoreNoteHide", NoHide);

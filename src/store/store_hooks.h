@@ -32,9 +32,10 @@ extern Hook<void(EstFileHandle* h, int16_t type, const uint8_t* newItem, const u
 
 // Whether the gross-costs view is on. Default: off.
 extern Hook<bool()> g_hookGrossCostsShown;
-// Turns a cached 400-byte copy into its gross-costs view in place. Default:
-// leaves it as it is.
-extern Hook<void(EstFileHandle* h, uint8_t* record)> g_hookGrossView;
+// Turns a 400-byte copy into its gross-costs view in place; `row` is its row
+// in the item cache's table (generated rows are summed from the rows around
+// them), -1 for a copy outside the cache. Default: leaves it as it is.
+extern Hook<void(EstFileHandle* h, int32_t row, uint8_t* record)> g_hookGrossView;
 
 // Shows and hides the "Sorting..." note around long sorted insertions.
 extern Hook<void(const char* text)> g_hookStoreNoteShow;

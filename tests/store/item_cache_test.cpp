@@ -13,7 +13,7 @@ void SetTag(uint8_t* rec, int32_t tag) { std::memcpy(rec + 16, &tag, 4); }
 bool g_gross = false;
 bool GrossShown(void*) { return g_gross; }
 // The gross view of this test adds 1000 to the tag.
-void GrossView(void*, EstFileHandle*, uint8_t* rec) { SetTag(rec, TagOf(rec) + 1000); }
+void GrossView(void*, EstFileHandle*, int32_t, uint8_t* rec) { SetTag(rec, TagOf(rec) + 1000); }
 
 TEST_F(ItemCacheTest, EditsWaitInTheCacheUntilFlushedOrEvicted) {
   AppendTags(0, 200);

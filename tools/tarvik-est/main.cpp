@@ -8,6 +8,7 @@
 //   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
 //   tarvik-est totals FILE [--gross]  the totals, markups, bonds and page rows as JSON (read-only)
 //   tarvik-est markups FILE MARKUPS.csv  append markups, taxes and bonds, all or none
+//   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -34,6 +35,7 @@ const Command kCommands[] = {
     {"add", CommandAdd, "add FILE ITEMS.csv"},
     {"totals", CommandTotals, "totals FILE [--gross]"},
     {"markups", CommandMarkups, "markups FILE MARKUPS.csv"},
+    {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]"},
 };
 
 }  // namespace
