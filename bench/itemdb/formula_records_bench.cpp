@@ -6,11 +6,13 @@
 // Run: build/bench/bench/itemdb/formula_records_bench
 //
 // Data: 2,000 formulas, codes 1..2000, odd codes compact, even codes full.
-// Each benchmark reports `ratio` = its time / the peer's time.
+// Each iteration reads one chunk of codes through the peer and the same
+// chunk through FormulaDbRead (the order alternating); `ratio` is the median
+// of the per-pair ratios FormulaDbRead / peer, with `ratio_min` and
+// `ratio_max` (paired_ratio.h). The reported time is FormulaDbRead's per chunk.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/dbengine/paired_ratio.h"
 #include "formula/formula_image.h"
 #include "itemdb/formula_records.h"
 #include "itemdb/item_db_open.h"
@@ -33,7 +36,6 @@ constexpr int kReads = 4096;
 
 std::string g_dir, g_name;
 std::vector<int32_t> g_codes;
-double g_peerNs[2];  // per read: [0] compact, [1] full
 
 void Fail(const char* what) {
   std::fprintf(stderr, "bench setup failed: %s\n", what);
@@ -74,47 +76,50 @@ void Setup() {
 // The codes of one form: odd (compact) or even (full).
 int32_t CodeAt(int i, bool full) { return g_codes[static_cast<size_t>(i) % g_codes.size()] + (full ? 1 : 0); }
 
-template <typename Fn>
-double TimeLoop(benchmark::State& state, Fn fn) {
-  int i = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(fn(i++));
-  auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  return state.iterations() ? ns / static_cast<double>(state.iterations()) : 0;
-}
-
-void BM_PeerEngineRead(benchmark::State& state) {
-  Setup();
-  const bool full = state.range(0) != 0;
-  FormulaRecord out;
-  g_peerNs[full] = TimeLoop(state, [&](int i) {
-    int32_t code = CodeAt(i, full);
-    if (full) {
-      DbTakeForm r;
-      if (DbKeyFind(kDbFirst, TF_CODE, &code) != kDbOkay || DbRecordRead(kDbFirst, &r, sizeof r) != kDbOkay)
-        Fail("peer read");
-      FormulaRecordFromFull(r, &out);
-    } else {
-      DbTakeForm0 r;
-      if (DbKeyFind(kDbFirst, TF0_CODE, &code) != kDbOkay || DbRecordRead(kDbFirst, &r, sizeof r) != kDbOkay)
-        Fail("peer read");
-      FormulaRecordFromCompact(r, &out);
-    }
-    return out.code;
-  });
-}
-BENCHMARK(BM_PeerEngineRead)->Arg(0)->Arg(1)->ArgName("full");
+constexpr int kReadsPerChunk = 1024;
 
 void BM_FormulaDbRead(benchmark::State& state) {
   Setup();
   const bool full = state.range(0) != 0;
   FormulaRecord out;
-  double ns = TimeLoop(state, [&](int i) {
-    if (FormulaDbRead(CodeAt(i, full), &out) != kDone) Fail("read");
-    return out.code;
-  });
-  if (g_peerNs[full] > 0) state.counters["ratio"] = ns / g_peerNs[full];
+  int peerAt = 0, productAt = 0;
+  PairedRatio pairs;
+  for (auto _ : state) {
+    state.SetIterationTime(pairs.Pair(
+        [&] {
+          for (int n = 0; n < kReadsPerChunk; ++n) {
+            int32_t code = CodeAt(peerAt++, full);
+            if (full) {
+              DbTakeForm r;
+              if (DbKeyFind(kDbFirst, TF_CODE, &code) != kDbOkay || DbRecordRead(kDbFirst, &r, sizeof r) != kDbOkay)
+                Fail("peer read");
+              FormulaRecordFromFull(r, &out);
+            } else {
+              DbTakeForm0 r;
+              if (DbKeyFind(kDbFirst, TF0_CODE, &code) != kDbOkay || DbRecordRead(kDbFirst, &r, sizeof r) != kDbOkay)
+                Fail("peer read");
+              FormulaRecordFromCompact(r, &out);
+            }
+            benchmark::DoNotOptimize(+out.code);
+          }
+        },
+        [&] {
+          for (int n = 0; n < kReadsPerChunk; ++n) {
+            if (FormulaDbRead(CodeAt(productAt++, full), &out) != kDone) Fail("read");
+            benchmark::DoNotOptimize(+out.code);
+          }
+        }));
+  }
+  pairs.Report(state);
+  state.SetLabel(full ? "1,024 full formulas; peer: one find in the full type"
+                      : "1,024 compact formulas; peer: one find in the compact type");
 }
-BENCHMARK(BM_FormulaDbRead)->Arg(0)->Arg(1)->ArgName("full");
+BENCHMARK(BM_FormulaDbRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("full")
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

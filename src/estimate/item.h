@@ -145,6 +145,10 @@ inline constexpr int kOffAssemblyIndex = offsetof(EstItem, wbs) + 2 * 3;  // lis
 // re-derives the grand total and the unit prices. Never fails: every division
 // is guarded by an exact test against 0.
 void ItemSetField(EstItem* item, int fieldOffset, double value);
+// The closing step of ItemSetField on its own: the grand total from the five
+// category totals, then the unit prices from the quantity (with no quantity
+// the subcontractor and other unit prices keep their values).
+void ItemDeriveTotals(EstItem* item);
 
 // Builds a new item from a database item: copies its key, description, units,
 // formula code, crew mixes, productivities, rates, waste, conversion and unit

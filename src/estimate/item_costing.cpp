@@ -79,6 +79,8 @@ void DeriveTotals(EstItem* item) {
 
 }  // namespace
 
+void ItemDeriveTotals(EstItem* item) { DeriveTotals(item); }
+
 void ItemSetField(EstItem* item, int fieldOffset, double value) {
   const double q = item->quantity;
   switch (fieldOffset) {

@@ -8,6 +8,7 @@
 
 #include "estimate/item_edit.h"
 #include "estimate/item_fields.h"
+#include "platform/os/csv_reader.h"
 #include "platform/os/mem.h"
 #include "platform/os/text.h"
 
@@ -16,22 +17,6 @@ namespace {
 // No valid cell is longer: the widest text is 69 characters (at most 3 UTF-8
 // bytes each) and a number is at most 20 characters besides its commas.
 constexpr size_t kCellMax = 1024;
-
-struct CsvReader {
-  const char* p;
-  const char* end;
-  long line;  // line of p, from 1
-};
-
-enum CellEnd { kCellComma, kCellRecordEnd, kCellError };
-
-bool AtLineEnd(const CsvReader& r) { return r.p < r.end && (*r.p == '\n' || *r.p == '\r'); }
-
-void SkipLineEnd(CsvReader* r) {
-  if (*r->p == '\r' && r->p + 1 < r->end && r->p[1] == '\n') ++r->p;
-  ++r->p;
-  ++r->line;
-}
 
 void Fail(ItemCsvError* error, long line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void Fail(ItemCsvError* error, long line, const char* format, ...) {
@@ -42,64 +27,14 @@ void Fail(ItemCsvError* error, long line, const char* format, ...) {
   va_end(args);
 }
 
-// Reads one cell into `cell` (NUL-terminated, *len bytes, raw UTF-8) and the
-// separator after it. `line` is the line the record started on, for messages.
-CellEnd ReadCell(CsvReader* r, char* cell, size_t* len, long line, ItemCsvError* error) {
-  size_t n = 0;
-  auto put = [&](char c) {
-    if (n < kCellMax) cell[n] = c;
-    ++n;
-  };
-  if (r->p < r->end && *r->p == '"') {
-    long opened = r->line;
-    ++r->p;
-    for (;;) {
-      if (r->p == r->end) {
-        Fail(error, line, "the quoted cell opened on line %ld is not closed", opened);
-        return kCellError;
-      }
-      if (*r->p == '"') {
-        if (r->p + 1 < r->end && r->p[1] == '"') {
-          put('"');
-          r->p += 2;
-          continue;
-        }
-        ++r->p;
-        break;
-      }
-      if (*r->p == '\n' || *r->p == '\r') {
-        // Kept as typed; a line end is refused later as a control character.
-        put(*r->p);
-        SkipLineEnd(r);
-        continue;
-      }
-      put(*r->p++);
-    }
-    if (r->p < r->end && *r->p != ',' && !AtLineEnd(*r)) {
-      Fail(error, line, "text after the closing quote of a cell");
-      return kCellError;
-    }
-  } else {
-    while (r->p < r->end && *r->p != ',' && !AtLineEnd(*r)) {
-      if (*r->p == '"') {
-        Fail(error, line, "a quote inside a cell that does not start with one");
-        return kCellError;
-      }
-      put(*r->p++);
-    }
-  }
-  if (n > kCellMax) {
-    Fail(error, line, "a cell longer than %zu bytes", kCellMax);
-    return kCellError;
-  }
-  cell[n] = '\0';
-  *len = n;
-  if (r->p < r->end && *r->p == ',') {
-    ++r->p;
-    return kCellComma;
-  }
-  if (r->p < r->end) SkipLineEnd(r);
-  return kCellRecordEnd;
+void Refused(ItemCsvError* error, const CsvError& csv) { Fail(error, csv.line, "%s", csv.reason); }
+
+// The record's cell `i` copied into `cell` (NUL-terminated), its length in *len.
+void CellCopy(const CsvReader* r, int i, char* cell, size_t* len) {
+  std::string_view v = CsvRecordCell(r, i);
+  *len = v.size() < kCellMax ? v.size() : kCellMax;
+  std::memcpy(cell, v.data(), *len);
+  cell[*len] = '\0';
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -114,20 +49,54 @@ char* Trim(char* cell, size_t* len) {
   return cell;
 }
 
+// Thousands commas must group: "1,250" and "12,345.5" read, "1,0,0" and
+// "1,25" do not (read as 100 and 125 they would be silent mistakes). A comma
+// belongs to the whole part only, before any point or exponent.
+bool CommasGroup(const char* text, size_t n) {
+  size_t i = 0;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;  // in the current group
+  bool grouped = false;
+  for (; i < n && text[i] != '.' && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == ',') {
+      if (digits == 0 || digits > 3 || (grouped && digits != 3)) return false;
+      grouped = true;
+      digits = 0;
+    } else {
+      ++digits;
+    }
+  }
+  if (grouped && digits != 3) return false;
+  for (; i < n; ++i)
+    if (text[i] == ',') return false;
+  return true;
+}
+
+// Every number of the item is finite: a product of finite inputs may not be.
+bool ItemFinite(const EstItem& item) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&item);
+  for (const ItemField& f : kItemFields) {
+    if (f.kind != kFieldReal || f.width != sizeof(double)) continue;
+    double v;
+    std::memcpy(&v, bytes + f.offset, sizeof v);
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 struct Columns {
   int field[kItemFieldCount];  // field number of each column
   int count;
 };
 
-Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
+Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
   char cell[kCellMax + 1];
-  long line = r->line;
+  long line = CsvRecordLine(r);
   cols->count = 0;
   bool used[kItemFieldCount] = {};
-  for (;;) {
+  for (int i = 0; i < CsvRecordCells(r); ++i) {
     size_t len = 0;
-    CellEnd e = ReadCell(r, cell, &len, line, error);
-    if (e == kCellError) return kNotDone;
+    CellCopy(r, i, cell, &len);
     int column = cols->count;
     char* name = Trim(cell, &len);
     char text[kCellMax + 1];
@@ -156,8 +125,8 @@ Code ReadHeader(CsvReader* r, Columns* cols, ItemCsvError* error, const ItemList
     }
     used[field] = true;
     cols->field[cols->count++] = field;
-    if (e == kCellRecordEnd) return kDone;
   }
+  return kDone;
 }
 
 // Checks one non-empty cell for its field and applies it to the item.
@@ -178,15 +147,27 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
       return false;
   }
   text[n] = '\0';
+  const bool number = f.kind == kFieldReal || field == kFieldNoMinorSectionCode;
+  // A TAB is a control character in a text, as the item database's import
+  // has it (a report's text file separates its fields by TABs); around a
+  // number it is a blank.
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t') {
+    if (c < 0x20 && !(c == '\t' && number)) {
       Fail(error, line, "%s: a control character or line end", label);
       return false;
     }
   }
 
-  if (f.kind == kFieldReal || field == kFieldNoMinorSectionCode) {
+  if (number) {
+    size_t blank = 0;
+    while (blank < n && IsBlank(text[blank])) ++blank;
+    size_t end = n;
+    while (end > blank && IsBlank(text[end - 1])) --end;
+    if (!CommasGroup(text + blank, end - blank)) {
+      Fail(error, line, "%s: commas that do not group thousands", label);
+      return false;
+    }
     char digits[kCellMax + 1];
     size_t d = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -218,6 +199,10 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
       return true;
     }
     ItemSetField(item, f.offset, value);
+    if (!ItemFinite(*item)) {
+      Fail(error, line, "%s: a cost it derives is out of range", label);
+      return false;
+    }
     return true;
   }
 
@@ -258,71 +243,82 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
   *count = 0;
   error->line = 0;
   error->reason[0] = '\0';
-  CsvReader r{bytes, bytes + n, 1};
-  if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) r.p += 3;
-  while (AtLineEnd(r)) SkipLineEnd(&r);
-  if (r.p == r.end) {
-    Fail(error, 1, "no header line naming the columns");
+  CsvLimits limits;
+  limits.maxCell = kCellMax;
+  CsvReader* r = nullptr;
+  if (CsvReaderOpenBytes(bytes, n, limits, &r) != kDone) return kOutOfMemory;
+  CsvError csv;
+  CsvResult got = CsvRecordRead(r, &csv);
+  if (got != kCsvRecord) {
+    if (got == kCsvBad)
+      Refused(error, csv);
+    else
+      Fail(error, 1, "no header line naming the columns");
+    CsvReaderClose(r);
     return kNotDone;
   }
   Columns cols;
-  if (ReadHeader(&r, &cols, error, lists) != kDone) return kNotDone;
+  if (ReadHeader(r, &cols, error, lists) != kDone) {
+    CsvReaderClose(r);
+    return kNotDone;
+  }
 
   EstItem* list = nullptr;
   long used = 0;
   long capacity = 0;
   char cell[kCellMax + 1];
-  while (r.p < r.end) {
-    if (AtLineEnd(r)) {  // a line with nothing on it
-      SkipLineEnd(&r);
-      continue;
+  Code result = kDone;
+  while (result == kDone) {
+    got = CsvRecordRead(r, &csv);
+    if (got == kCsvEnd) break;
+    if (got == kCsvBad) {
+      Refused(error, csv);
+      result = kNotDone;
+      break;
     }
-    long line = r.line;
+    long line = CsvRecordLine(r);
     if (used >= maxItems) {
       Fail(error, line, "more items than the estimate has room for (%ld)", maxItems);
-      MemFree(list);
-      return kNotDone;
+      result = kNotDone;
+      break;
     }
     if (used == capacity) {
       long grown = capacity < 64 ? 64 : capacity * 2;
       if (grown > maxItems) grown = maxItems;
       void* p = MemRealloc(list, static_cast<size_t>(grown) * sizeof(EstItem));
       if (!p) {
-        MemFree(list);
-        return kOutOfMemory;
+        result = kOutOfMemory;
+        break;
       }
       list = static_cast<EstItem*>(p);
       capacity = grown;
     }
     EstItem* item = &list[used];
     ItemStart(item, created);
-    int column = 0;
-    for (;;) {
-      size_t len = 0;
-      CellEnd e = ReadCell(&r, cell, &len, line, error);
-      if (e == kCellError) {
-        MemFree(list);
-        return kNotDone;
-      }
-      if (column >= cols.count) {
-        Fail(error, line, "more cells than the header names (%d)", cols.count);
-        MemFree(list);
-        return kNotDone;
-      }
-      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error, lists)) {
-        MemFree(list);
-        return kNotDone;
-      }
-      ++column;
-      if (e == kCellRecordEnd) break;
+    const int cells = CsvRecordCells(r);
+    if (cells > cols.count) {
+      Fail(error, line, "more cells than the header names (%d)", cols.count);
+      result = kNotDone;
+      break;
     }
-    if (column < cols.count) {
-      Fail(error, line, "%d cells where the header names %d", column, cols.count);
-      MemFree(list);
-      return kNotDone;
+    for (int column = 0; column < cells && result == kDone; ++column) {
+      size_t len = 0;
+      CellCopy(r, column, cell, &len);
+      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error, lists)) result = kNotDone;
+    }
+    if (result != kDone) break;
+    if (cells < cols.count) {
+      Fail(error, line, "%d cells where the header names %d", cells, cols.count);
+      result = kNotDone;
+      break;
     }
     item->flags = 0;
     ++used;
+  }
+  CsvReaderClose(r);
+  if (result != kDone) {
+    MemFree(list);
+    return result;
   }
   if (used == 0) {
     MemFree(list);

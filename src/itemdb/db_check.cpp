@@ -188,6 +188,15 @@ Code DbCheckRun(std::vector<std::string>* problems) {
       problems->push_back("the engine's check finds " + std::to_string(engine) + " inconsistencies");
     else
       Need(s, problems, "the engine's check");
+    long differences = 0;
+    s = DbSchemaCompare(
+        kDbFirst,
+        [](void* ctx, const char* what, const char* type, const char* name) {
+          static_cast<std::vector<std::string>*>(ctx)->push_back(std::string("the file's schema: ") + type + " " +
+                                                                 name + " is " + what);
+        },
+        problems, &differences);
+    if (s != kDbInconsistent) Need(s, problems, "comparing the schema");
     Parents(problems);
     Items(problems);
     Unique(DIV_CODE, sizeof(DbHeading), 4, -1, "divisions", problems);

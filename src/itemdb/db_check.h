@@ -8,6 +8,8 @@
 
 // Checks the open database (ItemDbToolOpen, for reading is enough):
 //   - the engine's own check (SQLite integrity, key and order columns, owners);
+//   - the schema in the file against the one the engine would create: every
+//     table, index, trigger or view missing, extra or changed;
 //   - every major section under a division, every minor section under a major
 //     section, every second- and third-level "By Name" heading under its parent;
 //   - every item a member of its minor section, with MIN_SEC equal to that

@@ -1,6 +1,7 @@
 #include "itemdb/db_csv.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -15,107 +16,21 @@ bool NeedsQuotes(const std::string& field) {
 
 bool CsvParse(std::string_view text, std::vector<CsvRow>* rows, int* line, std::string* reason) {
   rows->clear();
-  size_t pos = 0;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
-  int at = 1;  // the line `pos` is on
-  const size_t n = text.size();
-  while (pos < n) {
-    // A blank line holds no row.
-    if (text[pos] == '\n') {
-      ++pos;
-      ++at;
-      continue;
-    }
-    if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') {
-      pos += 2;
-      ++at;
-      continue;
-    }
+  CsvReader* r = nullptr;
+  if (CsvReaderOpenBytes(text.data(), text.size(), kDbCsvLimits, &r) != kDone) throw std::bad_alloc();
+  CsvError error;
+  CsvResult got;
+  while ((got = CsvRecordRead(r, &error)) == kCsvRecord) {
     CsvRow row;
-    row.line = at;
-    for (;;) {
-      std::string field;
-      if (pos < n && text[pos] == '"') {
-        const int opened = at;
-        ++pos;
-        for (;;) {
-          if (pos >= n) {
-            *line = opened;
-            *reason = "a quoted field is not closed";
-            return false;
-          }
-          char c = text[pos++];
-          if (c == '"') {
-            if (pos < n && text[pos] == '"') {
-              field += '"';
-              ++pos;
-              continue;
-            }
-            break;
-          }
-          if (c == '\0') {
-            *line = at;
-            *reason = "the text holds a NUL byte";
-            return false;
-          }
-          if (c == '\n') ++at;
-          field += c;
-          if (field.size() > kCsvMaxFieldBytes) {
-            *line = at;
-            *reason = "a field is longer than 4096 bytes";
-            return false;
-          }
-        }
-        if (pos < n && text[pos] != ',' && text[pos] != '\n' &&
-            !(text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n')) {
-          *line = at;
-          *reason = "text follows a closing quote";
-          return false;
-        }
-      } else {
-        while (pos < n && text[pos] != ',' && text[pos] != '\n') {
-          char c = text[pos];
-          if (c == '\r' && pos + 1 < n && text[pos + 1] == '\n') break;
-          if (c == '\0') {
-            *line = at;
-            *reason = "the text holds a NUL byte";
-            return false;
-          }
-          if (c == '"') {
-            *line = at;
-            *reason = "a quote inside an unquoted field";
-            return false;
-          }
-          field += c;
-          ++pos;
-          if (field.size() > kCsvMaxFieldBytes) {
-            *line = at;
-            *reason = "a field is longer than 4096 bytes";
-            return false;
-          }
-        }
-      }
-      row.fields.push_back(std::move(field));
-      if (row.fields.size() > kCsvMaxFields) {
-        *line = row.line;
-        *reason = "a row has more than 64 fields";
-        return false;
-      }
-      if (pos < n && text[pos] == ',') {
-        ++pos;
-        continue;
-      }
-      // End of the row: LF, CR LF or the end of the text.
-      if (pos < n && text[pos] == '\r') ++pos;
-      if (pos < n && text[pos] == '\n') {
-        ++pos;
-        ++at;
-      }
-      break;
-    }
+    row.line = static_cast<int>(CsvRecordLine(r));
+    for (int i = 0; i < CsvRecordCells(r); ++i) row.fields.emplace_back(CsvRecordCell(r, i));
     rows->push_back(std::move(row));
   }
-  return true;
+  CsvReaderClose(r);
+  if (got == kCsvEnd) return true;
+  *line = static_cast<int>(error.line);
+  *reason = error.reason;
+  return false;
 }
 
 void CsvAppendRow(std::string* out, const std::vector<std::string>& fields) {

@@ -45,6 +45,39 @@ const std::set<std::string_view> kZeroWhenEmpty = {
     "equip_prod", "equip_rate", "other_price", "price_time", "spare",
 };
 
+// The code of an item, a member or an assembly is text ("0010", "SLAB");
+// the headings' and formulas' codes are numbers.
+bool IsNumberColumn(int kind, const std::string& name) {
+  if (name == "code") return kind != kCsvItems && kind != kCsvMembers && kind != kCsvAssemblies;
+  return kNumbers.count(name) != 0;
+}
+
+// Whether `text` is a JSON number (a stored double that is not finite is
+// exported as "nan" or "inf", which JSON has no number for).
+bool IsJsonNumber(std::string_view text) {
+  size_t i = 0, n = text.size();
+  auto digits = [&] {
+    size_t start = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < n && text[i] == '-') ++i;
+  if (i < n && text[i] == '0')
+    ++i;
+  else if (!digits())
+    return false;
+  if (i < n && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
 void Array(std::string* out, const char* key, int kind, const std::string& csv) {
   std::vector<CsvRow> rows;
   int line = 0;
@@ -61,10 +94,10 @@ void Array(std::string* out, const char* key, int kind, const std::string& csv) 
       if (c) *out += ", ";
       Quote(out, name);
       *out += ": ";
-      bool number = kNumbers.count(name) && !((kind == kCsvItems || kind == kCsvMembers) && name == "code");
+      bool number = IsNumberColumn(kind, name);
       if (value.empty())
         *out += number && kZeroWhenEmpty.count(name) ? "0" : "null";
-      else if (number)
+      else if (number && IsJsonNumber(value))
         *out += value;
       else
         Quote(out, value);

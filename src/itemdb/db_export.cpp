@@ -12,10 +12,12 @@
 #include "formula/formula_printer.h"
 #include "itemdb/db_csv.h"
 #include "itemdb/db_csv_fields.h"
+#include "itemdb/db_tool_open.h"
 #include "itemdb/formula_records.h"
 #include "itemdb/item_db_status.h"
 #include "itemdb/records.h"
 #include "platform/dbengine/db_engine.h"
+#include "platform/os/file.h"
 #include "platform/os/message_ids.h"
 
 namespace {
@@ -313,11 +315,11 @@ Code DbExport(DbExportFiles* files, std::string* reason) {
 Code DbExportWrite(const DbExportFiles& files, const char* dir, std::string* reason) {
   for (int k = 0; k < kCsvFileCount; ++k) {
     std::string path = std::string(dir) + "/" + kCsvFiles[k];
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(files.text[k].data(), 1, files.text[k].size(), f) == files.text[k].size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-      *reason = "cannot write " + path;
+    // A side name, synced, then renamed over the file: an interrupted export
+    // leaves each file whole, old or new, never half written.
+    FileStatus fs = FileWriteWhole(path.c_str(), files.text[k].data(), files.text[k].size());
+    if (fs != kFileOk) {
+      *reason = "cannot write " + path + ": " + ItemDbFileStatusText(fs);
       return kNotDone;
     }
   }

@@ -1,5 +1,8 @@
 #include "itemdb/db_import.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,10 +17,13 @@
 #include "formula/formula_stream.h"
 #include "itemdb/db_csv.h"
 #include "itemdb/db_csv_fields.h"
+#include "itemdb/db_tool_open.h"
 #include "itemdb/formula_records.h"
 #include "itemdb/item_db_status.h"
 #include "itemdb/records.h"
 #include "platform/dbengine/db_engine.h"
+#include "platform/os/csv_reader.h"
+#include "platform/os/file.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/strings.h"
 #include "platform/os/text.h"
@@ -60,19 +66,21 @@ struct RowError {
   Fail(line, std::string(what) + ": engine status " + std::to_string(s) + " (" + text + ")", ItemDbStatusMessage(s));
 }
 
-// One data row with its columns found by name.
+// One data row with its columns found by name; the cells are the reader's
+// until it reads the next record.
 class Row {
  public:
-  Row(const CsvHeader& header, const CsvRow& row) : header_(header), row_(row) {
-    if (row.fields.size() != header.names.size())
-      Fail(row.line, "the row has " + std::to_string(row.fields.size()) + " fields, the header names " +
-                         std::to_string(header.names.size()));
+  Row(const CsvHeader& header, const CsvReader* reader) : header_(header), reader_(reader) {
+    const int cells = CsvRecordCells(reader);
+    if (static_cast<size_t>(cells) != header.names.size())
+      Fail(line(),
+           "the row has " + std::to_string(cells) + " fields, the header names " + std::to_string(header.names.size()));
   }
-  int line() const { return row_.line; }
+  int line() const { return static_cast<int>(CsvRecordLine(reader_)); }
   // The column's text; empty when the file has no such column.
   std::string_view Get(std::string_view column) const {
     int i = header_.Find(column);
-    return i < 0 ? std::string_view() : std::string_view(row_.fields[i]);
+    return i < 0 ? std::string_view() : CsvRecordCell(reader_, i);
   }
   int32_t Long(std::string_view column) const {
     int32_t v = 0;
@@ -100,8 +108,28 @@ class Row {
 
  private:
   const CsvHeader& header_;
-  const CsvRow& row_;
+  const CsvReader* reader_;
 };
+
+// The reader of one file of the source, closed with it.
+struct FileInput {
+  OsFile* file = nullptr;
+  int64_t offset = 0;
+  CsvReader* reader = nullptr;
+  ~FileInput() {
+    CsvReaderClose(reader);
+    if (file) FileClose(file);
+  }
+};
+
+long FileInputRead(void* ctx, char* buf, size_t size) {
+  auto* in = static_cast<FileInput*>(ctx);
+  size_t got = 0;
+  FileStatus fs = FileReadAt(in->file, in->offset, buf, size, &got);
+  if (fs != kFileOk && fs != kFileShortRead) return -1;
+  in->offset += static_cast<int64_t>(got);
+  return static_cast<long>(got);
+}
 
 std::string Quoted(const char* field, size_t width) {
   std::string out = "\"";
@@ -119,15 +147,20 @@ class Importer {
       if (!source.present[k]) continue;
       result_->file = kCsvFiles[k];
       result_->line = 0;
-      std::vector<CsvRow> rows;
-      int line = 0;
-      std::string why;
-      if (!CsvParse(source.text[k], &rows, &line, &why)) Fail(line, why);
-      if (rows.empty()) continue;  // an empty file: nothing of its kind
+      FileInput in;
+      Open(source, k, &in);
+      CsvError error;
+      CsvResult got = CsvRecordRead(in.reader, &error);
+      if (got == kCsvBad) Fail(static_cast<int>(error.line), error.reason);
+      if (got == kCsvEnd) continue;  // an empty file: nothing of its kind
+      CsvRow first;
+      first.line = static_cast<int>(CsvRecordLine(in.reader));
+      for (int i = 0; i < CsvRecordCells(in.reader); ++i) first.fields.emplace_back(CsvRecordCell(in.reader, i));
       CsvHeader header;
-      if (!CsvHeaderCheck(rows[0], Known(k), Required(k), &header, &why)) Fail(rows[0].line, why);
-      for (size_t i = 1; i < rows.size(); ++i) {
-        Row row(header, rows[i]);
+      std::string why;
+      if (!CsvHeaderCheck(first, Known(k), Required(k), &header, &why)) Fail(first.line, why);
+      while ((got = CsvRecordRead(in.reader, &error)) == kCsvRecord) {
+        Row row(header, in.reader);
         if (k <= kCsvNames3)
           Heading(k, row);
         else if (k == kCsvClasses || k == kCsvJobCosts)
@@ -142,12 +175,30 @@ class Importer {
           Member(row);
         ++result_->rows[k];
       }
+      if (got == kCsvBad) Fail(static_cast<int>(error.line), error.reason);
       if (k == kCsvFormulas) ResolveCalls();
     }
     result_->file.clear();
   }
 
  private:
+  // The file's text in memory, or the file itself read a record at a time.
+  static void Open(const DbImportSource& source, int k, FileInput* in) {
+    Code c = kDone;
+    if (source.path[k].empty()) {
+      c = CsvReaderOpenBytes(source.text[k].data(), source.text[k].size(), kDbCsvLimits, &in->reader);
+    } else {
+      FileStatus fs = FileOpen(source.path[k].c_str(), OF_READ, &in->file);
+      if (fs != kFileOk) {
+        in->file = nullptr;
+        Fail(0, std::string("the file cannot be read: ") + ItemDbFileStatusText(fs),
+             fs == kFileNoMemory ? kOutOfMemory : kNotDone);
+      }
+      c = CsvReaderOpenSource(FileInputRead, in, kDbCsvLimits, &in->reader);
+    }
+    if (c != kDone) throw std::bad_alloc();
+  }
+
   static std::vector<std::string_view> Known(int k) {
     if (k == kCsvFormulas) return kFormulaColumns;
     if (k == kCsvItems) return kItemColumns;
@@ -526,24 +577,37 @@ class Importer {
 }  // namespace
 
 Code DbImportSourceRead(const char* dir, DbImportSource* source, DbImportResult* result) {
+  result->file.clear();
+  result->line = 0;
   for (int k = 0; k < kCsvFileCount; ++k) {
-    std::string path = std::string(dir) + "/" + kCsvFiles[k];
     source->present[k] = false;
     source->text[k].clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) continue;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) source->text[k].append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
+    source->path[k].clear();
+  }
+  struct stat st;
+  if (!dir || stat(dir, &st) != 0) {
+    result->reason = std::string("cannot read the directory: ") + std::strerror(errno);
+    return kNotDone;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    result->reason = "not a directory";
+    return kNotDone;
+  }
+  for (int k = 0; k < kCsvFileCount; ++k) {
+    std::string path = std::string(dir) + "/" + kCsvFiles[k];
+    if (stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
       result->file = kCsvFiles[k];
-      result->line = 0;
-      result->reason = "the file cannot be read";
+      result->reason = std::string("the file cannot be read: ") + std::strerror(errno);
+      return kNotDone;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      result->file = kCsvFiles[k];
+      result->reason = "a directory, not a file";
       return kNotDone;
     }
     source->present[k] = true;
+    source->path[k] = std::move(path);
   }
   return kDone;
 }

@@ -14,10 +14,12 @@
 #include "itemdb/db_csv_format.h"
 #include "platform/os/code.h"
 
-// The files' contents; a file that is not present imports nothing.
+// The files; a file that is not present imports nothing. A present file is
+// read from `path`, a record at a time, or when that is empty from `text`.
 struct DbImportSource {
   bool present[kCsvFileCount] = {};
   std::string text[kCsvFileCount];
+  std::string path[kCsvFileCount];
 };
 
 struct DbImportResult {
@@ -27,8 +29,11 @@ struct DbImportResult {
   long rows[kCsvFileCount] = {};  // records imported from each file
 };
 
-// Reads the files of kCsvFiles found in directory `dir`. 0; kNotDone with
-// *result naming a file that exists but cannot be read.
+// Finds the files of kCsvFiles in directory `dir` (their contents are read
+// by DbImport). 0; kNotDone with *result's reason when `dir` is missing, is
+// no directory or cannot be read (its file empty), or with *result naming a
+// file that is there but cannot be looked at or is a directory. A file that
+// cannot be opened, or is longer than kCsvMaxFileBytes, fails the import.
 [[nodiscard]] Code DbImportSourceRead(const char* dir, DbImportSource* source, DbImportResult* result);
 
 // Imports `source` into the database opened for writing (ItemDbToolOpen).

@@ -1,6 +1,12 @@
 #include "itemdb/db_tool_open.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "formula/formula_loader.h"
@@ -22,18 +28,40 @@ Code DictionaryCheck(const std::string& name, std::string* reason) {
   std::string path = name + ".dbd";
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    *reason = "cannot read the dictionary " + path;
+    *reason = "cannot read the dictionary " + path + ": " + std::strerror(errno);
     return kNotFound;
   }
   std::vector<char> head(kDictionaryCheckBytes);
   size_t got = std::fread(head.data(), 1, head.size(), f);
+  const int error = std::ferror(f) ? errno : 0;
   std::fclose(f);
+  if (error) {
+    *reason = "cannot read the dictionary " + path + ": " + std::strerror(error);
+    return kNotFound;
+  }
   Code c = ItemDbDictionaryCheck(head.data(), got);
   if (c == kMsgDatabaseTooOld)
     *reason = path + " is of the earlier schema, which cannot be opened";
   else if (c != kDone)
     *reason = path + " is not the dictionary of an item database";
   return c;
+}
+
+// The system's word on the data file when the engine could not open or read
+// it: ": No such file or directory", ": Permission denied", ...; empty when
+// the file itself opens (the engine's status then says the rest).
+std::string SystemReason(const char* name, DbStatus s) {
+  if (s != kDbOpenError && s != kDbReadError && s != kDbInvalidDatabase) return "";
+  std::string path = std::string(name) + ".db";
+  struct stat st;
+  if (lstat((path + "-journal").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return ": its journal " + path + "-journal is a link, which is never followed";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return "";
+  }
+  return std::string(": ") + std::strerror(errno);
 }
 
 }  // namespace
@@ -46,7 +74,7 @@ Code ItemDbToolOpen(const char* name, bool write, std::string* reason) {
   if (s == kDbOkay) s = DbOpen(name, write ? "x" : "s");
   if (s != kDbOkay) {
     DbClose();
-    *reason = std::string("the engine cannot open ") + name + ".db";
+    *reason = std::string("the engine cannot open ") + name + ".db" + SystemReason(name, s);
     return ItemDbStatusMessage(s);
   }
   s = ItemDbLockTable(write ? 'x' : 'r');
@@ -54,9 +82,14 @@ Code ItemDbToolOpen(const char* name, bool write, std::string* reason) {
     ItemDbLockTableFree();
     DbRelease();
     DbClose();
-    *reason = write ? "another user has the database open" : "another user holds the database exclusively";
-    if (!write) return kMsgDatabaseLockedExclusive;
-    return s == kDbLocked ? kMsgExclusiveInUse : kMsgDatabaseLocked;
+    Code c = ItemDbLockFailure(s, write ? 'x' : 's');
+    if (s == kDbLocked)
+      *reason = write ? "another user has the database open" : "another user holds the database exclusively";
+    else if (c == kMsgNotOurDatabase)
+      *reason = std::string(name) + ".db is a database of another schema";
+    else
+      *reason = std::string(name) + ".db is damaged or cannot be read" + SystemReason(name, s);
+    return c;
   }
   g_open = true;
   FormulaRecordsInstallLoader();
@@ -70,4 +103,27 @@ void ItemDbToolClose() {
   DbRelease();
   DbClose();
   g_open = false;
+}
+
+const char* ItemDbFileStatusText(FileStatus fs) {
+  switch (fs) {
+    case kFileOk:
+      return "done";
+    case kFileNotFound:
+      return "no such file or directory";
+    case kFileLocked:
+      return "in use by another program";
+    case kFileDenied:
+      return "permission denied";
+    case kFileNoSpace:
+      return "disk full";
+    case kFileShortRead:
+      return "the file ended early";
+    case kFileNoMemory:
+      return "out of memory";
+    case kFileBadArgument:
+      return "the name is too long";
+    default:
+      return "input/output error";
+  }
 }

@@ -9,16 +9,25 @@
 #include <string>
 
 #include "platform/os/code.h"
+#include "platform/os/file.h"
 
 // Opens `name` for reading (read locks, so readers share it) or for writing
 // (exclusive locks). 0, or a message number with *reason telling why:
 //   550 / 551 the dictionary NAME.dbd is not of this schema / of the earlier one;
-//   kNotFound the dictionary is missing or cannot be read;
+//   kNotFound the dictionary is missing or cannot be read (the reason
+//       carries the system's word: no such file, permission denied, ...);
 //   567 another user holds the database exclusively (reading); 570 another
-//       user has it open, 568 the locks failed otherwise (writing);
-//   an engine message when the engine refuses the open.
+//       user has it open (writing);
+//   550 the data file is of another schema;
+//   an engine message when the engine refuses the open or the file is
+//       damaged or cannot be read (ItemDbLockFailure), never "locked".
 // Afterwards the formula loader reads the formulas of this database.
 [[nodiscard]] Code ItemDbToolOpen(const char* name, bool write, std::string* reason);
 
 // Closes what ItemDbToolOpen opened (nothing when nothing is open).
 void ItemDbToolClose();
+
+// The system's reason behind a file status, in words for the companion's
+// messages ("no such file or directory", "permission denied", "in use by
+// another program", ...).
+const char* ItemDbFileStatusText(FileStatus fs);

@@ -5,6 +5,7 @@
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/item_db_password.h"
+#include "itemdb/item_db_status.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/profile.h"
 
@@ -32,8 +33,14 @@ Code ItemDbAllowWrites() {
   if (!ItemDbIsOpen()) return kMsgNoDatabase;
   if (ItemDbMode() != kItemDbShared) return BackToShared();
 
+  // A password record that cannot be read is not "no password": granting
+  // writes then would skip the question.
+  DbSecure secure;
+  if (Code c = ItemDbPasswordRead(&secure); c != kDone) return c;
   int answer = kPasswordCorrect;
-  if (ItemDbHasPassword()) {
+  const bool hasPassword = !PasswordSecureIsEmpty(secure);
+  sodium_memzero(&secure, sizeof secure);
+  if (hasPassword) {
     answer = g_hookItemDbPasswordDialog();
     if (answer != kPasswordCorrect && answer != kPasswordMasterTyped) return kCancelled;
   }
@@ -42,7 +49,7 @@ Code ItemDbAllowWrites() {
   DbStatus s = ItemDbLockTable('x');
   if (s != kDbOkay) {
     ItemDbLockTableFree();
-    Code failure = s == kDbLocked ? kMsgExclusiveInUse : kMsgDatabaseLocked;
+    Code failure = ItemDbLockFailure(s, kItemDbExclusive);
     if (ItemDbLockTable('r') != kDbOkay) {
       // Without its read locks the database cannot even be read: it is closed
       // rather than left open and useless.

@@ -17,7 +17,8 @@ inline constexpr uint32_t kAccessNoteMs = 2500;
 //   in mode 'x' or 'o': the database is closed and the one "DefaultDatabase"
 //     names is opened in mode 's' with the note kNoteShared; a failure of
 //     that open is returned instead of the note;
-//   in mode 's': when the database has a password, the password dialog asks
+//   in mode 's': 521 when the password record cannot be read (the mode stays
+//     's'); when the database has a password, the password dialog asks
 //     for it (cancel: kCancelled, nothing changes); the locks are then taken
 //     exclusively. When that fails (570 another user has it open, 568 any
 //     other failure) the database stays open in mode 's' with its read locks

@@ -8,12 +8,14 @@
 #include "formula/formula_loader.h"
 #include "itemdb/formula_records.h"
 #include "itemdb/item_db_hooks.h"
+#include "itemdb/item_db_password.h"
 #include "itemdb/item_db_signature.h"
 #include "itemdb/item_db_status.h"
 #include "itemdb/records.h"
 #include "platform/os/file.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/profile.h"
+#include "platform/os/program_ini.h"
 #include "platform/os/sample_db_install.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/temp_name.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr size_t kPathBytes = 1024;
 constexpr size_t kUserIdBytes = 64;
+constexpr size_t kUserIdMaxChars = 15;  // the engine's limit
 constexpr int kLockWaitSeconds = 1;
 
 // The order in which the database's record types and sets are locked; every
@@ -62,8 +65,15 @@ void UserIdGenerate(char* out, size_t size) {
   } else {
     std::snprintf(out, size, "usr%04x", static_cast<unsigned>(getpid()) & 0xFFFF);
   }
-  for (char* p = out; *p; ++p)
-    if (!Alnum(*p)) *p = 'x';
+}
+
+// The engine takes 1..15 letters and digits: every other character becomes
+// 'x' and the rest is cut, for ids found in the profiles as for made ones.
+void UserIdClean(char* id) {
+  size_t n = 0;
+  for (; id[n] && n < kUserIdMaxChars; ++n)
+    if (!Alnum(id[n])) id[n] = 'x';
+  id[n] = '\0';
 }
 
 // The first open of the run: engine task, user id, lock manager, error
@@ -82,8 +92,9 @@ Code EngineSetUp(bool* oneUser) {
   return kDone;
 }
 
-// Reads the head of NAME.dbd. Returns 0 (signature found), 550, 551, 571, or
-// kNotFound when the file cannot be opened at all.
+// Reads the head of NAME.dbd. Returns 0 (signature found), 550, 551, 571
+// (another handle locks it), or kNotFound when it cannot be opened or read
+// as a file at all (missing, a directory, unreadable).
 Code DictionaryCheck(const char* path) {
   char dict[kPathBytes + 8];
   if (std::snprintf(dict, sizeof dict, "%s.dbd", path) >= static_cast<int>(sizeof dict)) return kNotFound;
@@ -95,7 +106,8 @@ Code DictionaryCheck(const char* path) {
   size_t got = 0;
   fs = FileReadAt(f, 0, head, sizeof head, &got);
   FileClose(f);
-  if (fs != kFileOk && fs != kFileShortRead) return kMsgDictionaryLocked;
+  if (fs == kFileLocked) return kMsgDictionaryLocked;
+  if (fs != kFileOk && fs != kFileShortRead) return kNotFound;
   return ItemDbDictionaryCheck(head, got);
 }
 
@@ -116,12 +128,15 @@ void OpenUndo() {
 size_t ItemDbUserId(char* out, size_t size) {
   if (!out || size == 0) return 0;
   char id[kUserIdBytes];
-  GetPrivateProfileString("network", "ComputerName", "Local", id, sizeof id, kProgramProfile);
-  if (id[0] && std::strcmp(id, "Local") != 0) return TextCopy(out, size, id);
-  GetPrivateProfileString("network", "ComputerName", "Local", id, sizeof id, "system.ini");
-  if (!id[0] || std::strcmp(id, "Local") == 0) UserIdGenerate(id, sizeof id);
-  WritePrivateProfileString("network", "ComputerName", id, kProgramProfile);
-  return TextCopy(out, size, id);
+  const bool inTarvikIni = ProgramComputerNameRead(id, sizeof id, kProgramProfile);
+  if (!inTarvikIni && !ProgramComputerNameRead(id, sizeof id, "system.ini")) UserIdGenerate(id, sizeof id);
+  char clean[kUserIdBytes];
+  TextCopy(clean, sizeof clean, id);
+  UserIdClean(clean);
+  // Kept in Tarvik.ini as the engine takes it, so later runs read the same id.
+  if (!inTarvikIni || std::strcmp(clean, id) != 0)
+    WritePrivateProfileString("network", "ComputerName", clean, kProgramProfile);
+  return TextCopy(out, size, clean);
 }
 
 DbStatus ItemDbLockTable(char mode) {
@@ -178,8 +193,7 @@ Code ItemDbOpen(const char* name, char mode) {
   s = ItemDbLockTable(mode == kItemDbShared ? 'r' : 'x');
   if (s != kDbOkay) {
     OpenUndo();
-    if (mode == kItemDbShared) return kMsgDatabaseLockedExclusive;
-    return s == kDbLocked ? kMsgExclusiveInUse : kMsgDatabaseLocked;
+    return ItemDbLockFailure(s, mode);
   }
 
   g_db.open = true;
@@ -235,23 +249,37 @@ Code ItemDbStartupOpen() {
                           kProgramProfile);
   if (!name[0]) return kMsgNoDefaultDatabase;
   // A first start has no database yet: the installed sample becomes it. When
-  // that cannot be, the open tells what is wrong.
-  (void)SampleDbInstallDefault(name);
-  return ItemDbOpen(name, kItemDbShared);
+  // that cannot be, the open tells what is wrong. The first start also says
+  // where the built-in master password is changed or switched off.
+  const bool firstStart = SampleDbInstallDefault(name) == kDone;
+  Code c = ItemDbOpen(name, kItemDbShared);
+  if (firstStart && PasswordMasterIsDefault()) g_hookItemDbTimedNote(kMasterPasswordNotice, kMasterPasswordNoticeMs);
+  return c;
 }
 
 Code ItemDbOpenChosen(const char* file, char* nameOut, size_t size) {
   if (!file) file = "";
   char name[kPathBytes];
-  size_t base = PathNameOffset(file);
-  const char* dot = std::strchr(file + base, '.');
-  size_t n = dot ? static_cast<size_t>(dot - file) : std::strlen(file);
-  TextCopyN(name, sizeof name, file, n);
+  TextCopy(name, sizeof name, file);
+  ItemDbNameFromFile(name);
   if (nameOut && size) TextCopy(nameOut, size, name);
   ItemDbClose();
   Code c = ItemDbOpen(name, kItemDbShared);
   if (c == kDone) WritePrivateProfileString(kItemDbSettingsSection, kItemDbDefaultKey, name, kProgramProfile);
   return c;
+}
+
+void ItemDbNameFromFile(char* name) {
+  // Only the last extension is the dictionary's: "costs.2024.dbd" is "costs.2024".
+  size_t n = std::strlen(name);
+  size_t base = PathNameOffset(name);
+  for (const char* ext : {".dbd", ".db"}) {
+    size_t e = std::strlen(ext);
+    if (n > base + e && TextCompareNoCase(name + n - e, ext) == 0) {
+      name[n - e] = '\0';
+      return;
+    }
+  }
 }
 
 ItemDbMenuState ItemDbMenu() { return {g_db.open, g_db.open && g_db.mode != kItemDbShared}; }

@@ -29,22 +29,28 @@ inline constexpr char kItemDbDefaultName[] = "DB\\DBASE";
 inline constexpr char kProgramProfile[] = "Tarvik.ini";
 
 // The user id the engine is given: "ComputerName" of section "network" in
-// Tarvik.ini unless it is "Local" (or empty), else the same key of system.ini,
-// else a generated "usrNNNN" (letters and digits only). What was found in
-// system.ini or generated is written to Tarvik.ini, so later runs read it
-// there. Writes at most size-1 characters; returns the length.
+// Tarvik.ini unless it is "Local" or empty, else the same key of system.ini,
+// else a generated "usrNNNN" (ProgramComputerNameRead is the one lookup).
+// Whatever its source, the id is cleaned as the engine takes it: a character
+// that is not a letter or digit becomes 'x', and it is cut to 15 characters.
+// What was found in system.ini, generated or cleaned is written to
+// Tarvik.ini, so later runs read it there. Writes at most size-1 characters;
+// returns the length.
 size_t ItemDbUserId(char* out, size_t size);
 
 // Opens database `name` in `mode` ('s', 'x' or 'o'); an open database is
 // closed first. Returns 0, or:
 //   550 (its argument is `name`) the dictionary holds no signature of this
 //       schema, or is shorter than 200 bytes; 551 it is of the earlier schema;
-//   571 the dictionary is locked or cannot be read;
-//   567 the dictionary cannot be opened and `mode` is 'x' or 'o', or, in mode
-//       's', another user holds the database exclusively;
+//   571 the dictionary is locked by another handle;
+//   567 the dictionary cannot be opened or read (missing, a directory) and
+//       `mode` is 'x' or 'o', or, in mode 's', another user holds the
+//       database exclusively;
 //   570 in 'x' or 'o', another user has the database open; 568 any other
 //       failure of the write locks;
-//   an engine message (255..365) when the engine refuses the open.
+//   550 also when the data file is of another schema;
+//   an engine message (255..365) when the engine refuses the open or the
+//   file is damaged or cannot be read (ItemDbLockFailure).
 // After any failure no database is open. The first open of the run sets the
 // engine up; when its lock manager cannot be had, that open is one-user
 // whatever `mode` asks.
@@ -73,11 +79,17 @@ Code ItemDbEditCheck();
 // Opens the database named by "DefaultDatabase" (default "DB\DBASE") in mode
 // 's'. An empty setting gives 528; otherwise what ItemDbOpen returns. A
 // database of that name inside the settings directory that does not exist yet
-// is first copied from the installed sample (SampleDbInstallDefault).
+// is first copied from the installed sample (SampleDbInstallDefault); that
+// first start then shows kMasterPasswordNotice through the timed note hook
+// while the master password is the built-in default.
 [[nodiscard]] Code ItemDbStartupOpen();
 
+// The database name of a chosen dictionary or data file, in place: a final
+// ".dbd" or ".db" (any case) is dropped, other dots are part of the name.
+void ItemDbNameFromFile(char* name);
+
 // The end of the Database Open command, after the user chose `file` in the
-// open-file dialog: its directory and its file name cut at the first '.' are
+// open-file dialog: its name without the final ".dbd" (ItemDbNameFromFile) is
 // the new name; the database is closed, the new one opened in mode 's', and on
 // success the name is stored in "DefaultDatabase". Returns what ItemDbOpen
 // returns (550's argument is the new name, also in `name` when given).

@@ -86,6 +86,14 @@ bool PasswordIsMaster(const char* typed) {
   return TextMatches(master, typed);
 }
 
+bool PasswordMasterIsDefault() {
+  // A value no setting holds tells a missing key from any stored one.
+  static const char kMissing[] = "\x01missing";
+  char value[16];
+  GetPrivateProfileString(kItemDbSettingsSection, kMasterPasswordKey, kMissing, value, sizeof value, kProgramProfile);
+  return std::strcmp(value, kMissing) == 0;
+}
+
 Code ItemDbPasswordRead(DbSecure* record) {
   std::memset(record, 0, sizeof *record);
   record->code = kPasswordTCode;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "itemdb/records.h"
 #include "platform/os/code.h"
@@ -28,6 +29,16 @@ inline constexpr size_t kPasswordMaxChars = 35;
 // it out of the file); empty turns it off. Missing, it is kMasterPasswordDefault.
 inline constexpr char kMasterPasswordKey[] = "MasterPassword";
 inline constexpr char kMasterPasswordDefault[] = "k7p3x";
+
+// Where to change the master password or switch it off, in one line: told
+// by tarvik-db and at the program's first start while the built-in default
+// is in force (no "MasterPassword" setting).
+inline constexpr char kMasterPasswordNotice[] =
+    "The master password opens every database that has a password: change it, or set it empty to switch it off, "
+    "with MasterPassword in section Tarvik2 of Tarvik.ini.";
+inline constexpr uint32_t kMasterPasswordNoticeMs = 8000;
+// True when no "MasterPassword" setting is there, so the default is in force.
+bool PasswordMasterIsDefault();
 
 // The texts the dialogs show when they refuse what was typed.
 inline constexpr char kPasswordWrongText[] = "That is not the correct password.";

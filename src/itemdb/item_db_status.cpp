@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/os/message_ids.h"
 #include "platform/os/strings.h"
 #include "platform/os/text.h"
 
@@ -10,6 +11,28 @@ Code ItemDbStatusMessage(DbStatus status) {
   if (status <= -1 && status >= -54) return static_cast<Code>(255 - status);
   if (status <= -900 && status >= -945) return static_cast<Code>(-status - 580);
   return kMsgDbError;
+}
+
+Code ItemDbLockFailure(DbStatus status, char mode) {
+  const bool shared = mode == 's';
+  switch (status) {
+    case kDbLocked:
+      return shared ? kMsgDatabaseLockedExclusive : kMsgExclusiveInUse;
+    case kDbBadNumber:
+    case kDbBadDictionary:
+      return kMsgNotOurDatabase;
+    case kDbInvalidDatabase:
+    case kDbOpenError:
+    case kDbReadError:
+    case kDbWriteError:
+    case kDbSystemError:
+    case kDbNoMemory:
+    case kDbNoSpace:
+    case kDbReadOnlyFile:
+      return ItemDbStatusMessage(status);
+    default:
+      return shared ? kMsgDatabaseLockedExclusive : kMsgDatabaseLocked;
+  }
 }
 
 size_t ItemDbStartupDetail(Code code, char* out, size_t size) {

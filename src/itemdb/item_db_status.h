@@ -25,3 +25,10 @@ size_t ItemDbStartupDetail(Code code, char* out, size_t size);
 
 // The whole startup report: message 68 formatted with that detail.
 size_t ItemDbStartupReport(Code code, char* out, size_t size);
+
+// The message for a failed lock of the whole lock table in `mode` ('s', 'x'
+// or 'o'): another user's lock (kDbLocked) gives 567 in mode 's' and 570
+// otherwise; a database of another schema (a record type or set it lacks)
+// gives 550; a damaged or unreadable file gives the engine's message, never
+// "locked"; anything else 567 in mode 's' and 568 otherwise.
+Code ItemDbLockFailure(DbStatus status, char mode);

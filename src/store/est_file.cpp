@@ -269,6 +269,7 @@ bool EstFileIsChanged(const EstFileHandle* h) { return (h->state & kEstStateChan
 const char* EstFileName(const EstFileHandle* h) { return h->name; }
 uint16_t EstFileState(const EstFileHandle* h) { return h->state; }
 int EstFileFlags(const EstFileHandle* h) { return h->openFlags; }
+bool EstFileIsReadOnly(const EstFileHandle* h) { return h->readOnly; }
 int EstFileOpenSlots(const EstFileHandle* h) { return h->slotCount; }
 const FileHeader* EstFileHeader(const EstFileHandle* h) { return &h->header; }
 int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }

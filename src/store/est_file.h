@@ -71,6 +71,8 @@ bool EstFileIsChanged(const EstFileHandle* h);
 const char* EstFileName(const EstFileHandle* h);
 uint16_t EstFileState(const EstFileHandle* h);
 int EstFileFlags(const EstFileHandle* h);
+// True for a handle opened with OF_READ: it never writes.
+bool EstFileIsReadOnly(const EstFileHandle* h);
 // The number of open-table slots this handle uses (4 + N).
 int EstFileOpenSlots(const EstFileHandle* h);
 // The file header as loaded (the directory as the last flush left it on

@@ -134,6 +134,13 @@ TEST(ItemCsvRead, BadInputNamesLineAndReason) {
       {"no Windows-1252 form", "Item Description\n\xE2\x88\x9E\n", 2, "no Windows-1252 form"},
       {"huge cell", "Item Description\n" + std::string(5000, 'y') + "\n", 2, "longer than 1024 bytes"},
       {"line after multi-line cell", "Item Description,Labor Rate\n\"a\"\"\",1\nb,x\n", 3, "not a number"},
+      {"misgrouped commas", "Labor Rate\n\"1,0,0\"\n", 2, "commas that do not group thousands"},
+      {"short group", "Labor Rate\n\"1,25\"\n", 2, "commas that do not group"},
+      {"comma after the point", "Labor Rate\n\"1.250,5\"\n", 2, "commas that do not group"},
+      {"leading comma", "Labor Rate\n\",100\"\n", 2, "commas that do not group"},
+      {"products overflow", "Labor Rate,Labor Prod,Takeoff Quantity\n1,2,3\n1e300,1e300,1e300\n", 3, "out of range"},
+      {"TAB in a text", "Item Description\nleft\tright\n", 2, "Item Description: a control character"},
+      {"CR alone in a quoted text", "Item Description\r\"a\rb\"\r", 2, "control character"},
   };
   for (const auto& c : cases) {
     Read r(c.csv);
@@ -143,6 +150,17 @@ TEST(ItemCsvRead, BadInputNamesLineAndReason) {
     EXPECT_EQ(r.error.line, c.line) << c.name << ": " << r.error.reason;
     EXPECT_NE(std::string(r.error.reason).find(c.reason), std::string::npos) << c.name << ": " << r.error.reason;
   }
+}
+
+// Thousands commas that group, and blanks (TABs too) around numbers, read.
+TEST(ItemCsvRead, GroupedNumbersAndBlanks) {
+  Read r("Labor Rate,Labor Prod,Takeoff Quantity\r\"1,250\",\t0.5 ,\" -12,345,678.25\"\r\"100\",1e2,\"+999\"\r");
+  ASSERT_EQ(r.code, kDone) << r.error.reason;
+  ASSERT_EQ(r.count, 2);
+  EXPECT_EQ(+r.items[0].laborRate, 1250);
+  EXPECT_EQ(+r.items[0].laborProd, 0.5);
+  EXPECT_EQ(+r.items[0].quantity, -12345678.25);
+  EXPECT_EQ(+r.items[1].quantity, 999);
 }
 
 TEST(ItemCsvRead, ItemLimit) {

@@ -47,7 +47,7 @@ TEST(CsvParseTest, RefusesWhatIsNotCsvNamingTheLine) {
   };
   const Case cases[] = {
       {"open quote names the line it opened on", "a\n\"never\nclosed\n", 2, "not closed"},
-      {"text after a closing quote", "a,b\n\"x\"y,z\n", 2, "follows a closing quote"},
+      {"text after a closing quote", "a,b\n\"x\"y,z\n", 2, "after the closing quote"},
       {"quote inside a plain field", "a\nab\"c\n", 2, "quote inside"},
       {"NUL byte", std::string("a\nb\0c\n", 6), 2, "NUL"},
       {"too many fields", "a\n" + std::string(64, ','), 2, "more than 64"},

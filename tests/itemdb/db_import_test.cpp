@@ -2,9 +2,16 @@
 // functions, on small CSV sets written out in the tests.
 #include "itemdb/db_import.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 
 #include "formula/formula_loader.h"
 #include "formula/formula_stream.h"
@@ -16,7 +23,9 @@
 #include "itemdb/item_db_schema.h"
 #include "itemdb/records.h"
 #include "platform/dbengine/db_engine.h"
+#include "platform/os/file_fault.h"
 #include "platform/os/message_ids.h"
+#include "support/json_strict.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -171,6 +180,9 @@ TEST_F(DbImportTest, ExportThenImportGivesTheSameDatabase) {
 
   std::string json, why;
   ASSERT_EQ(DbDump(&json, &why), kDone);
+  size_t fault = 0;
+  EXPECT_TRUE(JsonIsValid(json, &fault)) << json.substr(fault > 40 ? fault - 40 : 0, 80);
+  EXPECT_NE(json.find("{\"code\": \"SLAB\", \"name\": \"Slab, 4 in\""), std::string::npos);
   EXPECT_NE(json.find("{\"code\": 3, \"name\": \"Concrete\"}"), std::string::npos);
   EXPECT_NE(json.find("\"description\": \"Stud 2 x 4, \\\"precut\\\"\""), std::string::npos);
   EXPECT_NE(json.find("\"by_name\": null"), std::string::npos);
@@ -178,6 +190,59 @@ TEST_F(DbImportTest, ExportThenImportGivesTheSameDatabase) {
             std::string::npos);
   EXPECT_NE(first.text[kCsvMembers].find("SLAB,3310,0010,,Concrete,cuyd,\"Slab Volume(Length, Width, 4)\"\n"),
             std::string::npos);
+}
+
+// A stored value JSON has no number for (not finite, as an older or damaged
+// database may hold) is dumped as a string: the dump stays JSON.
+TEST_F(DbImportTest, TheDumpIsJsonWhateverTheRecordsHold) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  DbItemKey key{3310, {}};
+  std::memcpy(key.itemCode, "0010", 4);
+  ASSERT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
+  DbItem it{};
+  ASSERT_EQ(DbRecordRead(kDbFirst, &it, sizeof it), kDbOkay);
+  it.matPrice = std::numeric_limits<double>::quiet_NaN();
+  it.laborRate = -std::numeric_limits<double>::infinity();
+  ASSERT_EQ(DbRecordWrite(kDbFirst, &it, sizeof it), kDbOkay);
+  std::string json, why;
+  ASSERT_EQ(DbDump(&json, &why), kDone);
+  size_t fault = 0;
+  EXPECT_TRUE(JsonIsValid(json, &fault)) << json.substr(fault > 40 ? fault - 40 : 0, 80);
+  Fresh();
+  ASSERT_EQ(DbDump(&json, &why), kDone);
+  EXPECT_TRUE(JsonIsValid(json)) << json;
+}
+
+// An export that fails part way leaves every file whole: the old one or the
+// new one, and no side file.
+TEST_F(DbImportTest, AnInterruptedExportLeavesNoHalfFile) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  DbExportFiles files = Export();
+  const std::string out = dir_.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string items = out + "/items.csv";
+  FILE* f = std::fopen(items.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("the old file\n", f);
+  std::fclose(f);
+  for (long at : {0L, 9L, 10L}) {
+    FileFaultPlan plan;
+    plan.failWriteAt = at;
+    plan.status = kFileNoSpace;
+    FileFaultInstall(plan);
+    std::string why;
+    EXPECT_EQ(DbExportWrite(files, out.c_str(), &why), kNotDone) << at;
+    FileFaultRemove();
+    EXPECT_NE(why.find("disk full"), std::string::npos) << why;
+    std::ifstream in(items, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text == "the old file\n" || text == files.text[kCsvItems]) << at << ": " << text.substr(0, 60);
+    int entries = 0;
+    DIR* d = opendir(out.c_str());
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_LE(entries, kCsvFileCount) << "a side file was left";
+  }
 }
 
 TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
@@ -193,6 +258,8 @@ TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
        "there is no minor section 3311"},
       {"an item twice", kCsvItems, "minor,code,description\n3310,A1,One\n3310,A1,Two\n", 3, "is there twice"},
       {"item code with a blank", kCsvItems, "minor,code,description\n3310,A 1,One\n", 2, "letters and digits"},
+      {"TAB in a description", kCsvItems, "minor,code,description\n3310,A1,left\tright\n", 2, "control character"},
+      {"misgrouped number", kCsvItems, "minor,code,description,mat_price\n3310,A1,One,\"1,0,0\"\n", 2, "not a number"},
       {"item code too long", kCsvItems, "minor,code,description\n3310,ABCDEF,One\n", 2, "longer than 5"},
       {"missing formula", kCsvItems, "minor,code,description,formula\n3310,A1,One,99\n", 2, "no formula 99"},
       {"missing class", kCsvItems, "minor,code,description,class\n3310,A1,One,Steel\n", 2,
@@ -241,6 +308,61 @@ TEST_F(DbImportTest, ABadRowImportsNothingAndSaysWhereAndWhy) {
     EXPECT_NE(result_.reason.find(c.reason), std::string::npos) << c.name << ": " << result_.reason;
     EXPECT_TRUE(Empty()) << c.name;
   }
+}
+
+// Hostile changes to the file's schema: a planted trigger and view never run,
+// and check reports each change beside the dropped or weakened index.
+TEST_F(DbImportTest, CheckReportsAPlantedOrDamagedSchema) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  EXPECT_EQ(Check(), std::vector<std::string>{});
+  ItemDbToolClose();
+  DbStop();
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((name_ + ".db").c_str(), &h), SQLITE_OK);
+  // The division table is r0: its unique code index r0_k0.
+  for (const char* sql :
+       {"CREATE TABLE planted(x)", "CREATE TRIGGER wipe AFTER INSERT ON r0 BEGIN INSERT INTO planted VALUES(1); END",
+        "CREATE VIEW peek AS SELECT * FROM r0", "DROP INDEX r0_k0", "CREATE INDEX r0_k0 ON r0(f0)"})
+    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  ASSERT_EQ(sqlite3_close(h), SQLITE_OK);
+
+  std::string why;
+  ASSERT_EQ(ItemDbToolOpen(name_.c_str(), true, &why), kDone) << why;
+  DbHeading d{};
+  d.code = 9;
+  ASSERT_EQ(DbRecordCreate(kDbFirst, R_DIVISION, &d, sizeof d), kDbOkay);
+  std::vector<std::string> problems = Check();
+  for (const char* expected : {"the file's schema: index r0_k0 is changed", "the file's schema: table planted is extra",
+                               "the file's schema: trigger wipe is extra", "the file's schema: view peek is extra"})
+    EXPECT_NE(std::find(problems.begin(), problems.end(), expected), problems.end()) << expected;
+  ItemDbToolClose();
+  DbStop();
+  ASSERT_EQ(sqlite3_open((name_ + ".db").c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT count(*) FROM planted", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "the planted trigger ran";
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_exec(h, "DROP INDEX r0_k0", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_close(h), SQLITE_OK);
+  ASSERT_EQ(ItemDbToolOpen(name_.c_str(), false, &why), kDone) << why;
+  problems = Check();
+  EXPECT_NE(std::find(problems.begin(), problems.end(), "the file's schema: index r0_k0 is missing"), problems.end());
+}
+
+// What is deleted is gone from the file, not left in its free space.
+TEST_F(DbImportTest, DeletedRecordsLeaveNoBytesBehind) {
+  ASSERT_EQ(Import(SmallSet()), kDone) << result_.reason;
+  DbItemKey key{6110, {}};
+  std::memcpy(key.itemCode, "0010", 4);
+  ASSERT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
+  ASSERT_EQ(DbRecordDelete(kDbFirst), kDbOkay);
+  ItemDbToolClose();
+  DbStop();
+  std::ifstream in(name_ + ".db", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4096u);
+  EXPECT_EQ(bytes.find("precut"), std::string::npos);
 }
 
 TEST_F(DbImportTest, ATrialRunChecksEverythingAndKeepsNothing) {

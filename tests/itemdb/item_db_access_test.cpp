@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -214,6 +215,26 @@ TEST_F(ItemDbAccessTest, AllowWritesAsksForThePassword) {
   ASSERT_EQ(ItemDbAllowWrites(), kDone);
   EXPECT_EQ(ItemDbMode(), 'x');
   EXPECT_FALSE(ItemDbHasPassword());
+}
+
+// A password record the engine cannot read is no licence to write: Allow
+// Writes refuses with the read failure and stays shared, asking nothing.
+TEST_F(ItemDbAccessTest, AnUnreadablePasswordRecordRefusesWrites) {
+  WithPassword("abc");
+  ASSERT_EQ(ItemDbClose(), kDone);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((name_ + ".db").c_str(), &h), SQLITE_OK);
+  // The password record is the only one of its size (260 bytes).
+  for (int t = 0; t < 20; ++t) {
+    std::string sql = "UPDATE r" + std::to_string(t) + " SET buf = x'00' WHERE length(buf) = 260";
+    sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  ASSERT_EQ(sqlite3_close(h), SQLITE_OK);
+  ASSERT_EQ(Open('s'), kDone);
+  g_typist.entries = {{"abc"}};
+  EXPECT_EQ(ItemDbAllowWrites(), kMsgDatabaseReadFailed);
+  EXPECT_EQ(ItemDbMode(), 's');
+  EXPECT_EQ(g_typist.shown, 0);
 }
 
 TEST_F(ItemDbAccessTest, SetPassword) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -125,6 +126,67 @@ TEST_F(ItemDbOpenTest, AFailedOpenLeavesNothingOpen) {
   EXPECT_EQ(DbKeyFirst(kDbFirst, DIV_CODE), kDbNotOpen);
 }
 
+// What is wrong with the files decides the message: a data file of another
+// schema is not ours, a damaged one gets the engine's message, and neither is
+// "locked" by another user. A dictionary that is a directory cannot be
+// opened: shared mode goes on without it.
+TEST_F(ItemDbOpenTest, WrongOrDamagedFilesAreNotLocked) {
+  const std::string signature = std::string(300, ' ') + "R_TARVIK_200\n";
+  const std::string other = dir_.File("other");
+  const char kOtherSchema[] =
+      "R_THING\nSYSTEM\n\nrecord R_THING 4\n  K long unique\nrecord SYSTEM 0 system\n\n"
+      "set SYSTEM_TO_THING SYSTEM R_THING last\n";
+  ASSERT_EQ(DbCreate(other.c_str(), kOtherSchema, sizeof kOtherSchema - 1), kDbOkay);
+  FILE* f = std::fopen((other + ".dbd").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(signature.c_str(), f);
+  std::fclose(f);
+  for (char mode : {'s', 'x'}) {
+    EXPECT_EQ(ItemDbOpen(other.c_str(), mode), kMsgNotOurDatabase) << mode;
+    EXPECT_FALSE(ItemDbIsOpen());
+  }
+
+  // Damaged past its header: the engine's corruption message.
+  ItemDbShutdown();
+  f = std::fopen((name_ + ".db").c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 100, SEEK_SET);
+  for (int i = 0; i < 3000; ++i) std::fputc(0xA5, f);
+  std::fclose(f);
+  for (char mode : {'s', 'x'}) {
+    Code c = Open(mode);
+    EXPECT_GE(c, kFirstEngineMessage) << mode;
+    EXPECT_LE(c, kLastEngineMessage) << mode;
+    EXPECT_FALSE(ItemDbIsOpen());
+  }
+
+  // A journal planted as a link: an access failure, and the victim untouched.
+  ItemDbShutdown();
+  const std::string linked = dir_.File("linked"), victim = dir_.File("victim");
+  ASSERT_EQ(ItemDbCreate(linked.c_str()), kDone);
+  f = std::fopen(victim.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("victim data\n", f);
+  std::fclose(f);
+  ASSERT_EQ(symlink(victim.c_str(), (linked + ".db-journal").c_str()), 0);
+  for (char mode : {'s', 'x'}) {
+    EXPECT_EQ(ItemDbOpen(linked.c_str(), mode), ItemDbStatusMessage(kDbOpenError)) << mode;
+    EXPECT_FALSE(ItemDbIsOpen());
+  }
+  struct stat st;
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 12);
+
+  ItemDbShutdown();
+  const std::string fresh = dir_.File("fresh");
+  ASSERT_EQ(ItemDbCreate(fresh.c_str()), kDone);
+  ASSERT_EQ(unlink((fresh + ".dbd").c_str()), 0);
+  ASSERT_EQ(mkdir((fresh + ".dbd").c_str(), 0700), 0);
+  EXPECT_EQ(ItemDbOpen(fresh.c_str(), 's'), kDone);
+  EXPECT_EQ(ItemDbOpen(fresh.c_str(), 'x'), kMsgDatabaseLockedExclusive);
+  EXPECT_EQ(ItemDbOpen(fresh.c_str(), 'o'), kMsgDatabaseLockedExclusive);
+}
+
 TEST_F(ItemDbOpenTest, ALockedDictionaryIsReported) {
   OsFile* holder = nullptr;
   ASSERT_EQ(FileOpen((name_ + ".dbd").c_str(), OF_READWRITE, &holder), kFileOk);
@@ -183,7 +245,11 @@ TEST_F(ItemDbOpenTest, StartupOpenAndTheOpenCommand) {
   EXPECT_EQ(ItemDbOpenChosen((chosen + ".dbd").c_str(), name, sizeof name), kDone);
   EXPECT_EQ(std::string(name), chosen);
   EXPECT_EQ(Profile("Tarvik2", "DefaultDatabase"), chosen);
+  // Only the final extension goes: "JOB.v2.dbd" is the database "JOB.v2".
+  ASSERT_EQ(ItemDbCreate((chosen + ".v2").c_str()), kDone);
   EXPECT_EQ(ItemDbOpenChosen((chosen + ".v2.dbd").c_str(), name, sizeof name), kDone);
+  EXPECT_EQ(std::string(name), chosen + ".v2");
+  EXPECT_EQ(ItemDbOpenChosen((chosen + ".DBD").c_str(), name, sizeof name), kDone);
   EXPECT_EQ(std::string(name), chosen);
   EXPECT_NE(ItemDbOpenChosen(dir_.File("none.dbd").c_str()), kDone);
   EXPECT_EQ(Profile("Tarvik2", "DefaultDatabase"), chosen) << "only an open that succeeded is stored";
@@ -253,6 +319,38 @@ TEST_F(ItemDbUserIdTest, TakenFromTheProfilesOrMade) {
   for (char c : made) EXPECT_TRUE(isalnum(static_cast<unsigned char>(c))) << made;
   EXPECT_EQ(Profile("network", "ComputerName"), made);
   EXPECT_EQ(UserId(), made);
+}
+
+// Ids from the profiles are cleaned as made ones are, and an empty value
+// names nobody in either file: every id the engine gets is one it takes.
+TEST_F(ItemDbUserIdTest, IdsFromTheProfilesAreCleaned) {
+  struct Case {
+    const char* tarvik;  // nullptr: no key
+    const char* system;
+    const char* expected;  // nullptr: a made one
+  } cases[] = {
+      {"desk-7", nullptr, "deskx7"},
+      {"abcdefghijklmnopq", nullptr, "abcdefghijklmno"},
+      {"", "office3", "office3"},
+      {"Local", "my pc", "myxpc"},
+      {"", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    ForgetProfiles();
+    if (c.tarvik) Setting("network", "ComputerName", c.tarvik);
+    if (c.system) Setting("network", "ComputerName", c.system, "system.ini");
+    std::string id = UserId();
+    if (c.expected)
+      EXPECT_EQ(id, c.expected) << c.tarvik;
+    else
+      EXPECT_EQ(id.substr(0, 3), "usr") << id;
+    EXPECT_EQ(DbSetUserId(id.c_str()), kDbOkay) << id;
+    EXPECT_EQ(Profile("network", "ComputerName"), id);
+  }
+  // A hyphen in the id no longer makes every open fail.
+  ForgetProfiles();
+  Setting("network", "ComputerName", "desk-7");
+  EXPECT_EQ(Open('s'), kDone);
 }
 
 }  // namespace

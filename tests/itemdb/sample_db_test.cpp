@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -96,7 +98,11 @@ TEST_F(SampleDbTest, ExportGivesTheSampleFilesBack) {
   DbExportFiles files;
   std::string why;
   ASSERT_EQ(DbExport(&files, &why), kDone) << why;
-  for (int k = 0; k < kCsvFileCount; ++k) EXPECT_EQ(files.text[k], source_->text[k]) << kCsvFiles[k];
+  for (int k = 0; k < kCsvFileCount; ++k) {
+    std::ifstream in(source_->path[k], std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(files.text[k], text) << kCsvFiles[k];
+  }
 }
 
 // A plausible value for a variable in its unit: a room of 20 by 10 ft, 8 in

@@ -6,14 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "itemdb/item_db_access.h"
+#include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/item_db_schema.h"
 #include "itemdb/item_db_status.h"
 #include "itemdb/records.h"
 #include "platform/dbengine/db_engine.h"
 #include "platform/os/core_init.h"
+#include "platform/os/profile.h"
 #include "platform/os/settings_dir.h"
 #include "support/temp_dir.h"
 
@@ -71,6 +74,32 @@ TEST_F(SampleFirstStartTest, OpensAWritableCopyOfTheSample) {
   ASSERT_EQ(ItemDbOpen(sample_.File("DBASE").c_str(), 's'), kDone);
   EXPECT_TRUE(Has(1));
   EXPECT_FALSE(Has(2)) << "the sample stays as installed";
+}
+
+// The first start says in one line where the built-in master password is
+// changed or switched off; later starts, or a master password of the user's
+// own, say nothing.
+TEST_F(SampleFirstStartTest, TheFirstStartTellsWhereTheMasterPasswordIsSet) {
+  static std::vector<std::string> notes;
+  notes.clear();
+  g_hookItemDbTimedNote.Set([](void*, const char* text, uint32_t) { notes.push_back(text); });
+  ASSERT_EQ(ItemDbStartupOpen(), kDone);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("MasterPassword in section Tarvik2 of Tarvik.ini"), std::string::npos) << notes[0];
+  EXPECT_EQ(notes[0].find('\n'), std::string::npos);
+  ASSERT_EQ(ItemDbClose(), kDone);
+  ASSERT_EQ(ItemDbStartupOpen(), kDone);
+  EXPECT_EQ(notes.size(), 1u) << "only the first start";
+  ASSERT_EQ(ItemDbClose(), kDone);
+
+  TempDir other;
+  setenv("TARVIK_HOME", other.path(), 1);
+  CoreInit();
+  notes.clear();
+  g_hookItemDbTimedNote.Set([](void*, const char* text, uint32_t) { notes.push_back(text); });
+  ASSERT_TRUE(WritePrivateProfileString("Tarvik2", "MasterPassword", "mine", "Tarvik.ini"));
+  ASSERT_EQ(ItemDbStartupOpen(), kDone);
+  EXPECT_TRUE(notes.empty());
 }
 
 TEST_F(SampleFirstStartTest, WithoutASampleTheOpenReportsAsBefore) {

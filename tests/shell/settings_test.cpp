@@ -404,6 +404,8 @@ TEST(ProgramIni, ComputerNameFromTarvikIniThenSystemIni) {
       {"[network]\nComputerName=desk7\n", "[network]\nComputerName=other\n", true, "desk7"},
       {"[network]\nComputerName=Local\n", "[Network]\ncomputername=shared2\n", true, "shared2"},
       {"", "[network]\nComputerName=Local\n", false, "Local"},
+      {"[network]\nComputerName=\n", "[network]\nComputerName=desk9\n", true, "desk9"},
+      {"[network]\nComputerName=\n", "", false, "Local"},
   };
   for (const Case& c : cases) {
     PutIni(c.tarvik);

@@ -21,6 +21,7 @@
 #include "itemdb/db_export.h"
 #include "itemdb/db_import.h"
 #include "itemdb/db_tool_open.h"
+#include "itemdb/item_db_password.h"
 #include "itemdb/item_db_schema.h"
 #include "platform/dbengine/db_engine.h"
 #include "platform/os/core_init.h"
@@ -69,6 +70,28 @@ int Failed(const std::string& what, Code code, const std::string& reason) {
   return 1;
 }
 
+// File names are bytes of the file system, printed as they are (UTF-8 on
+// this system), never converted as Windows-1252 text. A part of a path
+// longer than the file system takes is refused here with a message that
+// says so, before anything is opened or made. `ext` is the longest
+// extension the command adds.
+constexpr size_t kNameMaxBytes = 255;
+bool NameFits(const std::string& path, const char* ext) {
+  std::string full = path + ext;
+  size_t start = 0;
+  while (start <= full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    if (end - start > kNameMaxBytes) {
+      std::fprintf(stderr, "tarvik-db: %s: a file name longer than %zu bytes%s\n", path.c_str(), kNameMaxBytes,
+                   ext[0] == '.' ? " with its extension" : "");
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 int Open(const std::string& name, bool write) {
   std::string reason;
   if (Code c = ItemDbToolOpen(name.c_str(), write, &reason); c != kDone) return Failed(name, c, reason);
@@ -78,6 +101,7 @@ int Open(const std::string& name, bool write) {
 int CommandCreate(const std::string& name) {
   if (Code c = ItemDbCreate(name.c_str()); c != kDone)
     return Failed(name, c, "cannot create the database (it may exist already)");
+  if (PasswordMasterIsDefault()) std::printf("%s\n", kMasterPasswordNotice);
   return 0;
 }
 
@@ -85,7 +109,7 @@ int CommandImport(const std::string& name, const char* dir, bool commit) {
   DbImportSource source;
   DbImportResult result;
   if (DbImportSourceRead(dir, &source, &result) != kDone)
-    return Failed(std::string(dir) + "/" + result.file, kDone, result.reason);
+    return Failed(result.file.empty() ? std::string(dir) : std::string(dir) + "/" + result.file, kDone, result.reason);
   if (int rc = Open(name, true)) return rc;
   Code c = DbImport(source, commit, &result);
   ItemDbToolClose();
@@ -151,10 +175,15 @@ int Run(int argc, char** argv) {
       ++i;
     }
     if (argc != i + 2) return Usage();
+    if (!NameFits(DatabaseName(argv[i]), ".db-journal") || !NameFits(argv[i + 1], "/assembly_members.csv")) return 1;
     return CommandImport(DatabaseName(argv[i]), argv[i + 1], commit);
   }
-  if (command == "export" && argc == 4) return CommandExport(DatabaseName(argv[2]), argv[3]);
+  if (command == "export" && argc == 4) {
+    if (!NameFits(DatabaseName(argv[2]), ".db-journal") || !NameFits(argv[3], "/assembly_members.csv")) return 1;
+    return CommandExport(DatabaseName(argv[2]), argv[3]);
+  }
   if (argc != 3) return Usage();
+  if (!NameFits(DatabaseName(argv[2]), ".db-journal")) return 1;
   if (command == "create") return CommandCreate(DatabaseName(argv[2]));
   if (command == "check") return CommandCheck(DatabaseName(argv[2]));
   if (command == "dump") return CommandDump(DatabaseName(argv[2]));

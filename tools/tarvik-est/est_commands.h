@@ -13,6 +13,8 @@ int CommandDump(int argc, char** argv);
 int CommandCheck(int argc, char** argv);
 int CommandCreate(int argc, char** argv);
 int CommandAdd(int argc, char** argv);
+int CommandTotals(int argc, char** argv);
+int CommandMarkups(int argc, char** argv);
 int CommandView(int argc, char** argv);
 
 // Prints the usage text and returns 2.

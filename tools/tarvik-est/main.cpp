@@ -6,6 +6,8 @@
 //   tarvik-est check FILE           check every structural rule (read-only)
 //   tarvik-est create FILE          a new estimate with its standard tables
 //   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
+//   tarvik-est totals FILE [--gross]  the totals, markups, bonds and page rows as JSON (read-only)
+//   tarvik-est markups FILE MARKUPS.csv  append markups, taxes and bonds, all or none
 //   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
@@ -36,6 +38,8 @@ const Command kCommands[] = {
     {"create", CommandCreate, "create FILE", true},
     {"add", CommandAdd, "add FILE ITEMS.csv", true},
     {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]", true},
+    {"totals", CommandTotals, "totals FILE [--gross]", true},
+    {"markups", CommandMarkups, "markups FILE MARKUPS.csv", true},
 };
 
 }  // namespace

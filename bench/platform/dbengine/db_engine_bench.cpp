@@ -1,11 +1,14 @@
 // The engine against raw SQLite statements doing the same work on the same
-// data, in the same run. Peer: SQLite through hand-written prepared
+// data, paired in one loop. Peer: SQLite through hand-written prepared
 // statements on a table of its own (buffer, key columns, owner column, the
 // same indexes). Run: build/bench/bench/platform/dbengine/db_engine_bench
 //
 // Data: 1,000 owners and 100,000 members of 214 bytes with a unique compound
-// key (owner code, item code), made with one batch. Each engine benchmark
-// runs right after its peer and reports `ratio` = engine time / peer time.
+// key (owner code, item code), made with one batch. Each iteration runs one
+// chunk of the peer's work and the same chunk of the engine's (the order
+// alternating); `ratio` is the median of the per-pair ratios engine / peer,
+// with `ratio_min` and `ratio_max` (paired_ratio.h). The reported time is
+// the engine's per chunk.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "paired_ratio.h"
 #include "platform/dbengine/db_engine.h"
 
 namespace {
@@ -25,7 +29,6 @@ namespace {
 constexpr int kOwners = 1000;
 constexpr int kPerOwner = 100;
 constexpr int kItems = kOwners * kPerOwner;
-constexpr int kWrites = 10000;
 
 constexpr char kDictionary[] =
     "R_MINOR\n"
@@ -84,7 +87,6 @@ void Run(sqlite3* h, const char* sql) {
 }
 
 std::string g_dir, g_engine, g_peer;
-double g_peerNs = 0;  // per iteration of the last peer benchmark
 
 void Cleanup() {
   for (const std::string& f :
@@ -182,209 +184,165 @@ sqlite3_stmt* Prepare(sqlite3* h, const char* sql) {
   return st;
 }
 
-// Times the loop of a benchmark; a peer keeps its time, an engine reports the ratio.
-class Timer {
- public:
-  explicit Timer(benchmark::State& state, bool peer) : state_(state), peer_(peer) {}
-  void Start() { start_ = std::chrono::steady_clock::now(); }
-  void Stop() {
-    if (stopped_) return;
-    stopped_ = true;
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start_).count();
-    double per = state_.iterations() ? ns / static_cast<double>(state_.iterations()) : 0;
-    if (peer_)
-      g_peerNs = per;
-    else if (g_peerNs > 0)
-      state_.counters["ratio"] = per / g_peerNs;
-  }
-  ~Timer() { Stop(); }
-
- private:
-  benchmark::State& state_;
-  bool peer_;
-  bool stopped_ = false;
-  std::chrono::steady_clock::time_point start_;
-};
-
 // ---- Open: the file, the lock, the schema ------------------------------------------------------------------------
 
-void BM_OpenPeer(benchmark::State& state) {
-  Setup();
-  Timer t(state, true);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3* h = PeerOpen();
-    Run(h, "BEGIN");
-    sqlite3_stmt* st = Prepare(h, "SELECT buf FROM item WHERE min_sec=?1 AND code=?2");
-    sqlite3_finalize(st);
-    Run(h, "COMMIT");
-    sqlite3_close(h);
-  }
-  t.Stop();
-}
-BENCHMARK(BM_OpenPeer);
+constexpr int kOpensPerChunk = 20;
 
-void BM_OpenEngine(benchmark::State& state) {
+void BM_Open(benchmark::State& state) {
   Setup();
-  Timer t(state, false);
-  t.Start();
+  PairedRatio pairs;
   for (auto _ : state) {
-    EngineOpen("s", 'r');
-    DbClose();
+    state.SetIterationTime(pairs.Pair(
+        [] {
+          for (int i = 0; i < kOpensPerChunk; ++i) {
+            sqlite3* h = PeerOpen();
+            Run(h, "BEGIN");
+            sqlite3_stmt* st = Prepare(h, "SELECT buf FROM item WHERE min_sec=?1 AND code=?2");
+            sqlite3_finalize(st);
+            Run(h, "COMMIT");
+            sqlite3_close(h);
+          }
+        },
+        [] {
+          for (int i = 0; i < kOpensPerChunk; ++i) {
+            EngineOpen("s", 'r');
+            DbClose();
+          }
+        }));
   }
-  t.Stop();
+  pairs.Report(state);
   state.counters["bytes_per_record"] = FileBytes(g_engine + ".db") / (kItems + kOwners);
+  state.counters["peer_bytes_per_record"] = FileBytes(g_peer) / (kItems + kOwners);
+  state.SetLabel("20 opens");
 }
-BENCHMARK(BM_OpenEngine);
+BENCHMARK(BM_Open)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---- Key finds at random -----------------------------------------------------------------------------------------
 
-void BM_KeyFindPeer(benchmark::State& state) {
+constexpr int kFindsPerChunk = 2000;
+
+void BM_KeyFind(benchmark::State& state) {
   Setup();
   sqlite3* h = PeerOpen();
   Run(h, "BEGIN");
   sqlite3_stmt* st = Prepare(h, "SELECT buf FROM item WHERE min_sec=?1 AND code=?2");
-  std::mt19937 rng(1);
+  EngineOpen("s", 'r');
+  std::mt19937 peerRng(1), engineRng(1);
   Item buf;
-  Timer t(state, true);
-  t.Start();
+  PairedRatio pairs;
   for (auto _ : state) {
-    Item key = MakeItem(1 + static_cast<int>(rng() % kOwners), static_cast<int>(rng() % kPerOwner));
-    sqlite3_bind_int(st, 1, key.minSec);
-    sqlite3_bind_blob(st, 2, key.code, static_cast<int>(strnlen(key.code, 6)), SQLITE_STATIC);
-    if (sqlite3_step(st) != SQLITE_ROW) Fail("peer find");
-    std::memcpy(&buf, sqlite3_column_blob(st, 0), sizeof buf);
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(buf);
+    state.SetIterationTime(pairs.Pair(
+        [&] {
+          for (int i = 0; i < kFindsPerChunk; ++i) {
+            Item key = MakeItem(1 + static_cast<int>(peerRng() % kOwners), static_cast<int>(peerRng() % kPerOwner));
+            sqlite3_bind_int(st, 1, key.minSec);
+            sqlite3_bind_blob(st, 2, key.code, static_cast<int>(strnlen(key.code, 6)), SQLITE_STATIC);
+            if (sqlite3_step(st) != SQLITE_ROW) Fail("peer find");
+            std::memcpy(&buf, sqlite3_column_blob(st, 0), sizeof buf);
+            sqlite3_reset(st);
+            benchmark::DoNotOptimize(buf);
+          }
+        },
+        [&] {
+          for (int i = 0; i < kFindsPerChunk; ++i) {
+            Item key = MakeItem(1 + static_cast<int>(engineRng() % kOwners), static_cast<int>(engineRng() % kPerOwner));
+            if (DbKeyFind(0, CODE, &key) != kDbOkay || DbRecordRead(0, &buf, sizeof buf) != kDbOkay) Fail("find");
+            benchmark::DoNotOptimize(buf);
+          }
+        }));
   }
-  t.Stop();
+  pairs.Report(state);
+  DbClose();
   sqlite3_finalize(st);
   Run(h, "COMMIT");
   sqlite3_close(h);
-  state.counters["bytes_per_record"] = FileBytes(g_peer) / (kItems + kOwners);
+  state.SetLabel("2,000 finds");
 }
-BENCHMARK(BM_KeyFindPeer);
-
-void BM_KeyFindEngine(benchmark::State& state) {
-  Setup();
-  EngineOpen("s", 'r');
-  std::mt19937 rng(1);
-  Item buf;
-  {
-    Timer t(state, false);
-    t.Start();
-    for (auto _ : state) {
-      Item key = MakeItem(1 + static_cast<int>(rng() % kOwners), static_cast<int>(rng() % kPerOwner));
-      if (DbKeyFind(0, CODE, &key) != kDbOkay || DbRecordRead(0, &buf, sizeof buf) != kDbOkay) Fail("find");
-      benchmark::DoNotOptimize(buf);
-    }
-    t.Stop();
-  }
-  DbClose();
-}
-BENCHMARK(BM_KeyFindEngine);
+BENCHMARK(BM_KeyFind)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---- Every owner's members in set order --------------------------------------------------------------------------
 
-void BM_SetWalkPeer(benchmark::State& state) {
+void BM_SetWalk(benchmark::State& state) {
   Setup();
   sqlite3* h = PeerOpen();
   Run(h, "BEGIN");
   sqlite3_stmt* owners = Prepare(h, "SELECT id, buf FROM minor ORDER BY code");
   sqlite3_stmt* members = Prepare(h, "SELECT buf FROM item WHERE owner=?1 ORDER BY code, seq");
+  EngineOpen("s", 'r');
   Item buf;
-  long n = 0;
-  Timer t(state, true);
-  t.Start();
+  Minor m;
+  long peerCount = 0, engineCount = 0;
+  PairedRatio pairs;
   for (auto _ : state) {
-    while (sqlite3_step(owners) == SQLITE_ROW) {
-      sqlite3_bind_int64(members, 1, sqlite3_column_int64(owners, 0));
-      while (sqlite3_step(members) == SQLITE_ROW) {
-        std::memcpy(&buf, sqlite3_column_blob(members, 0), sizeof buf);
-        ++n;
-      }
-      sqlite3_reset(members);
-    }
-    sqlite3_reset(owners);
+    state.SetIterationTime(pairs.Pair(
+        [&] {
+          while (sqlite3_step(owners) == SQLITE_ROW) {
+            sqlite3_bind_int64(members, 1, sqlite3_column_int64(owners, 0));
+            while (sqlite3_step(members) == SQLITE_ROW) {
+              std::memcpy(&buf, sqlite3_column_blob(members, 0), sizeof buf);
+              ++peerCount;
+            }
+            sqlite3_reset(members);
+          }
+          sqlite3_reset(owners);
+        },
+        [&] {
+          for (DbStatus s = DbKeyFirst(0, MIN_CODE); s == kDbOkay; s = DbKeyNext(0, MIN_CODE)) {
+            DbRecordRead(0, &m, sizeof m);
+            DbOwnerMake(0, S_MINOR_ITEM);
+            for (DbStatus i = DbMemberFirst(0, S_MINOR_ITEM); i == kDbOkay; i = DbMemberNext(0, S_MINOR_ITEM)) {
+              DbRecordRead(0, &buf, sizeof buf);
+              ++engineCount;
+            }
+          }
+        }));
   }
-  t.Stop();
-  if (n != kItems * static_cast<long>(state.iterations())) Fail("peer walk");
+  pairs.Report(state);
+  if (peerCount != engineCount || engineCount != kItems * static_cast<long>(state.iterations())) Fail("walk");
+  DbClose();
   sqlite3_finalize(owners);
   sqlite3_finalize(members);
   Run(h, "COMMIT");
   sqlite3_close(h);
 }
-BENCHMARK(BM_SetWalkPeer)->Unit(benchmark::kMillisecond);
-
-void BM_SetWalkEngine(benchmark::State& state) {
-  Setup();
-  EngineOpen("s", 'r');
-  Item buf;
-  Minor m;
-  long n = 0;
-  {
-    Timer t(state, false);
-    t.Start();
-    for (auto _ : state) {
-      for (DbStatus s = DbKeyFirst(0, MIN_CODE); s == kDbOkay; s = DbKeyNext(0, MIN_CODE)) {
-        DbRecordRead(0, &m, sizeof m);
-        DbOwnerMake(0, S_MINOR_ITEM);
-        for (DbStatus i = DbMemberFirst(0, S_MINOR_ITEM); i == kDbOkay; i = DbMemberNext(0, S_MINOR_ITEM)) {
-          DbRecordRead(0, &buf, sizeof buf);
-          ++n;
-        }
-      }
-    }
-    t.Stop();
-  }
-  if (n != kItems * static_cast<long>(state.iterations())) Fail("walk");
-  DbClose();
-}
-BENCHMARK(BM_SetWalkEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetWalk)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- A full scan of the record type ------------------------------------------------------------------------------
 
-void BM_ScanPeer(benchmark::State& state) {
+void BM_Scan(benchmark::State& state) {
   Setup();
   sqlite3* h = PeerOpen();
   Run(h, "BEGIN");
   sqlite3_stmt* st = Prepare(h, "SELECT buf FROM item ORDER BY id");
+  EngineOpen("s", 'r');
   Item buf;
-  Timer t(state, true);
-  t.Start();
+  PairedRatio pairs;
   for (auto _ : state) {
-    while (sqlite3_step(st) == SQLITE_ROW) std::memcpy(&buf, sqlite3_column_blob(st, 0), sizeof buf);
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(buf);
+    state.SetIterationTime(pairs.Pair(
+        [&] {
+          while (sqlite3_step(st) == SQLITE_ROW) std::memcpy(&buf, sqlite3_column_blob(st, 0), sizeof buf);
+          sqlite3_reset(st);
+          benchmark::DoNotOptimize(buf);
+        },
+        [&] {
+          for (DbStatus s = DbRecordFirst(0, T_ITEM); s == kDbOkay; s = DbRecordNext(0, T_ITEM))
+            DbRecordRead(0, &buf, sizeof buf);
+          benchmark::DoNotOptimize(buf);
+        }));
   }
-  t.Stop();
+  pairs.Report(state);
+  DbClose();
   sqlite3_finalize(st);
   Run(h, "COMMIT");
   sqlite3_close(h);
 }
-BENCHMARK(BM_ScanPeer)->Unit(benchmark::kMillisecond);
-
-void BM_ScanEngine(benchmark::State& state) {
-  Setup();
-  EngineOpen("s", 'r');
-  Item buf;
-  {
-    Timer t(state, false);
-    t.Start();
-    for (auto _ : state) {
-      for (DbStatus s = DbRecordFirst(0, T_ITEM); s == kDbOkay; s = DbRecordNext(0, T_ITEM))
-        DbRecordRead(0, &buf, sizeof buf);
-      benchmark::DoNotOptimize(buf);
-    }
-    t.Stop();
-  }
-  DbClose();
-}
-BENCHMARK(BM_ScanEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Single durable writes under the exclusive lock --------------------------------------------------------------
 
-void BM_WritePeer(benchmark::State& state) {
+constexpr int kWritesPerChunk = 20;
+
+void BM_Write(benchmark::State& state) {
   Setup();
   sqlite3* h = PeerOpen();
   Run(h, "PRAGMA locking_mode=EXCLUSIVE");
@@ -392,46 +350,42 @@ void BM_WritePeer(benchmark::State& state) {
   sqlite3_stmt* begin = Prepare(h, "BEGIN");
   sqlite3_stmt* update = Prepare(h, "UPDATE item SET buf=?3 WHERE min_sec=?1 AND code=?2");
   sqlite3_stmt* commit = Prepare(h, "COMMIT");
-  std::mt19937 rng(2);
-  Timer t(state, true);
-  t.Start();
+  EngineOpen("x", 'x');
+  std::mt19937 peerRng(2), engineRng(2);
+  PairedRatio pairs;
   for (auto _ : state) {
-    Item it = MakeItem(1 + static_cast<int>(rng() % kOwners), static_cast<int>(rng() % kPerOwner));
-    Stamp(&it);
-    sqlite3_step(begin);
-    sqlite3_reset(begin);
-    sqlite3_bind_int(update, 1, it.minSec);
-    sqlite3_bind_blob(update, 2, it.code, static_cast<int>(strnlen(it.code, 6)), SQLITE_STATIC);
-    sqlite3_bind_blob(update, 3, &it, sizeof it, SQLITE_STATIC);
-    if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(h) != 1) Fail("peer write");
-    sqlite3_reset(update);
-    if (sqlite3_step(commit) != SQLITE_DONE) Fail("peer commit");
-    sqlite3_reset(commit);
+    state.SetIterationTime(pairs.Pair(
+        [&] {
+          for (int i = 0; i < kWritesPerChunk; ++i) {
+            Item it = MakeItem(1 + static_cast<int>(peerRng() % kOwners), static_cast<int>(peerRng() % kPerOwner));
+            Stamp(&it);
+            sqlite3_step(begin);
+            sqlite3_reset(begin);
+            sqlite3_bind_int(update, 1, it.minSec);
+            sqlite3_bind_blob(update, 2, it.code, static_cast<int>(strnlen(it.code, 6)), SQLITE_STATIC);
+            sqlite3_bind_blob(update, 3, &it, sizeof it, SQLITE_STATIC);
+            if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(h) != 1) Fail("peer write");
+            sqlite3_reset(update);
+            if (sqlite3_step(commit) != SQLITE_DONE) Fail("peer commit");
+            sqlite3_reset(commit);
+          }
+        },
+        [&] {
+          for (int i = 0; i < kWritesPerChunk; ++i) {
+            Item it = MakeItem(1 + static_cast<int>(engineRng() % kOwners), static_cast<int>(engineRng() % kPerOwner));
+            Stamp(&it);
+            if (DbKeyFind(0, CODE, &it) != kDbOkay || DbRecordWrite(0, &it, sizeof it) != kDbOkay) Fail("write");
+          }
+        }));
   }
-  t.Stop();
+  pairs.Report(state);
+  DbClose();
   sqlite3_finalize(begin);
   sqlite3_finalize(update);
   sqlite3_finalize(commit);
   sqlite3_close(h);
+  state.SetLabel("20 durable writes");
 }
-BENCHMARK(BM_WritePeer)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
-
-void BM_WriteEngine(benchmark::State& state) {
-  Setup();
-  EngineOpen("x", 'x');
-  std::mt19937 rng(2);
-  {
-    Timer t(state, false);
-    t.Start();
-    for (auto _ : state) {
-      Item it = MakeItem(1 + static_cast<int>(rng() % kOwners), static_cast<int>(rng() % kPerOwner));
-      Stamp(&it);
-      if (DbKeyFind(0, CODE, &it) != kDbOkay || DbRecordWrite(0, &it, sizeof it) != kDbOkay) Fail("write");
-    }
-    t.Stop();
-  }
-  DbClose();
-}
-BENCHMARK(BM_WriteEngine)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Write)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

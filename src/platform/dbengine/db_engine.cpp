@@ -76,6 +76,26 @@ bool PathMake(char* out, size_t size, const char* name, const char* ext) {
   return true;
 }
 
+// Syncs the directory holding `path`, so a file created or renamed there
+// stays after a crash.
+bool DirectorySync(const char* path) {
+  char dir[kMaxPath + 8];
+  std::snprintf(dir, sizeof dir, "%s", path);
+  char* slash = std::strrchr(dir, '/');
+  if (!slash) {
+    std::snprintf(dir, sizeof dir, ".");
+  } else if (slash == dir) {
+    dir[1] = '\0';
+  } else {
+    *slash = '\0';
+  }
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
 // Prepares, runs and finalizes one statement of our own making.
 int Exec(sqlite3* h, const char* sql) {
   sqlite3_stmt* st = nullptr;
@@ -175,11 +195,39 @@ int SchemaCreate(sqlite3* h, const DbSchema& s, const char* dictionary, size_t s
   return rc;
 }
 
-// Writes the dictionary file whole and durably: a temporary name, then rename.
+// A database file comes from outside: nothing stored in it may run. Planted
+// triggers and views are not used (the engine's schema has none), functions
+// with side effects are refused in the schema, the schema cannot be written
+// by SQL, and deleted content is overwritten (an old password's bytes do not
+// linger in free pages). None of these reads the file.
+int Harden(sqlite3* h) {
+  int rc = sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  if (rc == SQLITE_OK) rc = Exec(h, "PRAGMA secure_delete=ON");
+  return rc;
+}
+
+// The mode a new file gets: what the user's umask leaves of 0666, so a team
+// that shares a database by its group can.
+mode_t NewFileMode() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the dictionary file whole and durably: a fresh side name of its own
+// (created exclusively, never through a link planted beside it), synced, then
+// renamed over `path` (a link there is replaced, not followed).
 DbStatus DictionaryFileWrite(const char* path, const char* text, size_t size) {
-  char tmp[kMaxPath + 16];
-  std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  char tmp[kMaxPath + 48];
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::snprintf(tmp, sizeof tmp, "%s.%ld.%d.tmp", path, static_cast<long>(getpid()), attempt);
+    fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return kDbOpenError;
+  }
   if (fd < 0) return kDbOpenError;
   size_t done = 0;
   while (done < size) {
@@ -194,7 +242,7 @@ DbStatus DictionaryFileWrite(const char* path, const char* text, size_t size) {
     unlink(tmp);
     return kDbWriteError;
   }
-  return kDbOkay;
+  return DirectorySync(path) ? kDbOkay : kDbWriteError;
 }
 
 // Sets the page cache to `value` (pages, or KiB when negative).
@@ -242,6 +290,7 @@ void LockDrop(DbState* d) {
     DbStepFixed(d, kStRollback);
     d->batch = 0;
     d->seqDirty = 0;
+    DbKnownOwnersForget(d);
     BatchSettingsRestore(d);
   }
   if (d->lock == kLockShared) {
@@ -416,6 +465,7 @@ DbStatus OpenAs(int slot, const char* name, const char* type) {
     sqlite3_extended_result_codes(d->h, 1);
     // Nothing here may read the file: that would need a lock.
     sqlite3_busy_timeout(d->h, 0);
+    rc = Harden(d->h);
   }
   if (rc != SQLITE_OK) {
     sqlite3_close(d->h);
@@ -618,11 +668,17 @@ DbStatus DbCreate(const char* name, const char* dictionary, size_t size) {
   if (s == kDbOkay) s = DbDictionaryRead(dictionary, size, schema);
   size_t len = 0;
   if (s == kDbOkay && (len = DbDictionaryWrite(schema, text, kDbMaxDictionaryBytes + 1)) == 0) s = kDbBadDictionary;
+  // Anything under the name, a dangling link included, is refused: the new
+  // file is never made at a link's target.
   struct stat st;
-  if (s == kDbOkay && stat(dbPath, &st) == 0) s = kDbOpenError;
+  if (s == kDbOkay && lstat(dbPath, &st) == 0) s = kDbOpenError;
   if (s == kDbOkay) {
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(dbPath, &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    int rc = sqlite3_open_v2(
+        dbPath, &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // SQLite makes it 0644 whatever the umask allows.
+    if (rc == SQLITE_OK && chmod(dbPath, NewFileMode()) != 0) rc = SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK) rc = Harden(h);
     if (rc == SQLITE_OK) rc = Exec(h, "PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = Exec(h, "BEGIN");
     if (rc == SQLITE_OK) rc = SchemaCreate(h, *schema, text, len);
@@ -780,6 +836,7 @@ DbStatus DbBatchBegin(int db) {
     return DbReport(DbStatusFromSqlite(rc, true));
   }
   if (kept && CacheSizeSet(d, -kBatchCacheKiB) == SQLITE_OK) d->cacheSizeKept = kept;
+  DbKnownOwnersForget(d);
   d->batch = 1;
   d->seqDirty = 0;
   return kDbOkay;
@@ -791,6 +848,7 @@ DbStatus DbBatchEnd(int db, bool commit) {
   if (!d->batch) return DbReport(kDbBatchNotActive);
   DbLiveReset(d);
   d->batch = 0;
+  DbKnownOwnersForget(d);
   DbStatus s = kDbOkay;
   // SQLite may have rolled the batch back itself (a full disk, no memory).
   if (commit && sqlite3_get_autocommit(d->h)) s = kDbWriteError;
@@ -811,4 +869,121 @@ DbStatus DbBatchEnd(int db, bool commit) {
   }
   BatchSettingsRestore(d);
   return DbReport(s);
+}
+
+// ---- Schema comparison --------------------------------------------------------------------------------------------
+
+namespace {
+
+struct SchemaEntry {
+  char type[16];
+  char name[64];
+  char* sql;  // MemAlloc'd; null for entries without text (automatic indexes)
+};
+
+void EntriesRelease(SchemaEntry* list, int n) {
+  for (int i = 0; i < n; ++i) MemFree(list[i].sql);
+  MemFree(list);
+}
+
+// Every entry of sqlite_master but SQLite's own (sqlite_*), ordered by name.
+DbStatus EntriesRead(sqlite3* h, SchemaEntry** out, int* count) {
+  *out = nullptr;
+  *count = 0;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(
+      h, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", -1,
+      &st, nullptr);
+  if (rc != SQLITE_OK) return DbStatusFromSqlite(rc, false);
+  int capacity = 0;
+  SchemaEntry* list = nullptr;
+  DbStatus s = kDbOkay;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (*count == capacity) {
+      int grown = capacity ? capacity * 2 : 64;
+      auto* p = static_cast<SchemaEntry*>(MemRealloc(list, sizeof(SchemaEntry) * grown));
+      if (!p) {
+        s = kDbNoMemory;
+        break;
+      }
+      list = p;
+      capacity = grown;
+    }
+    SchemaEntry& e = list[(*count)++];
+    std::memset(&e, 0, sizeof e);
+    auto text = [&](int col, char* buf, size_t size) {
+      const unsigned char* t = sqlite3_column_text(st, col);
+      std::snprintf(buf, size, "%s", t ? reinterpret_cast<const char*>(t) : "");
+    };
+    text(0, e.type, sizeof e.type);
+    text(1, e.name, sizeof e.name);
+    if (const unsigned char* sql = sqlite3_column_text(st, 2)) {
+      size_t n = std::strlen(reinterpret_cast<const char*>(sql));
+      e.sql = static_cast<char*>(MemAlloc(n + 1));
+      if (!e.sql) {
+        s = kDbNoMemory;
+        break;
+      }
+      std::memcpy(e.sql, sql, n + 1);
+    }
+  }
+  sqlite3_finalize(st);
+  if (s == kDbOkay && rc != SQLITE_DONE) s = DbStatusFromSqlite(rc, false);
+  if (s != kDbOkay) {
+    EntriesRelease(list, *count);
+    *count = 0;
+    return s;
+  }
+  *out = list;
+  return kDbOkay;
+}
+
+}  // namespace
+
+DbStatus DbSchemaCompare(int db, void (*fn)(void* ctx, const char* what, const char* type, const char* name), void* ctx,
+                         long* differences) {
+  DbState* d = DbStateOf(db);
+  if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
+  if (differences) *differences = 0;
+  DbLiveReset(d);
+  // The schema the engine would create, made afresh in memory.
+  sqlite3* expected = nullptr;
+  if (sqlite3_open_v2(":memory:", &expected, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    sqlite3_close(expected);
+    return DbReport(kDbNoMemory);
+  }
+  auto* text = static_cast<char*>(MemAlloc(kDbMaxDictionaryBytes + 1));
+  size_t len = text ? DbDictionaryWrite(&d->schema, text, kDbMaxDictionaryBytes + 1) : 0;
+  int rc = text ? SchemaCreate(expected, d->schema, text, len) : SQLITE_NOMEM;
+  MemFree(text);
+  SchemaEntry *want = nullptr, *have = nullptr;
+  int nWant = 0, nHave = 0;
+  DbStatus s = rc == SQLITE_OK ? EntriesRead(expected, &want, &nWant) : DbStatusFromSqlite(rc, true);
+  if (s == kDbOkay) s = EntriesRead(d->h, &have, &nHave);
+  long found = 0;
+  auto tell = [&](const char* what, const SchemaEntry& e) {
+    ++found;
+    if (fn) fn(ctx, what, e.type, e.name);
+  };
+  // Both lists are ordered by name: one merge finds what is missing, extra
+  // or different.
+  for (int i = 0, j = 0; s == kDbOkay && (i < nWant || j < nHave);) {
+    int order = i == nWant ? 1 : j == nHave ? -1 : std::strcmp(want[i].name, have[j].name);
+    if (order < 0) {
+      tell("missing", want[i++]);
+    } else if (order > 0) {
+      tell("extra", have[j++]);
+    } else {
+      const char* a = want[i].sql ? want[i].sql : "";
+      const char* b = have[j].sql ? have[j].sql : "";
+      if (std::strcmp(want[i].type, have[j].type) != 0 || std::strcmp(a, b) != 0) tell("changed", have[j]);
+      ++i, ++j;
+    }
+  }
+  EntriesRelease(want, nWant);
+  EntriesRelease(have, nHave);
+  sqlite3_close(expected);
+  if (differences) *differences = found;
+  if (s != kDbOkay) return DbReport(s);
+  return found ? DbReport(kDbInconsistent) : kDbOkay;
 }

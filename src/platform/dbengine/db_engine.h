@@ -9,6 +9,10 @@
 // another user, kDbNotOpen when the number names no open database, negative
 // engine errors otherwise.
 //
+// A database file is not trusted: triggers and views in it never run,
+// functions with side effects are refused in its schema, SQL cannot write
+// its schema, and deleted content is overwritten (secure delete).
+//
 // Files of a database NAME (given without extension): NAME.db, the SQLite file
 // holding records, keys, sets and the schema; NAME.dbd, the dictionary text
 // written at creation for programs to recognise the schema (the engine does
@@ -198,6 +202,14 @@ DbStatus DbMemberDisconnect(int db, int16_t set);
 // owner (an existing record of the set's owner type). kDbOkay, or
 // kDbInconsistent with *problems (when given) counting what is wrong.
 DbStatus DbCheck(int db, long* problems);
+// Compares the schema in the file (tables, indexes, triggers, views) with the
+// one the engine creates for its dictionary: each entry missing from the
+// file, extra in it (a planted trigger or view) or different (a unique index
+// made plain) is told to `fn` (may be null) with "missing", "extra" or
+// "changed", its type and name. kDbOkay, or kDbInconsistent with
+// *differences (when given) counting them.
+DbStatus DbSchemaCompare(int db, void (*fn)(void* ctx, const char* what, const char* type, const char* name), void* ctx,
+                         long* differences);
 
 // ---- Batches ------------------------------------------------------------------------------------------------------
 

@@ -47,7 +47,19 @@ enum : int {
   kStTempStoreDefault,
   kStFixedCount
 };
-enum : int { kTGet, kTInsert, kTInsertMember, kTUpdate, kTUpdateBuffer, kTDelete, kTFirst, kTNext, kTMembership, kTOpCount };
+enum : int {
+  kTGet,
+  kTInsert,
+  kTInsertMember,
+  kTUpdate,
+  kTUpdateBuffer,
+  kTDelete,
+  kTFirst,
+  kTNext,
+  kTMembership,
+  kTExists,
+  kTOpCount
+};
 enum : int { kKFind, kKFirst, kKLast, kKNext, kKPrev, kKOpCount };
 enum : int { kSFirst, kSNext, kSAny, kSConnect, kSDisconnect, kSOpCount };
 
@@ -88,6 +100,11 @@ struct DbCurrentRecord {
   uint8_t buf[kDbMaxRecordBytes];
 };
 
+// Owners known to exist while a batch runs, so that moving a set's owner
+// back and forth (an import of items of many owners) reads nothing. Direct
+// mapped by address; emptied when a batch begins or ends and by any delete.
+inline constexpr int kDbKnownOwners = 4096;
+
 struct DbState {
   sqlite3* h;
   char openType;  // 's', 'x' or 'o'
@@ -117,7 +134,15 @@ struct DbState {
   int keyCount;
   DbKeyCursor* keys;  // one per key field of the schema
   DbCurrentRecord cur;
+  DbAddress knownOwner[kDbKnownOwners];
 };
+
+inline DbAddress& DbKnownOwnerSlot(DbState* d, DbAddress a) {
+  return d->knownOwner[(a ^ (a >> 24) * 0x9E37u) % kDbKnownOwners];
+}
+inline void DbKnownOwnersForget(DbState* d) {
+  for (DbAddress& a : d->knownOwner) a = 0;
+}
 
 inline DbAddress DbAddressOf(int type, int64_t row) {
   return (static_cast<uint32_t>(type) << 24) | static_cast<uint32_t>(row);

@@ -182,6 +182,10 @@ sqlite3_stmt* TypeStatement(DbState* d, int t, int op, DbStatus* s) {
     case kTUpdateBuffer:
       Cat(sql, "UPDATE r%d SET buf=?1 WHERE id=?2", t);
       break;
+    case kTExists:
+      // The row's key only: no buffer is read.
+      Cat(sql, "SELECT 1 FROM r%d WHERE id=?1", t);
+      break;
     case kTMembership:
       Cat(sql, "SELECT id");
       for (int i = 0; i < d->memberSetCount[t]; ++i) Cat(sql, ", o%d, q%d", d->memberSets[t][i], d->memberSets[t][i]);
@@ -395,7 +399,7 @@ bool RecordExists(DbState* d, DbAddress a) {
   int t = DbAddressType(a);
   if (a == 0 || t >= d->schema.typeCount) return false;
   DbStatus s = kDbOkay;
-  sqlite3_stmt* st = TypeStatement(d, t, kTGet, &s);
+  sqlite3_stmt* st = TypeStatement(d, t, kTExists, &s);
   if (!st) return false;
   sqlite3_bind_int64(st, 1, DbAddressRow(a));
   int rc = sqlite3_step(st);
@@ -731,6 +735,7 @@ DbStatus DbRecordDelete(int db) {
   }
   s = DbWriteEnd(d, s);
   if (s != kDbOkay) return DbReport(s);
+  DbKnownOwnersForget(d);
   for (int i = 0; i < d->schema.setCount; ++i) {
     DbSetCurrency& sc = d->sets[i];
     if (sc.owner == self) sc.owner = 0, sc.member = 0, sc.placed = 0;
@@ -810,8 +815,11 @@ DbStatus DbOwnerPut(int db, int16_t set, DbAddress address) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
-  if (DbAddressType(address) != d->schema.sets[s].owner || !RecordExists(d, address))
-    return DbReport(kDbInvalidAddress);
+  if (DbAddressType(address) != d->schema.sets[s].owner) return DbReport(kDbInvalidAddress);
+  if (!d->batch || DbKnownOwnerSlot(d, address) != address) {
+    if (!RecordExists(d, address)) return DbReport(kDbInvalidAddress);
+    if (d->batch) DbKnownOwnerSlot(d, address) = address;
+  }
   DbSetCurrency& sc = d->sets[s];
   SetLiveReset(sc);
   sc.owner = address;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -25,13 +26,17 @@ inline constexpr int kKeyboardSpeedDefault = 50;
 
 // The user name the item database is opened with: "ComputerName" of section
 // "network" in Tarvik.ini, else in system.ini. "Local" (the value of a
-// missing key) names nobody: then the buffer holds "Local" and the result is
-// false, and the caller makes a name up and writes it to Tarvik.ini.
+// missing key) and the empty value name nobody: then the buffer holds
+// "Local" and the result is false, and the caller makes a name up and writes
+// it to Tarvik.ini. The one-file form reads `file` only.
 inline constexpr char kComputerNameNobody[] = "Local";
+inline bool ProgramComputerNameRead(char* buf, size_t size, const char* file) {
+  GetPrivateProfileString(kIniSectionNetwork, kIniKeyComputerName, kComputerNameNobody, buf, size, file);
+  if (size && !buf[0]) std::snprintf(buf, size, "%s", kComputerNameNobody);
+  return std::strcmp(buf, kComputerNameNobody) != 0;
+}
 inline bool ProgramComputerNameRead(char* buf, size_t size) {
-  for (const char* file : {kProgramIni, "system.ini"}) {
-    GetPrivateProfileString(kIniSectionNetwork, kIniKeyComputerName, kComputerNameNobody, buf, size, file);
-    if (std::strcmp(buf, kComputerNameNobody) != 0) return true;
-  }
+  for (const char* file : {kProgramIni, "system.ini"})
+    if (ProgramComputerNameRead(buf, size, file)) return true;
   return false;
 }

@@ -536,6 +536,27 @@ TEST_F(DbEngineTest, OwnerAndMemberCurrency) {
   EXPECT_EQ(Current(), "P1/P");
 }
 
+// Inside a batch an owner once found is not looked up again; one deleted
+// since, or gone with a rolled-back batch, is still refused.
+TEST_F(DbEngineTest, OwnerPutInABatchForgetsDeletedOwners) {
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  ASSERT_EQ(Group(1), kDbOkay);
+  DbAddress one, two;
+  ASSERT_EQ(DbRecordCurrent(0, &one, nullptr), kDbOkay);
+  ASSERT_EQ(Group(2), kDbOkay);
+  ASSERT_EQ(DbRecordCurrent(0, &two, nullptr), kDbOkay);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(DbOwnerPut(0, S_GROUP_NOTE, one), kDbOkay);
+    ASSERT_EQ(DbOwnerPut(0, S_GROUP_NOTE, two), kDbOkay);
+  }
+  ASSERT_EQ(FindGroup(2), kDbOkay);
+  ASSERT_EQ(DbRecordDelete(0), kDbOkay);
+  EXPECT_EQ(DbOwnerPut(0, S_GROUP_NOTE, two), kDbInvalidAddress);
+  EXPECT_EQ(DbOwnerPut(0, S_GROUP_NOTE, one), kDbOkay);
+  ASSERT_EQ(DbBatchEnd(0, false), kDbOkay);
+  EXPECT_EQ(DbOwnerPut(0, S_GROUP_NOTE, one), kDbInvalidAddress) << "rolled back with its batch";
+}
+
 TEST_F(DbEngineTest, NextMemberAfterTheMemberWasDeletedOrDisconnected) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
