@@ -16,5 +16,6 @@ Hook<void()> g_hookItemDbFormulaListDrop("ItemDbFormulaListDrop", Quiet);
 Hook<void()> g_hookItemDbFormulaListLoad("ItemDbFormulaListLoad", Quiet);
 Hook<void()> g_hookItemDbTakeoffRefresh("ItemDbTakeoffRefresh", Quiet);
 Hook<void(const char* text, uint32_t ms)> g_hookItemDbTimedNote("ItemDbTimedNote", NoNote);
+Hook<void(const char* text, uint32_t ms)> g_hookItemDbNotice("ItemDbNotice", NoNote);
 Hook<int()> g_hookItemDbPasswordDialog("ItemDbPasswordDialog", Cancel);
 Hook<int(char* newPassword, size_t size)> g_hookItemDbChangePasswordDialog("ItemDbChangePasswordDialog", CancelChange);

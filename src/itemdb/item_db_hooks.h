@@ -24,6 +24,9 @@ extern Hook<void()> g_hookItemDbTakeoffRefresh;
 
 // Shows `text` for `ms` milliseconds (or until Escape, Space or Enter).
 extern Hook<void(const char* text, uint32_t ms)> g_hookItemDbTimedNote;
+// Shows `text` for `ms` milliseconds without holding the program up (the
+// first start's word on the master password). Default: nothing shown.
+extern Hook<void(const char* text, uint32_t ms)> g_hookItemDbNotice;
 
 // ---- Password dialogs ---------------------------------------------------------------------------------------------
 // A dialog checks what is typed with PasswordEntryCheck and PasswordChangeCheck

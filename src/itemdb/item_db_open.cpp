@@ -253,7 +253,7 @@ Code ItemDbStartupOpen() {
   // where the built-in master password is changed or switched off.
   const bool firstStart = SampleDbInstallDefault(name) == kDone;
   Code c = ItemDbOpen(name, kItemDbShared);
-  if (firstStart && PasswordMasterIsDefault()) g_hookItemDbTimedNote(kMasterPasswordNotice, kMasterPasswordNoticeMs);
+  if (firstStart && PasswordMasterIsDefault()) g_hookItemDbNotice(kMasterPasswordNotice, kMasterPasswordNoticeMs);
   return c;
 }
 

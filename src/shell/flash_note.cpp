@@ -59,6 +59,10 @@ LRESULT FlashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;  // only its maker ends a note
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_TIMER:  // a note shown for a while (FlashNoteFor) has had its time
+      KillTimer(hwnd, wp);
+      DestroyWindow(hwnd);
+      return 0;
     default:
       return DefWindowProc(hwnd, msg, wp, lp);
   }
@@ -104,6 +108,15 @@ HWND FlashNote(HWND owner, const char* text) {
   if (!note) return 0;
   ShowWindow(note, SW_SHOWNOACTIVATE);
   UiScreenFlush(note);
+  return note;
+}
+
+HWND FlashNoteFor(HWND owner, uint32_t ms, const char* text) {
+  HWND note = FlashNote(owner, text);
+  if (note && !SetTimer(note, 1, ms, nullptr)) {
+    DestroyWindow(note);
+    return 0;
+  }
   return note;
 }
 

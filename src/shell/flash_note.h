@@ -24,3 +24,7 @@ HWND FlashNote(HWND owner, const char* text);
 // pressed (the key is used up), then destroys it. The wait dispatches
 // nothing: other input waits in the queue.
 void FlashNoteTimed(HWND owner, uint32_t ms, const char* text);
+
+// Shows the note for `ms` milliseconds without waiting: it goes away by
+// itself while the program goes on. The note's window, or 0.
+HWND FlashNoteFor(HWND owner, uint32_t ms, const char* text);

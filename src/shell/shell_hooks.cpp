@@ -83,6 +83,8 @@ void TimedNote(void*, const char* text, uint32_t ms) {
   FlashNoteTimed(ShellGet()->main, ms, text);
 }
 
+void Notice(void*, const char* text, uint32_t ms) { FlashNoteFor(ShellGet()->main, ms, text); }
+
 void StoreNoteShow(void*, const char* text) {
   if (g_storeNote) DestroyWindow(g_storeNote);
   g_storeNote = FlashNote(ShellGet()->main, text);
@@ -104,6 +106,7 @@ void ShellHooksInstall() {
   g_hookEstimateBusy.Set(&Busy);
   g_hookMergeDialog.Set(&MergeDialog);
   g_hookItemDbTimedNote.Set(&TimedNote);
+  g_hookItemDbNotice.Set(&Notice);
   g_hookStoreNoteShow.Set(&StoreNoteShow);
   g_hookStoreNoteHide.Set(&StoreNoteHide);
 }

@@ -82,7 +82,7 @@ TEST_F(SampleFirstStartTest, OpensAWritableCopyOfTheSample) {
 TEST_F(SampleFirstStartTest, TheFirstStartTellsWhereTheMasterPasswordIsSet) {
   static std::vector<std::string> notes;
   notes.clear();
-  g_hookItemDbTimedNote.Set([](void*, const char* text, uint32_t) { notes.push_back(text); });
+  g_hookItemDbNotice.Set([](void*, const char* text, uint32_t) { notes.push_back(text); });
   ASSERT_EQ(ItemDbStartupOpen(), kDone);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("MasterPassword in section Tarvik2 of Tarvik.ini"), std::string::npos) << notes[0];
@@ -96,7 +96,7 @@ TEST_F(SampleFirstStartTest, TheFirstStartTellsWhereTheMasterPasswordIsSet) {
   setenv("TARVIK_HOME", other.path(), 1);
   CoreInit();
   notes.clear();
-  g_hookItemDbTimedNote.Set([](void*, const char* text, uint32_t) { notes.push_back(text); });
+  g_hookItemDbNotice.Set([](void*, const char* text, uint32_t) { notes.push_back(text); });
   ASSERT_TRUE(WritePrivateProfileString("Tarvik2", "MasterPassword", "mine", "Tarvik.ini"));
   ASSERT_EQ(ItemDbStartupOpen(), kDone);
   EXPECT_TRUE(notes.empty());
