@@ -5,6 +5,9 @@
 #include <iterator>
 
 #include "estimate/estimate_file.h"
+#include "estimate/markup.h"
+#include "estimate/markup_dialog.h"
+#include "estimate/totals.h"
 #include "itemdb/item_db_access.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/message_ids.h"
@@ -15,12 +18,18 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/help.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
+#include "reports/print_job.h"
+#include "sheet/spread.h"
+#include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
 #include "shell/view_show.h"
+#include "shell/view_window.h"
+#include "store/item_cache.h"
 
 namespace {
 
@@ -41,6 +50,7 @@ constexpr UINT kExisting[] = {
     kCmdFileClose,
     kCmdFileSave,
     kCmdFileSaveAs,
+    kCmdPrintSetup,
     kCmdFileExit,
     kCmdDatabaseFailed,
     kCmdOpenCommandLine,
@@ -62,10 +72,21 @@ constexpr UINT kExisting[] = {
     kCmdGrossCosts,
     kCmdToolbar,
     kCmdStatusBar,
+    kCmdNetMarkups,
+    kCmdGrossMarkups,
+    kCmdSalesTax,
     kCmdSheetFont,
+    kCmdPrintFont,
     kCmdDbOpen,
+    kCmdDbClose,
+    kCmdSetPassword,
     kCmdAllowWrites,
+    kCmdHelpContents,
+    kCmdHelpSearch,
+    kCmdHelpContext,
+    kCmdHelpHelp,
     kCmdAbout,
+    kCmdDoubleClickFirst + 1,
 };
 
 // Sheet font sizes the font dialog offers, in points.
@@ -179,6 +200,83 @@ Result ToggleFlag(HWND hwnd, UINT command, uint32_t bit) {
   return Plain(kDone);
 }
 
+// The help book of the program.
+constexpr char kHelpFile[] = "tarvik.hlp";
+
+Result Help(HWND hwnd, UINT command) {
+  Shell* s = ShellGet();
+  BOOL ok = FALSE;
+  switch (command) {
+    case kCmdHelpContents:
+      ok = WinHelp(hwnd, kHelpFile, HELP_CONTENTS, 0);
+      break;
+    case kCmdHelpSearch:
+      ok = WinHelp(hwnd, kHelpFile, HELP_PARTIALKEY, reinterpret_cast<uintptr_t>(""));
+      break;
+    case kCmdHelpContext:
+      ok = WinHelp(hwnd, kHelpFile, HELP_CONTEXT, static_cast<uintptr_t>(s->view));
+      break;
+    default:
+      ok = WinHelp(hwnd, kHelpFile, HELP_HELPONHELP, 0);
+      break;
+  }
+  if (!ok) {
+    MessageBox(hwnd, "The help pages cannot be found beside the program.", "Tarvik", MB_OK | MB_ICONEXCLAMATION);
+    return Shown(kNotDone);
+  }
+  return Plain(kDone);
+}
+
+// A refreshed Totals Page, or the gross view's markups reloaded.
+void AfterMarkups(Shell* s) {
+  if (s->grossCosts && s->doc.handle)
+    if (Totals* t = TotalsCurrent()) (void)TotalsCompute(s->doc.handle, t);
+  if (s->grid) ViewGridRefill(s->grid, &s->doc, s->view);
+}
+
+Result Markups(HWND hwnd, int16_t kind, int32_t atIndex) {
+  Shell* s = ShellGet();
+  if (!s->doc.handle) return Plain(kMsgNeedEstimate);
+  Code c = MarkupDialogRun(hwnd, s->doc.handle, kind, atIndex);
+  AfterMarkups(s);
+  return Plain(c);
+}
+
+// A double-click on the Totals Page: the dialog of the row's markup.
+Result TotalsDoubleClick(HWND hwnd) {
+  Shell* s = ShellGet();
+  Totals* t = TotalsCurrent();
+  if (!t || !s->grid) return Plain(kDone);
+  int row = static_cast<int16_t>(LOWORD(SendMessage(s->grid, SPM_GETCURRENT, 0, 0)));
+  if (row < 0 || row >= t->rowCount) return Plain(kDone);
+  const TotalsRow& r = t->rows[row];
+  int16_t kind = r.type == kTotalsRowNetMarkup     ? kMarkupNet
+                 : r.type == kTotalsRowGrossMarkup ? kMarkupGross
+                 : r.type == kTotalsRowTax         ? kMarkupTax
+                                                   : -1;
+  if (kind < 0) return Plain(kDone);
+  Result res = Markups(hwnd, kind, r.index);
+  return res;
+}
+
+// Show Gross Costs: cached edits written first, the totals computed for the
+// view, the cache emptied so every row is read again in the new mode.
+Result GrossCosts(HWND hwnd) {
+  Shell* s = ShellGet();
+  if (s->doc.handle) {
+    if (Code c = ItemCacheFlush(s->doc.handle); c >= kFirstMessage) return Plain(c);
+    if (!s->grossCosts)
+      if (Totals* t = TotalsCurrent()) (void)TotalsCompute(s->doc.handle, t);
+  }
+  s->grossCosts = !s->grossCosts;
+  MenuCheck(hwnd, kCmdGrossCosts, s->grossCosts);
+  if (s->doc.handle) ItemCacheInvalidate(s->doc.handle);
+  if (s->grid) ViewGridRefill(s->grid, &s->doc, s->view);
+  if (s->grossCosts && !SettingsCurrent()->quiet)
+    FlashNoteTimed(hwnd, 3500, "Note: You cannot edit the spreadsheet while showing Gross Costs.");
+  return Plain(kDone);
+}
+
 Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
   Shell* s = ShellGet();
   EstimateDoc* doc = &s->doc;
@@ -214,7 +312,9 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return EditForward(command);
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
-      // A double-click runs 2100 + view once the views have double-click actions.
+      // A double-click runs 2100 + view (the Totals Page's, so far).
+      if (code == SPN_DBLCLKCELL && s->view == kViewTotals)
+        return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + 1, 0, 0));
       return Plain(kDone);
     case 400:
     case 401:
@@ -225,9 +325,28 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case 404:
       return Plain(kDone);
     case kCmdGrossCosts:
-      s->grossCosts = !s->grossCosts;
-      MenuCheck(hwnd, command, s->grossCosts);
-      return Plain(kDone);
+      return GrossCosts(hwnd);
+    case kCmdNetMarkups:
+      return Markups(hwnd, kMarkupNet, -1);
+    case kCmdGrossMarkups:
+      return Markups(hwnd, kMarkupGross, -1);
+    case kCmdSalesTax:
+      return Markups(hwnd, kMarkupTax, -1);
+    case kCmdDoubleClickFirst + 1:
+      return TotalsDoubleClick(hwnd);
+    case kCmdPrintSetup:
+      return Plain(PrintSetupRun(hwnd));
+    case kCmdPrintFont:
+      return Plain(PrintFontChoose(hwnd));
+    case kCmdHelpContents:
+    case kCmdHelpSearch:
+    case kCmdHelpContext:
+    case kCmdHelpHelp:
+      return Help(hwnd, command);
+    case kCmdDbClose:
+      return Plain(ItemDbClose());
+    case kCmdSetPassword:
+      return Plain(ItemDbSetPassword());
     case kCmdToolbar:
       return ToggleFlag(hwnd, command, kViewToolbar);
     case kCmdStatusBar:

@@ -59,6 +59,13 @@ LRESULT FlashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;  // only its maker ends a note
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_SETFOCUS:
+      // A note never keeps the focus: back to where it was, else the owner.
+      if (HWND from = static_cast<HWND>(wp); from && IsWindow(from))
+        SetFocus(from);
+      else if (HWND owner = GetWindow(hwnd, GW_OWNER))
+        SetFocus(owner);
+      return 0;
     case WM_TIMER:  // a note shown for a while (FlashNoteFor) has had its time
       KillTimer(hwnd, wp);
       DestroyWindow(hwnd);

@@ -7,6 +7,7 @@
 #include "platform/os/settings_dir.h"
 #include "platform/os/text.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/help.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/resource_image.h"
@@ -141,6 +142,7 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (s.grid) SendMessage(s.grid, WM_SETFONT, 0, FALSE);
       SettingsFontsRelease(SettingsCurrent());
       s.sheetFont = 0;
+      WinHelp(hwnd, "tarvik.hlp", HELP_QUIT, 0);
       MainShutdown();
       s.main = 0;
       PostQuitMessage(0);

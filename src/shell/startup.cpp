@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "estimate/markup_dialog.h"
+#include "estimate/totals.h"
+#include "itemdb/item_db_dialogs.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/settings_dir.h"
@@ -135,6 +138,10 @@ int StartupRun(const CommandLine& commandLine) {
     ShowMessage(0, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL, kMsgMainWindowFailed);
     return kExitNoWindow;
   }
+  // The dialogs the lower layers ask their questions with, owned by the main window.
+  ItemDbDialogsInstall(static_cast<uintptr_t>(s->main));
+  TotalsHooksInstall([](void*) { return ShellGet()->grossCosts; }, nullptr);
+  MarkupDialogsRegister();
 
   Step(kStepView);
   // The flags as loaded say what to show; the commands toggle them on.

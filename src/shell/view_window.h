@@ -3,9 +3,8 @@
 // position, its refill and its edit state. Everything the main window asks
 // of the grid goes through here, in the grid's own message numbers.
 //
-// Until the spreadsheet grid is wired in, the grid is a plain child window
-// of class kGridClass that answers the position, owner and edit-state
-// messages and paints itself empty.
+// The grid is the Spread control (sheet/spread.h); what it shows comes from
+// the view providers (view_providers.h).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +13,7 @@
 
 struct EstimateDoc;
 
-inline constexpr int kGridId = 250;  // child id of the main window's grid
-inline constexpr char kGridClass[] = "Tarvik:Sheet";
+inline constexpr int kGridId = 250;                       // child id of the main window's grid
 inline constexpr char kGridEditorClass[] = "SpreadEdit";  // the grid's in-cell editor
 inline constexpr char kSpreadClass[] = "Spread";
 
