@@ -35,6 +35,8 @@ function(tarvik_compile_resources script)
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*.rc ${dir}/*.png ${dir}/*.xpm ${dir}/*.txt)
   set(strings ${CMAKE_BINARY_DIR}/gen/rc_strings.cpp)
   set(data ${CMAKE_BINARY_DIR}/gen/rc_data.cpp)
+  # Make does not create an output's directory as Ninja does.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gen)
   add_custom_command(
     OUTPUT ${strings} ${data}
     COMMAND tarvik-rc --strings ${strings} --data ${data} ${script}
