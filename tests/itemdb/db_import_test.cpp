@@ -109,7 +109,7 @@ class DbImportTest : public testing::Test {
   // The owner's code of the item (minor, code) in `set`, or -1 for none.
   int32_t OwnerOf(int32_t minor, const char* code, int16_t set) {
     DbItemKey key{minor, {}};
-    std::strncpy(key.itemCode, code, sizeof key.itemCode);
+    std::memcpy(key.itemCode, code, strnlen(code, sizeof key.itemCode));
     EXPECT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
     if (DbOwnerFind(kDbFirst, set) != kDbOkay) return -1;
     DbHeading h{};
