@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "../platform/dbengine/paired_ratio.h"
+#include "itemdb/db_check.h"
 #include "itemdb/db_csv.h"
 #include "itemdb/db_csv_fields.h"
 #include "itemdb/db_import.h"
@@ -547,5 +548,58 @@ void BM_ImportFlatPeer(benchmark::State& state) {
                          : "old row, flat: prepared INSERT of items.csv into one table (no sqlite3 shell)");
 }
 BENCHMARK(BM_ImportFlatPeer)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- tarvik-db check against SQLite's integrity check ------------------------------------------------------------
+
+// The checks of `tarvik-db check` (DbCheckRun) on the imported database,
+// paired with `PRAGMA integrity_check` on the same file. Counters: the cost
+// of the engine's own check (SQLite's integrity check plus every record's key
+// columns and owners) and of the schema comparison alone, and the check's
+// time per item.
+void BM_CheckVsIntegrity(benchmark::State& state) {
+  const DataSet& set = Data(static_cast<int>(state.range(0)));
+  const std::string name = set.dir + "/t";
+  Fresh(name);
+  InChild([&] { ProductImport(set, name); });
+  std::string why;
+  if (ItemDbToolOpen(name.c_str(), false, &why) != kDone) Fail("open for the check");
+  PairedRatio pairs;
+  double engine = 0, schema = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(pairs.Pair(
+        [&] {
+          sqlite3* h = nullptr;
+          if (sqlite3_open_v2((name + ".db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) Fail("peer");
+          sqlite3_stmt* st = nullptr;
+          sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr);
+          while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            if (!text || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0) Fail("integrity");
+          }
+          sqlite3_finalize(st);
+          sqlite3_close(h);
+        },
+        [&] {
+          std::vector<std::string> problems;
+          if (DbCheckRun(&problems) != kDone || !problems.empty()) Fail("check");
+        }));
+    auto start = std::chrono::steady_clock::now();
+    long bad = 0;
+    if (DbCheck(kDbFirst, &bad) != kDbOkay) Fail("engine check");
+    auto middle = std::chrono::steady_clock::now();
+    if (DbSchemaCompare(kDbFirst, nullptr, nullptr, &bad) != kDbOkay) Fail("schema");
+    auto end = std::chrono::steady_clock::now();
+    engine += std::chrono::duration<double, std::milli>(middle - start).count();
+    schema += std::chrono::duration<double, std::milli>(end - middle).count();
+  }
+  pairs.Report(state);
+  ItemDbToolClose();
+  DbStop();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engine_check_ms"] = engine / n;
+  state.counters["schema_ms"] = schema / n;
+  state.SetLabel("DbCheckRun vs PRAGMA integrity_check");
+}
+BENCHMARK(BM_CheckVsIntegrity)->Arg(100000)->Arg(200000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

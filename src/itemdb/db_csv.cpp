@@ -1,6 +1,7 @@
 #include "itemdb/db_csv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -52,14 +53,24 @@ void CsvAppendRow(std::string* out, const std::vector<std::string>& fields) {
 }
 
 int CsvHeader::Find(std::string_view name) const {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<int>(i);
-  return -1;
+  // Columns are asked for by the same texts row after row: the place of the
+  // text remembers where it was found, and one comparison confirms it.
+  const size_t slot = (reinterpret_cast<uintptr_t>(name.data()) >> 3) % kFindSlots;
+  if (found[slot].text == name.data()) {
+    int i = found[slot].index;
+    if (i < 0 ? std::find(names.begin(), names.end(), name) == names.end() : names[i] == name) return i;
+  }
+  int at = -1;
+  for (size_t i = 0; i < names.size() && at < 0; ++i)
+    if (names[i] == name) at = static_cast<int>(i);
+  found[slot] = {name.data(), at};
+  return at;
 }
 
 bool CsvHeaderCheck(const CsvRow& header, const std::vector<std::string_view>& known,
                     const std::vector<std::string_view>& required, CsvHeader* out, std::string* reason) {
   out->names.clear();
+  for (auto& f : out->found) f = {};
   for (const std::string& name : header.fields) {
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       *reason = "unknown column \"" + name + "\"";

@@ -41,6 +41,14 @@ struct CsvHeader {
   std::vector<std::string> names;
   // The index of column `name`, or -1 when the file has no such column.
   int Find(std::string_view name) const;
+
+  // Where Find last found a text, by its address (checked on every use).
+  static constexpr size_t kFindSlots = 64;
+  struct Found {
+    const char* text;
+    int index;
+  };
+  mutable Found found[kFindSlots] = {};
 };
 
 // Checks a header row against the columns a file may have: every name must

@@ -159,6 +159,12 @@ class Importer {
       CsvHeader header;
       std::string why;
       if (!CsvHeaderCheck(first, Known(k), Required(k), &header, &why)) Fail(first.line, why);
+      // Items into an empty database: their indexes are made once, after
+      // the last row, and duplicates are found here meanwhile.
+      if (k == kCsvItems) {
+        if (DbStatus s = DbBulkBegin(kDbFirst, R_ITEM, &bulk_); s != kDbOkay) FailEngine(0, "preparing the items", s);
+        if (bulk_) itemKeys_.reserve(1 << 16);
+      }
       while ((got = CsvRecordRead(in.reader, &error)) == kCsvRecord) {
         Row row(header, in.reader);
         if (k <= kCsvNames3)
@@ -177,6 +183,11 @@ class Importer {
       }
       if (got == kCsvBad) Fail(static_cast<int>(error.line), error.reason);
       if (k == kCsvFormulas) ResolveCalls();
+      if (bulk_) {
+        bulk_ = false;
+        itemKeys_ = {};
+        if (DbStatus s = DbBulkEnd(kDbFirst); s != kDbOkay) FailEngine(0, "making the item indexes", s);
+      }
     }
     result_->file.clear();
   }
@@ -453,6 +464,11 @@ class Importer {
     if (!byName.empty()) sets[count++] = SPEC3_TO_ITEM;
     if (cls.name[0]) sets[count++] = CLASS_TO_ITEM;
     if (job.name[0]) sets[count++] = JOB_COST_TO_ITEM;
+    char itemCode[sizeof it.itemCode];
+    std::memcpy(itemCode, it.itemCode, sizeof itemCode);
+    if (bulk_ && !itemKeys_.insert(ItemKey{it.minSec, ItemCodeBits(itemCode)}).second)
+      Fail(row.line(), "the item " + Quoted(it.itemCode, sizeof it.itemCode) + " of minor section " +
+                           std::to_string(it.minSec) + " is there twice");
     DbStatus s = DbRecordCreateConnected(kDbFirst, R_ITEM, &it, sizeof it, count, sets);
     if (s == kDbDuplicate)
       Fail(row.line(), "the item " + Quoted(it.itemCode, sizeof it.itemCode) + " of minor section " +
@@ -572,6 +588,25 @@ class Importer {
   std::unordered_set<int32_t> formulas_;          // formula codes found to exist
   std::unordered_map<std::string, int> members_;  // members imported per assembly code
   DbAddress owners_[kSetCount] = {};              // the current owner of each set as last made here
+
+  // The unique key of an item (minor section, code) while its indexes wait.
+  struct ItemKey {
+    int32_t minor;
+    uint64_t code;  // the code's 6 bytes
+    bool operator==(const ItemKey&) const = default;
+  };
+  struct ItemKeyHash {
+    size_t operator()(const ItemKey& k) const {
+      return std::hash<uint64_t>()(k.code * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.minor));
+    }
+  };
+  static uint64_t ItemCodeBits(const char (&code)[6]) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, code, sizeof code);
+    return bits;
+  }
+  bool bulk_ = false;
+  std::unordered_set<ItemKey, ItemKeyHash> itemKeys_;
 };
 
 }  // namespace

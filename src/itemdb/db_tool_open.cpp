@@ -1,12 +1,8 @@
 #include "itemdb/db_tool_open.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "formula/formula_loader.h"
@@ -26,17 +22,17 @@ constexpr char kToolUserId[] = "tarvikdb";
 
 Code DictionaryCheck(const std::string& name, std::string* reason) {
   std::string path = name + ".dbd";
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *reason = "cannot read the dictionary " + path + ": " + std::strerror(errno);
-    return kNotFound;
-  }
+  OsFile* f = nullptr;
+  FileStatus fs = FileOpen(path.c_str(), OF_READ, &f);
   std::vector<char> head(kDictionaryCheckBytes);
-  size_t got = std::fread(head.data(), 1, head.size(), f);
-  const int error = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (error) {
-    *reason = "cannot read the dictionary " + path + ": " + std::strerror(error);
+  size_t got = 0;
+  if (fs == kFileOk) {
+    fs = FileReadAt(f, 0, head.data(), head.size(), &got);
+    if (fs == kFileShortRead) fs = kFileOk;
+    FileClose(f);
+  }
+  if (fs != kFileOk) {
+    *reason = "cannot read the dictionary " + path + ": " + ItemDbFileStatusText(fs);
     return kNotFound;
   }
   Code c = ItemDbDictionaryCheck(head.data(), got);
@@ -56,12 +52,10 @@ std::string SystemReason(const char* name, DbStatus s) {
   struct stat st;
   if (lstat((path + "-journal").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
     return ": its journal " + path + "-journal is a link, which is never followed";
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return "";
-  }
-  return std::string(": ") + std::strerror(errno);
+  OsFile* f = nullptr;
+  FileStatus fs = FileOpen(path.c_str(), OF_READ, &f);
+  FileClose(f);
+  return fs == kFileOk ? std::string() : std::string(": ") + ItemDbFileStatusText(fs);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ class DbImportTest : public testing::Test {
   // The owner's code of the item (minor, code) in `set`, or -1 for none.
   int32_t OwnerOf(int32_t minor, const char* code, int16_t set) {
     DbItemKey key{minor, {}};
-    std::strncpy(key.itemCode, code, sizeof key.itemCode);
+    std::memcpy(key.itemCode, code, strnlen(code, sizeof key.itemCode));
     EXPECT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
     if (DbOwnerFind(kDbFirst, set) != kDbOkay) return -1;
     DbHeading h{};
@@ -363,6 +363,29 @@ TEST_F(DbImportTest, DeletedRecordsLeaveNoBytesBehind) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 4096u);
   EXPECT_EQ(bytes.find("precut"), std::string::npos);
+}
+
+// Items into an empty database get their indexes once, after the last row:
+// a duplicate is still found with its line, a failed import brings the
+// indexes back, and a good one leaves the schema the engine makes.
+TEST_F(DbImportTest, ItemsIntoAnEmptyDatabaseKeepTheirKeys) {
+  DbImportSource s = SmallSet();
+  std::string items = s.text[kCsvItems];
+  s.text[kCsvItems] += "6110,0020,Blocking again,lnft,,,,,,,,,,,,\n";
+  EXPECT_EQ(Import(s), kNotDone);
+  EXPECT_EQ(result_.line, 6) << result_.reason;
+  EXPECT_NE(result_.reason.find("is there twice"), std::string::npos) << result_.reason;
+  EXPECT_EQ(Check(), std::vector<std::string>{}) << "the indexes are back";
+  s.text[kCsvItems] = items;
+  ASSERT_EQ(Import(s), kDone) << result_.reason;
+  EXPECT_EQ(Check(), std::vector<std::string>{});
+  DbItemKey key{6110, {}};
+  std::memcpy(key.itemCode, "0020", 4);
+  EXPECT_EQ(DbKeyFind(kDbFirst, CODE, &key), kDbOkay);
+  DbItem again = {};
+  again.minSec = 6110;
+  std::memcpy(again.itemCode, "0020", 4);
+  EXPECT_EQ(DbRecordCreate(kDbFirst, R_ITEM, &again, sizeof again), kDbDuplicate) << "the unique index is there";
 }
 
 TEST_F(DbImportTest, ATrialRunChecksEverythingAndKeepsNothing) {

@@ -103,7 +103,9 @@ TEST_F(ItemDbOpenTest, DictionaryCheck) {
       Dictionary(c.dictionary);
     EXPECT_EQ(Open(c.mode), c.expected) << c.what;
     EXPECT_EQ(ItemDbIsOpen(), c.expected == kDone) << c.what;
-    if (c.expected == kDone) EXPECT_TRUE(Reads()) << c.what;
+    if (c.expected == kDone) {
+      EXPECT_TRUE(Reads()) << c.what;
+    }
     ItemDbClose();
   }
 }

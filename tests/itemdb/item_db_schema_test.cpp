@@ -63,7 +63,9 @@ TEST(ItemDbSchema, DictionaryMatchesTheRecordBuffers) {
     int type, field;
     ASSERT_TRUE(DbSchemaFieldIndex(&schema, f.number, &type, &field)) << f.number;
     const DbField& d = schema.types[type].fields[field];
-    if (d.kind != kDbCompound) EXPECT_EQ(d.offset, f.offset) << d.name;
+    if (d.kind != kDbCompound) {
+      EXPECT_EQ(d.offset, f.offset) << d.name;
+    }
     EXPECT_EQ(d.size, f.size) << d.name;
     EXPECT_EQ(d.key, f.key) << d.name;
   }

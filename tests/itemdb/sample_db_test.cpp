@@ -174,15 +174,21 @@ TEST_F(SampleDbTest, ItemsCostWhatSuchWorkCosts) {
     }
     EXPECT_GE(matWaste, 0) << name;
     EXPECT_LE(matWaste, 25) << name;
-    if (laborProd != 0) EXPECT_TRUE(laborRate >= 30 && laborRate <= 100) << name;
-    if (equipProd != 0) EXPECT_GT(equipRate, 0) << name;
+    if (laborProd != 0) {
+      EXPECT_TRUE(laborRate >= 30 && laborRate <= 100) << name;
+    }
+    if (equipProd != 0) {
+      EXPECT_GT(equipRate, 0) << name;
+    }
     const double material = (matConv != 0 ? matConv : 1) * matPrice * (1 + matWaste / 100);
     const double total = laborProd * laborRate + material + equipProd * equipRate + subcon + other;
     EXPECT_GT(total, 0.05) << name;
     EXPECT_LT(total, 300000) << name;
     int32_t code[2];
     std::memcpy(code, it.priceCode1, sizeof code);
-    if (matPrice > 0) EXPECT_NE(code[0], 0) << name << ": a priced material has a price update code";
+    if (matPrice > 0) {
+      EXPECT_NE(code[0], 0) << name << ": a priced material has a price update code";
+    }
 
     // The takeoff formula gives the item's own unit.
     const int32_t formula = it.takeoffCode;

@@ -283,6 +283,28 @@ void StatementsFinalize(DbState* d) {
     if (d->stmt[i]) sqlite3_finalize(d->stmt[i]), d->stmt[i] = nullptr;
 }
 
+void BulkForget(DbState* d) {
+  MemFree(d->bulkIndexes);
+  d->bulkIndexes = nullptr;
+  d->bulkIndexesSize = 0;
+  d->bulk = 0;
+}
+
+// Makes the indexes a bulk load left out, inside the batch. A unique index
+// that meets two equal keys fails with kDbDuplicate.
+DbStatus BulkIndexesBuild(DbState* d) {
+  if (!d->bulk) return kDbOkay;
+  DbLiveReset(d);
+  DbStatus s = kDbOkay;
+  for (const char* p = d->bulkIndexes; s == kDbOkay && p < d->bulkIndexes + d->bulkIndexesSize;
+       p += std::strlen(p) + 1) {
+    int rc = Exec(d->h, p);
+    if (rc != SQLITE_OK) s = rc == SQLITE_CONSTRAINT_UNIQUE ? kDbDuplicate : DbStatusFromSqlite(rc, true);
+  }
+  BulkForget(d);
+  return s;
+}
+
 // Gives up the file lock (ends the read transaction or leaves exclusive mode).
 void LockDrop(DbState* d) {
   DbLiveReset(d);
@@ -291,6 +313,7 @@ void LockDrop(DbState* d) {
     d->batch = 0;
     d->seqDirty = 0;
     DbKnownOwnersForget(d);
+    BulkForget(d);
     BatchSettingsRestore(d);
   }
   if (d->lock == kLockShared) {
@@ -852,6 +875,8 @@ DbStatus DbBatchEnd(int db, bool commit) {
   DbStatus s = kDbOkay;
   // SQLite may have rolled the batch back itself (a full disk, no memory).
   if (commit && sqlite3_get_autocommit(d->h)) s = kDbWriteError;
+  if (commit && s == kDbOkay) s = BulkIndexesBuild(d);
+  BulkForget(d);
   if (commit && s == kDbOkay && d->seqDirty) s = DbSeqStore(d);
   d->seqDirty = 0;
   if (commit && s == kDbOkay) {
@@ -869,6 +894,71 @@ DbStatus DbBatchEnd(int db, bool commit) {
   }
   BatchSettingsRestore(d);
   return DbReport(s);
+}
+
+DbStatus DbBulkBegin(int db, int16_t type, bool* on) {
+  if (on) *on = false;
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (!d->batch) return DbReport(kDbBatchNotActive);
+  if (!on) return DbReport(kDbInvalidPointer);
+  int t = DbSchemaTypeIndex(&d->schema, type);
+  if (t < 0) return DbReport(kDbInvalidRecord);
+  if (d->bulk) return kDbOkay;  // one type a batch
+  DbLiveReset(d);
+  char sql[160];
+  std::snprintf(sql, sizeof sql, "SELECT 1 FROM r%d LIMIT 1", t);
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(d->h, sql, -1, &st, nullptr);
+  bool empty = rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_DONE;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return DbReport(DbStatusFromSqlite(rc, false));
+  if (!empty) return kDbOkay;  // the indexes are kept up as rows come
+
+  // The type's indexes as the file holds them, so they are made again exactly.
+  std::snprintf(sql, sizeof sql,
+                "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='r%d' AND sql IS NOT NULL "
+                "ORDER BY rowid",
+                t);
+  if ((rc = sqlite3_prepare_v2(d->h, sql, -1, &st, nullptr)) != SQLITE_OK)
+    return DbReport(DbStatusFromSqlite(rc, false));
+  DbStatus s = kDbOkay;
+  char drops[4096] = "";
+  while (s == kDbOkay && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    size_t n = text ? std::strlen(text) + 1 : 0;
+    auto* grown = static_cast<char*>(MemRealloc(d->bulkIndexes, d->bulkIndexesSize + n));
+    if (!grown || !name || !text) {
+      s = grown ? kDbInvalidDatabase : kDbNoMemory;
+      if (grown) d->bulkIndexes = grown;
+      break;
+    }
+    d->bulkIndexes = grown;
+    std::memcpy(d->bulkIndexes + d->bulkIndexesSize, text, n);
+    d->bulkIndexesSize += n;
+    size_t used = std::strlen(drops);
+    std::snprintf(drops + used, sizeof drops - used, "DROP INDEX \"%s\";", name);
+  }
+  sqlite3_finalize(st);
+  if (s == kDbOkay && rc != SQLITE_DONE) s = DbStatusFromSqlite(rc, false);
+  if (s == kDbOkay && (rc = sqlite3_exec(d->h, drops, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    s = DbStatusFromSqlite(rc, true);
+  if (s != kDbOkay) {
+    // Dropped indexes come back with the batch's rollback.
+    BulkForget(d);
+    return DbReport(s);
+  }
+  d->bulk = 1;
+  *on = true;
+  return kDbOkay;
+}
+
+DbStatus DbBulkEnd(int db) {
+  DbState* d = DbStateOf(db);
+  if (!d) return DbReport(kDbNotOpen);
+  if (!d->batch) return DbReport(kDbBatchNotActive);
+  return DbReport(BulkIndexesBuild(d));
 }
 
 // ---- Schema comparison --------------------------------------------------------------------------------------------

@@ -218,3 +218,14 @@ DbStatus DbSchemaCompare(int db, void (*fn)(void* ctx, const char* what, const c
 // lock. A failed write inside a batch undoes only itself.
 DbStatus DbBatchBegin(int db);
 DbStatus DbBatchEnd(int db, bool commit);
+// Inside a batch, a load of many records of one `type` into its empty table:
+// its key and set indexes are dropped and made again, from the file's own
+// statements, by DbBulkEnd or at the commit, which is much faster than
+// keeping them up row by row. *on tells whether that is so: only when the
+// table is empty, and for one type a batch; otherwise nothing changes.
+// While on, nothing refuses a duplicate unique key of the type (the caller
+// checks them; making the unique index then fails the batch with
+// kDbDuplicate), and finds by its keys scan the table. A rollback brings the
+// indexes back as they were.
+DbStatus DbBulkBegin(int db, int16_t type, bool* on);
+DbStatus DbBulkEnd(int db);

@@ -113,6 +113,11 @@ struct DbState {
   uint8_t batch;
   uint8_t seqDirty;       // a batch moved `seq` on and has not stored it yet
   int64_t cacheSizeKept;  // the page cache setting a batch replaced
+  // A record type whose indexes the batch builds at its end (DbBulkBegin):
+  // their statements, each NUL-ended, in creation order.
+  uint8_t bulk;
+  char* bulkIndexes;
+  size_t bulkIndexesSize;
   uint8_t schemaLoaded;
   uint8_t synchronousSet;
   int64_t seq;                                 // last connect sequence used (valid under the exclusive lock)

@@ -557,6 +557,40 @@ TEST_F(DbEngineTest, OwnerPutInABatchForgetsDeletedOwners) {
   EXPECT_EQ(DbOwnerPut(0, S_GROUP_NOTE, one), kDbInvalidAddress) << "rolled back with its batch";
 }
 
+// A bulk load into an empty table makes its indexes at the end: the keys
+// work afterwards, a duplicate fails the making, and a rollback or a table
+// that holds records leaves the indexes as they were.
+TEST_F(DbEngineTest, BulkLoadMakesTheIndexesOnceAtTheEnd) {
+  bool on = true;
+  EXPECT_EQ(DbBulkBegin(0, T_PART, &on), kDbBatchNotActive);
+  EXPECT_FALSE(on);
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  ASSERT_EQ(DbBulkBegin(0, T_PART, &on), kDbOkay);
+  EXPECT_TRUE(on);
+  ASSERT_EQ(Group(1), kDbOkay);
+  for (const char* code : {"B", "A", "C"}) ASSERT_EQ(Part(1, code), kDbOkay);
+  ASSERT_EQ(DbBulkEnd(0), kDbOkay);
+  EXPECT_EQ(KeyWalk(P_KEY), "P1/A P1/B P1/C");
+  EXPECT_EQ(Part(1, "A"), kDbDuplicate) << "the unique key is back";
+  ASSERT_EQ(DbBatchEnd(0, true), kDbOkay);
+  long differences = -1;
+  EXPECT_EQ(DbSchemaCompare(0, nullptr, nullptr, &differences), kDbOkay);
+  EXPECT_EQ(differences, 0);
+
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  ASSERT_EQ(DbBulkBegin(0, T_PART, &on), kDbOkay);
+  EXPECT_FALSE(on) << "the table holds records";
+  ASSERT_EQ(DbBulkBegin(0, T_NOTE, &on), kDbOkay);
+  EXPECT_TRUE(on);
+  ASSERT_EQ(Note("x"), kDbOkay);
+  ASSERT_EQ(Note("x"), kDbOkay) << "nothing refuses a duplicate meanwhile";
+  EXPECT_EQ(DbBatchEnd(0, true), kDbDuplicate);
+  EXPECT_EQ(FindNote("x"), kDbNotFound) << "the batch was rolled back";
+  EXPECT_EQ(DbSchemaCompare(0, nullptr, nullptr, &differences), kDbOkay) << "the indexes came back";
+  ASSERT_EQ(Note("x"), kDbOkay);
+  EXPECT_EQ(Note("x"), kDbDuplicate);
+}
+
 TEST_F(DbEngineTest, NextMemberAfterTheMemberWasDeletedOrDisconnected) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);

@@ -31,7 +31,9 @@ class DbLockTest : public testing::Test {
     ASSERT_TRUE(p.Running());
     ASSERT_EQ(p.Ask("open " + name_ + " " + type), kOkay);
     ASSERT_EQ(p.Ask("wait " + std::to_string(wait)), kOkay);
-    if (lock) ASSERT_EQ(p.Ask(std::string("lock ") + lock), kOkay);
+    if (lock) {
+      ASSERT_EQ(p.Ask(std::string("lock ") + lock), kOkay);
+    }
   }
 
   TempDir dir_;

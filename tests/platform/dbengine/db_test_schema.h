@@ -69,7 +69,7 @@ inline TGroup MakeGroup(int32_t code, const char* name) {
 inline TPart MakePart(int32_t group, const char* code, double price = 0, int16_t tag = 0) {
   TPart p{};
   p.group = group;
-  std::strncpy(p.code, code, sizeof p.code);
+  std::memcpy(p.code, code, strnlen(code, sizeof p.code));  // a full field has no NUL
   p.price = price;
   p.tag = tag;
   return p;
@@ -77,7 +77,7 @@ inline TPart MakePart(int32_t group, const char* code, double price = 0, int16_t
 
 inline TNote MakeNote(const char* text) {
   TNote n{};
-  std::strncpy(n.text, text, sizeof n.text);
+  std::memcpy(n.text, text, strnlen(text, sizeof n.text));
   return n;
 }
 
