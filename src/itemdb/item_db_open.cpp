@@ -265,7 +265,7 @@ Code ItemDbOpenChosen(const char* file, char* nameOut, size_t size) {
   if (nameOut && size) TextCopy(nameOut, size, name);
   ItemDbClose();
   Code c = ItemDbOpen(name, kItemDbShared);
-  if (c == kDone) WritePrivateProfileString(kItemDbSettingsSection, kItemDbDefaultKey, name, kProgramProfile);
+  if (c == kDone) WritePrivateProfileValue(kItemDbSettingsSection, kItemDbDefaultKey, name, kProgramProfile);
   return c;
 }
 
