@@ -21,6 +21,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
 #include "sheet/spin.h"
+#include "sheet/spread.h"
 #include "store/item_cache.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -307,7 +308,10 @@ LRESULT MarkupProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-void MarkupDialogsRegister() { SpinRegister(0); }
+void MarkupDialogsRegister() {
+  SpinRegister(0);
+  SpreadRegister(0);
+}
 
 Code MarkupDialogRun(HWND owner, EstFileHandle* h, int16_t kind, int32_t atIndex) {
   if (!h) return kMsgNeedEstimate;

@@ -45,5 +45,11 @@ inline constexpr int kMarkupLaborId = 240;  // 240..244: labor, materials, subs,
 // store's code when a record cannot be read or written (shown by the caller).
 [[nodiscard]] Code MarkupDialogRun(HWND owner, EstFileHandle* h, int16_t kind, int32_t atIndex);
 
-// Registers what the dialogs need (the Spin class).
+// The bonds' dialog, "Edit Bonds" (dialog 12), over table (2,21): the name
+// and a grid of the five steps (limit, rate), the same buttons and counter.
+// The step count is recomputed when the record is read. Codes as above.
+inline constexpr int kBondStepsGridId = 300;
+[[nodiscard]] Code BondDialogRun(HWND owner, EstFileHandle* h, int32_t atIndex);
+
+// Registers what the dialogs need (the Spin and Spread classes).
 void MarkupDialogsRegister();

@@ -75,6 +75,7 @@ constexpr UINT kExisting[] = {
     kCmdNetMarkups,
     kCmdGrossMarkups,
     kCmdSalesTax,
+    kCmdBonds,
     kCmdSheetFont,
     kCmdPrintFont,
     kCmdDbOpen,
@@ -242,7 +243,15 @@ Result Markups(HWND hwnd, int16_t kind, int32_t atIndex) {
   return Plain(c);
 }
 
-// A double-click on the Totals Page: the dialog of the row's markup.
+Result Bonds(HWND hwnd, int32_t atIndex) {
+  Shell* s = ShellGet();
+  if (!s->doc.handle) return Plain(kMsgNeedEstimate);
+  Code c = BondDialogRun(hwnd, s->doc.handle, atIndex);
+  AfterMarkups(s);
+  return Plain(c);
+}
+
+// A double-click on the Totals Page: the dialog of the row's markup or bond.
 Result TotalsDoubleClick(HWND hwnd) {
   Shell* s = ShellGet();
   Totals* t = TotalsCurrent();
@@ -254,9 +263,9 @@ Result TotalsDoubleClick(HWND hwnd) {
                  : r.type == kTotalsRowGrossMarkup ? kMarkupGross
                  : r.type == kTotalsRowTax         ? kMarkupTax
                                                    : -1;
+  if (r.type == kTotalsRowBond) return Bonds(hwnd, r.index);
   if (kind < 0) return Plain(kDone);
-  Result res = Markups(hwnd, kind, r.index);
-  return res;
+  return Markups(hwnd, kind, r.index);
 }
 
 // Show Gross Costs: cached edits written first, the totals computed for the
@@ -332,6 +341,8 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Markups(hwnd, kMarkupGross, -1);
     case kCmdSalesTax:
       return Markups(hwnd, kMarkupTax, -1);
+    case kCmdBonds:
+      return Bonds(hwnd, -1);
     case kCmdDoubleClickFirst + 1:
       return TotalsDoubleClick(hwnd);
     case kCmdPrintSetup:

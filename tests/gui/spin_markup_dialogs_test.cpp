@@ -20,6 +20,7 @@
 #include "platform/ui/win_keys.h"
 #include "platform/ui/window.h"
 #include "sheet/spin.h"
+#include "sheet/spread.h"
 #include "store/est_file.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -261,5 +262,58 @@ TEST_F(MarkupDialogTest, GrossLumpSumEnablingEmptyRecordsAndDelete) {
 }
 
 TEST_F(MarkupDialogTest, WithoutAnEstimate) { EXPECT_EQ(MarkupDialogRun(owner_, nullptr, kMarkupTax, -1), 128); }
+
+}  // namespace
+
+namespace {
+
+// The bonds' dialog: the name typed, steps typed into the grid's cells, a
+// new bond appended; the step count follows the steps.
+TEST_F(MarkupDialogTest, BondsWithStepsInTheGrid) {
+  static bool seen = false;
+  seen = false;
+  SetTimer(owner_, 10, 5, [](HWND h, UINT, UINT id, DWORD) {
+    HWND dlg = FindWindow(nullptr, "Edit Bonds");
+    if (!dlg || !IsWindowVisible(dlg)) return;
+    KillTimer(h, id);
+    seen = true;
+    HWND grid = GetDlgItem(dlg, kBondStepsGridId);
+    EXPECT_EQ(SendMessage(grid, SPM_GETROWCOUNT, 0, 0), 5);
+    SetDlgItemText(dlg, kMarkupNameId, "Performance bond");
+    struct Step {
+      int row, column;
+      const char* text;
+    };
+    for (const Step& st :
+         {Step{0, 0, "100000"}, Step{0, 1, "2"}, Step{1, 0, "500000"}, Step{1, 1, "1.5"}, Step{2, 1, "x"}}) {
+      SendMessage(grid, SPM_SETCURRENT, static_cast<WPARAM>(st.row), MAKELPARAM(static_cast<unsigned>(st.column), 0));
+      SendMessage(grid, SPM_SETCELLTEXT, 0, reinterpret_cast<LPARAM>(st.text));
+    }
+    char text[32];
+    SendMessage(grid, SPM_SETCURRENT, 1, MAKELPARAM(1, 0));
+    SendMessage(grid, SPM_GETCELLTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "1.5");
+    Click(dlg, kMarkupAcceptId);
+    Click(dlg, kMarkupNewId);
+    SetDlgItemText(dlg, kMarkupNameId, "Bid bond");
+    SendMessage(grid, SPM_SETCURRENT, 0, MAKELPARAM(0, 0));
+    SendMessage(grid, SPM_SETCELLTEXT, 0, reinterpret_cast<LPARAM>("50000"));
+    Click(dlg, kMarkupDoneId);
+  });
+  ASSERT_EQ(BondDialogRun(owner_, h_, -1), kDone);
+  EXPECT_TRUE(seen);
+  ASSERT_EQ(TableCount(h_, kMarkupTable, kBondRecordType), 2);
+  BondRecord b;
+  ASSERT_EQ(RecordRead(h_, kMarkupTable, kBondRecordType, 0, &b, sizeof b), kDone);
+  EXPECT_STREQ(b.name, "Performance bond");
+  EXPECT_EQ(b.stepCount, 2);
+  double limit = b.steps[1].limit, rate = b.steps[1].rate, refused = b.steps[2].rate;
+  EXPECT_EQ(limit, 500000.0);
+  EXPECT_EQ(rate, 1.5);
+  EXPECT_EQ(refused, 0.0) << "a cell that is not a number is refused";
+  ASSERT_EQ(RecordRead(h_, kMarkupTable, kBondRecordType, 1, &b, sizeof b), kDone);
+  EXPECT_STREQ(b.name, "Bid bond");
+  EXPECT_EQ(b.stepCount, 1);
+}
 
 }  // namespace
