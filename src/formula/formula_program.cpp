@@ -1,0 +1,378 @@
+#include "formula/formula_program.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "formula/formula_cache.h"
+#include "formula/formula_listing.h"
+#include "formula/formula_operators.h"
+#include "platform/os/format.h"
+#include "platform/os/mem.h"
+
+// Every operation is rounded on its own, as the stream reader rounds it.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace {
+
+// ---- The program --------------------------------------------------------------------------------------------------
+
+// Values of a program, by number: the stack positions of the reader
+// (0..kFormulaStackSlots - 1: the frame, the variables, then what the stream
+// computes) and after them the constants.
+constexpr int kProgramConstants = 256;
+constexpr int kFirstConstant = kFormulaStackSlots;
+constexpr int kProgramValues = kFirstConstant + kProgramConstants;
+
+// A step's code: the token of an operator or function of kind 1 or 2 (its
+// value by FormulaOperatorValue), or one of these two, which take the codes
+// of the start and end tokens (never applied as steps) so that one jump
+// table dispatches every step.
+constexpr uint8_t kStepCopy = kTokStart;  // x[dst] = x[a]
+constexpr uint8_t kStepList = kTokEnd;    // x[dst] = list function b over x[a] .. x[a + extra - 1]
+
+//   FIELD  OPERATOR                      LIST
+struct Step {
+  uint8_t code;
+  uint8_t extra;  // 1 when the formula's unit is Metric    the argument count
+  uint16_t a;     // the operand, or the left one           the first argument
+  uint16_t b;     // the right operand (kind 2)             the function's token
+  uint16_t dst;   // the position the reader left the value at
+};
+static_assert(sizeof(Step) == 8);
+
+constexpr int kPrograms = 8;
+constexpr int kProgramSteps = 256;
+constexpr int kProgramCallees = kFormulaCacheSlots;
+
+struct Callee {
+  int32_t code;
+  int slot;
+};
+
+inline uint64_t Word(const uint8_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+// What a run depended on besides the stream bytes, in two words: the stream
+// length as stored, the variable count, the Smart Units flag, the formula's
+// unit.
+// The second word also holds the stream's capacity and a mark that a
+// program has been kept (a zero word never matches a view).
+struct Key {
+  uint64_t a, b;
+  bool operator==(const Key& o) const { return ((a ^ o.a) | (b ^ o.b)) == 0; }
+};
+
+inline Key KeyOf(const FormulaView& v, int n, bool smart) {
+  static_assert(sizeof(UnitField) == 6);
+  uint32_t unitLow;
+  uint16_t unitHigh;
+  std::memcpy(&unitLow, v.base + v.unitAt, 4);
+  std::memcpy(&unitHigh, v.base + v.unitAt + 4, 2);
+  const uint64_t length = static_cast<uint16_t>(FormulaViewStreamLength(v));
+  return {length | static_cast<uint64_t>(n) << 16 | static_cast<uint64_t>(smart) << 24 |
+              static_cast<uint64_t>(unitLow) << 32,
+          unitHigh | static_cast<uint64_t>(v.streamSize) << 16 | uint64_t{1} << 32};
+}
+
+struct Program {
+  Key key;  // zero while no program is kept
+  uint8_t calleeCount;
+  uint16_t length;  // the stream bytes the reader read
+  uint16_t stepCount;
+  uint16_t constantCount;
+  uint16_t result;                        // the value that is the result
+  uint32_t cacheStamp;                    // with callees: the formula cache's change counter
+  UnitField varUnits[kFormulaVariables];  // with Smart Units
+  double varFactors[kFormulaVariables];   // with Smart Units
+  double unitFactor;                      // with Smart Units
+  Callee callees[kProgramCallees];
+  uint8_t bytes[kFormulaStreamSize];
+  Step steps[kProgramSteps];
+  double values[kProgramValues];  // the variables are written in at each run
+};
+
+Program* g_programs;  // kPrograms of them, or null
+
+// ---- Finding a stream's program ------------------------------------------------------------------------------------
+
+// Where the program of a stream is kept: by its first 16 bytes (within the
+// capacity of every view) and the key.
+inline int ProgramIndex(const uint8_t* s, const Key& k) {
+  const uint64_t h = (Word(s) * 0x9E3779B97F4A7C15ull) ^ (Word(s + 8) + k.a) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<int>(h >> 61);
+}
+static_assert(kPrograms == 8);
+
+// Whether the n bytes at a and b are the same.
+inline bool BytesSame(const uint8_t* a, const uint8_t* b, int n) {
+  if (n < 8) return std::memcmp(a, b, n) == 0;
+  for (int i = 0; i + 8 < n; i += 8) {
+    if (Word(a + i) != Word(b + i)) return false;
+  }
+  return Word(a + n - 8) == Word(b + n - 8);
+}
+
+// The program made from a run over the same stream bytes and what else the
+// run depended on, or null.
+inline Program* ProgramFind(const FormulaView& v, int n, bool smart) {
+  if (!g_programs || v.streamSize < 16) return nullptr;
+  const uint8_t* s = FormulaViewStream(v);
+  const Key key = KeyOf(v, n, smart);
+  Program& p = g_programs[ProgramIndex(s, key)];
+  // The key holds the capacity: the program's bytes lie within it.
+  if (!(p.key == key) || !BytesSame(p.bytes, s, p.length)) return nullptr;
+  if (smart) {
+    for (int i = 1; i <= n; ++i) {
+      if (std::memcmp(&p.varUnits[i - 1], FormulaViewVarField(v, i) + kFormulaNameSize, sizeof(UnitField)) != 0) {
+        return nullptr;
+      }
+    }
+  }
+  if (p.calleeCount != 0 && p.cacheStamp != FormulaCacheStamp()) return nullptr;
+  return &p;
+}
+
+// ---- The stack loop -----------------------------------------------------------------------------------------------
+
+// Runs the steps over the values, the variables written in; returns the
+// result.
+[[gnu::always_inline]] inline double ProgramRun(Program& p) {
+  double* const x = p.values;
+  for (const Step *s = p.steps, *end = p.steps + p.stepCount; s != end; ++s) {
+    switch (s->code) {
+      case kStepCopy:
+        x[s->dst] = x[s->a];
+        break;
+      case kStepList:
+        x[s->dst] = FormulaListValue(static_cast<uint8_t>(s->b), x + s->a, s->extra);
+        break;
+      default:
+        x[s->dst] = FormulaOperatorValue(s->code, x[s->a], x[s->b], s->extra != 0);
+        break;
+    }
+  }
+  return x[p.result];
+}
+
+// ---- Translation --------------------------------------------------------------------------------------------------
+
+struct Translation {
+  Program* program;  // null: not translating
+  Key key;           // the program's, once kept
+  bool failed;       // the run cannot be kept; it goes on untranslated
+  // By stack position: the value that holds what the reader has there. A
+  // position holds its own value, a constant, or (a variable of a callee)
+  // the value of the argument, always one at or below the position.
+  uint16_t value[kFormulaStackSlots];
+};
+
+Translation g_tr;
+
+bool Active() { return g_tr.program && !g_tr.failed; }
+
+void Fail() { g_tr.failed = true; }
+
+bool Room(int at) {
+  if (at < 0 || at >= kFormulaStackSlots) Fail();
+  return Active();
+}
+
+bool IsConstant(int value) { return value >= kFirstConstant; }
+
+void StepAdd(const Step& step) {
+  Program& p = *g_tr.program;
+  if (p.stepCount >= kProgramSteps) return Fail();
+  p.steps[p.stepCount++] = step;
+}
+
+// Position `at` now holds constant x.
+void ConstantAt(int at, double x) {
+  Program& p = *g_tr.program;
+  if (p.constantCount >= kProgramConstants) return Fail();
+  p.values[kFirstConstant + p.constantCount] = x;
+  g_tr.value[at] = static_cast<uint16_t>(kFirstConstant + p.constantCount++);
+}
+
+// Position `at` now holds its own value, copied from value `from`.
+void CopyTo(int at, int from) {
+  StepAdd({kStepCopy, 0, static_cast<uint16_t>(from), 0, static_cast<uint16_t>(at)});
+  g_tr.value[at] = static_cast<uint16_t>(at);
+}
+
+}  // namespace
+
+double FormulaSmartFactor(const UnitField& u) {
+  return UnitCodeFactor(UnitFieldCurrentCode(u, UnitFieldIsMetric(u) ? kUnitWhichMetric : kUnitWhichEnglish));
+}
+
+bool FormulaProgramEvaluate(const FormulaView& v, double* block) {
+  const bool smart = (FormulaViewFlags(v) & kFormulaSmartUnits) != 0;
+  const int n = FormulaViewVarCount(v);
+  Program* p = ProgramFind(v, n, smart);
+  if (!p) return false;
+  double* __restrict x = p->values;
+  const double* __restrict in = block;
+  if (smart) {
+    for (int i = 1; i <= n; ++i) x[i] = in[i] * p->varFactors[i - 1];
+    block[0] = ProgramRun(*p) / p->unitFactor;
+  } else {
+    for (int i = 1; i <= n; ++i) x[i] = in[i];
+    block[0] = ProgramRun(*p);
+  }
+  return true;
+}
+
+void FormulaProgramBegin(const FormulaView& v) {
+  g_tr.program = nullptr;
+  if (v.streamSize < 16 || v.streamSize > kFormulaStreamSize) return;
+  if (!g_programs) {
+    g_programs = static_cast<Program*>(MemAllocZero(sizeof(Program) * kPrograms));
+    if (!g_programs) return;
+  }
+  const uint8_t* s = FormulaViewStream(v);
+  const int n = FormulaViewVarCount(v);
+  const Key key = KeyOf(v, n, (FormulaViewFlags(v) & kFormulaSmartUnits) != 0);
+  Program& p = g_programs[ProgramIndex(s, key)];
+  p.key = {};
+  p.stepCount = 0;
+  p.constantCount = 0;
+  p.calleeCount = 0;
+  g_tr.key = key;
+  g_tr.program = &p;
+  g_tr.failed = false;
+  for (int i = 0; i <= n; ++i) g_tr.value[i] = static_cast<uint16_t>(i);
+}
+
+bool FormulaProgramTranslating() { return g_tr.program != nullptr; }
+
+void FormulaProgramPushConstant(int at, double x) {
+  if (Room(at)) ConstantAt(at, x);
+}
+
+void FormulaProgramPushSlot(int at, int from, double) {
+  if (Room(at) && Room(from)) g_tr.value[at] = g_tr.value[from];
+}
+
+void FormulaProgramApply(uint8_t token, int at, int count, bool metric, double value) {
+  if (!Room(at) || !Room(at + count - 1)) return;
+  bool constant = true;
+  for (int i = 0; i < count; ++i) constant = constant && IsConstant(g_tr.value[at + i]);
+  if (constant) return ConstantAt(at, value);
+  const uint16_t dst = static_cast<uint16_t>(at);
+  if (FormulaOperatorOf(token).kind == kOpKindList) {
+    if (count > UINT8_MAX) return Fail();
+    // The arguments side by side at their own positions.
+    for (int i = 0; i < count; ++i) {
+      if (g_tr.value[at + i] != at + i) CopyTo(at + i, g_tr.value[at + i]);
+    }
+    StepAdd({kStepList, static_cast<uint8_t>(count), dst, token, dst});
+  } else {
+    const uint16_t a = g_tr.value[at];
+    StepAdd({token, static_cast<uint8_t>(metric ? 1 : 0), a, count == 2 ? g_tr.value[at + 1] : a, dst});
+  }
+  g_tr.value[at] = dst;
+}
+
+void FormulaProgramCallBegin(int frame) {
+  if (Room(frame) && !IsConstant(g_tr.value[frame])) Fail();
+}
+
+void FormulaProgramCallEnd(int frame, int depth, int32_t code, int slot, double) {
+  if (!Room(frame) || !Room(depth - 1)) return;
+  Program& p = *g_tr.program;
+  bool known = false;
+  for (int i = 0; i < p.calleeCount; ++i) known = known || (p.callees[i].code == code && p.callees[i].slot == slot);
+  if (!known) {
+    if (p.calleeCount >= kProgramCallees) return Fail();
+    p.callees[p.calleeCount++] = {code, slot};
+  }
+  // The result moves down to the frame; a value above the frame is written
+  // over by what the caller computes next, so it is copied.
+  const uint16_t result = g_tr.value[depth - 1];
+  if (IsConstant(result) || result <= frame) {
+    g_tr.value[frame] = result;
+  } else {
+    CopyTo(frame, result);
+  }
+}
+
+void FormulaProgramEnd(const FormulaView& v, int length, int at) {
+  Program* program = g_tr.program;
+  g_tr.program = nullptr;
+  if (!program || g_tr.failed || at < 0 || at >= kFormulaStackSlots) return;
+  Program& p = *program;
+  // A callee pushed out of the cache by a later one is read again by the
+  // next run, which then sees an edit of it: such a run is not kept.
+  for (int i = 0; i < p.calleeCount; ++i) {
+    if (!FormulaCacheHolds(p.callees[i].code, p.callees[i].slot)) return;
+  }
+  p.cacheStamp = FormulaCacheStamp();
+  if (p.calleeCount != 0 && p.cacheStamp == 0) return;
+  assert(length > 0 && length <= v.streamSize);
+  std::memcpy(p.bytes, FormulaViewStream(v), length);
+  p.length = static_cast<uint16_t>(length);
+  const int n = FormulaViewVarCount(v);
+  p.result = g_tr.value[at];
+  p.unitFactor = FormulaSmartFactor(FormulaViewUnit(v));
+  for (int i = 1; i <= n; ++i) {
+    p.varUnits[i - 1] = FormulaViewVarUnit(v, i);
+    p.varFactors[i - 1] = FormulaSmartFactor(p.varUnits[i - 1]);
+  }
+  p.key = g_tr.key;
+}
+
+void FormulaProgramCancel() { g_tr.program = nullptr; }
+
+void FormulaProgramsRelease() {
+  MemFree(g_programs);
+  g_programs = nullptr;
+  g_tr.program = nullptr;
+}
+
+size_t FormulaProgramList(const FormulaView& v, char* out, size_t size) {
+  if (size > 0) out[0] = '\0';
+  const Program* p = ProgramFind(v, FormulaViewVarCount(v), (FormulaViewFlags(v) & kFormulaSmartUnits) != 0);
+  if (!p || size == 0) return 0;
+  // A value as "x<position>" or as the constant "c<value>".
+  auto name = [p](int value, char(&text)[32]) {
+    if (IsConstant(value)) {
+      Format(text, sizeof text, "c%.9g", p->values[value]);
+    } else {
+      Format(text, sizeof text, "x%d", value);
+    }
+    return text;
+  };
+  size_t at = 0;
+  for (int i = 0; i <= p->stepCount; ++i) {
+    char word[128], a[32], b[32], d[32];
+    size_t n;
+    if (i == p->stepCount) {
+      n = Format(word, sizeof word, "result %s", name(p->result, a));
+    } else {
+      const Step& s = p->steps[i];
+      name(s.dst, d);
+      if (s.code == kStepCopy) {
+        n = Format(word, sizeof word, "%s = %s;", d, name(s.a, a));
+      } else if (s.code == kStepList) {
+        n = Format(word, sizeof word, "%s = %s %s..%d;", d, FormulaTokenWord(static_cast<uint8_t>(s.b)), name(s.a, a),
+                   s.a + s.extra - 1);
+      } else if (FormulaOperatorOf(s.code).kind == 1) {
+        n = Format(word, sizeof word, "%s = %s %s;", d, FormulaTokenWord(s.code), name(s.a, a));
+      } else {
+        n = Format(word, sizeof word, "%s = %s %s %s;", d, FormulaTokenWord(s.code), name(s.a, a), name(s.b, b));
+      }
+    }
+    if (at + (at ? 1 : 0) + n >= size) break;
+    if (at) out[at++] = ' ';
+    std::memcpy(out + at, word, n + 1);
+    at += n;
+  }
+  return at;
+}
