@@ -326,7 +326,7 @@ uint32_t ReadLe(const uint8_t* p, int size) {
 
 // Evaluates the top formula by reading its stream; with `translate`, a
 // successful run is kept as the stream's program.
-Code EvaluateStream(const FormulaView& v, double* block, bool translate) {
+[[nodiscard]] Code EvaluateStream(const FormulaView& v, double* block, bool translate) {
   Machine& m = g_m;
   const bool smart = (FormulaViewFlags(v) & kFormulaSmartUnits) != 0;
   const int n = FormulaViewVarCount(v);

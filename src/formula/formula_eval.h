@@ -37,17 +37,17 @@ inline constexpr int kFormulaEvalStackBytes = 2096;
 //   65280: the stack block could not be allocated.
 // Calls are not resolved here: run FormulaCheckAndEvaluate unless the calls
 // were checked in mode 3 since the stream last changed.
-Code FormulaEvaluate(const FormulaView& v, double* block);
+[[nodiscard]] Code FormulaEvaluate(const FormulaView& v, double* block);
 
 // FormulaEvaluate without recorded programs: the stream read every time.
 // For tests that compare the two.
-Code FormulaEvaluateStream(const FormulaView& v, double* block);
+[[nodiscard]] Code FormulaEvaluateStream(const FormulaView& v, double* block);
 
 // What callers run: the recursive call check (which resolves every call and
 // enforces the depth limit of 8, message 639), then the evaluation when the
 // check succeeds. The check writes the resolved callee codes into the stream.
 // Results as FormulaCheckCalls, then as FormulaEvaluate.
-Code FormulaCheckAndEvaluate(const FormulaView& v, double* block);
+[[nodiscard]] Code FormulaCheckAndEvaluate(const FormulaView& v, double* block);
 
 // Frees the stack block and the programs; the next evaluation allocates them
 // again. For leak

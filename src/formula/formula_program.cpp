@@ -26,21 +26,28 @@ namespace {
 constexpr int kProgramConstants = 256;
 constexpr int kFirstConstant = kFormulaStackSlots;
 constexpr int kProgramValues = kFirstConstant + kProgramConstants;
+static_assert(kProgramValues * 8 < UINT16_MAX);
 
 // A step's code: the token of an operator or function of kind 1 or 2 (its
-// value by FormulaOperatorValue), or one of these two, which take the codes
-// of the start and end tokens (never applied as steps) so that one jump
-// table dispatches every step.
-constexpr uint8_t kStepCopy = kTokStart;  // x[dst] = x[a]
+// value by FormulaOperatorValue), or one of these two, which take codes below
+// every operator's.
+constexpr uint8_t kStepCopy = kTokStart;  // x[dst] = a
 constexpr uint8_t kStepList = kTokEnd;    // x[dst] = list function b over x[a] .. x[a + extra - 1]
+static_assert(kStepList < kTokPower);
 
-//   FIELD  OPERATOR                      LIST
+// While translating, operands name values by number. A kept program names
+// them as the loop reads them: 0 is the result of the step before, which the
+// loop keeps at hand; anything else is the value's byte offset in the values,
+// plus 1 for a variable read straight from the caller's block (the top
+// formula's variables without Smart Units, which sit at the same offsets
+// there).
+//   FIELD  OPERATOR                      COPY          LIST
 struct Step {
   uint8_t code;
-  uint8_t extra;  // 1 when the formula's unit is Metric    the argument count
-  uint16_t a;     // the operand, or the left one           the first argument
-  uint16_t b;     // the right operand (kind 2)             the function's token
-  uint16_t dst;   // the position the reader left the value at
+  uint8_t extra;  // 1 when the formula's unit is Metric                 the argument count
+  uint16_t a;     // the operand, or the left one   the value copied    the first argument
+  uint16_t b;     // the right operand (kind 2)                         the function's token
+  uint16_t dst;   // the position the reader left the value at (a byte offset once kept)
 };
 static_assert(sizeof(Step) == 8);
 
@@ -110,55 +117,91 @@ inline int ProgramIndex(const uint8_t* s, const Key& k) {
 }
 static_assert(kPrograms == 8);
 
+// Whether the unit fields at a and b are the same.
+inline bool UnitSame(const void* a, const void* b) {
+  static_assert(sizeof(UnitField) == 6);
+  uint32_t a4, b4;
+  uint16_t a2, b2;
+  std::memcpy(&a4, a, 4);
+  std::memcpy(&b4, b, 4);
+  std::memcpy(&a2, static_cast<const char*>(a) + 4, 2);
+  std::memcpy(&b2, static_cast<const char*>(b) + 4, 2);
+  return a4 == b4 && a2 == b2;
+}
+
 // Whether the n bytes at a and b are the same.
 inline bool BytesSame(const uint8_t* a, const uint8_t* b, int n) {
-  if (n < 8) return std::memcmp(a, b, n) == 0;
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
   for (int i = 0; i + 8 < n; i += 8) {
     if (Word(a + i) != Word(b + i)) return false;
   }
   return Word(a + n - 8) == Word(b + n - 8);
 }
 
-// The program made from a run over the same stream bytes and what else the
-// run depended on, or null.
-inline Program* ProgramFind(const FormulaView& v, int n, bool smart) {
-  if (!g_programs || v.streamSize < 16) return nullptr;
-  const uint8_t* s = FormulaViewStream(v);
-  const Key key = KeyOf(v, n, smart);
-  Program& p = g_programs[ProgramIndex(s, key)];
+// Whether program p was made from a run over the same stream bytes and
+// what else the run depended on.
+inline bool ProgramMatches(const Program& p, const FormulaView& v, const Key& key, int n, bool smart) {
   // The key holds the capacity: the program's bytes lie within it.
-  if (!(p.key == key) || !BytesSame(p.bytes, s, p.length)) return nullptr;
+  if (!(p.key == key) || !BytesSame(p.bytes, FormulaViewStream(v), p.length)) return false;
   if (smart) {
     for (int i = 1; i <= n; ++i) {
-      if (std::memcmp(&p.varUnits[i - 1], FormulaViewVarField(v, i) + kFormulaNameSize, sizeof(UnitField)) != 0) {
-        return nullptr;
-      }
+      if (!UnitSame(&p.varUnits[i - 1], FormulaViewVarField(v, i) + kFormulaNameSize)) return false;
     }
   }
-  if (p.calleeCount != 0 && p.cacheStamp != FormulaCacheStamp()) return nullptr;
+  return p.calleeCount == 0 || p.cacheStamp == FormulaCacheStamp();
+}
+
+Program* g_last;  // the program found or kept last, tried first
+
+// The program for the view, or null.
+inline Program* ProgramFind(const FormulaView& v, int n, bool smart) {
+  if (!g_programs || v.streamSize < 16) return nullptr;
+  const Key key = KeyOf(v, n, smart);
+  // The same formula evaluated again, the common case, is found without
+  // waiting for the hash.
+  if (ProgramMatches(*g_last, v, key, n, smart)) return g_last;
+  Program& p = g_programs[ProgramIndex(FormulaViewStream(v), key)];
+  if (!ProgramMatches(p, v, key, n, smart)) return nullptr;
+  g_last = &p;
   return &p;
 }
 
 // ---- The stack loop -----------------------------------------------------------------------------------------------
 
+// A kept step's operand: the previous step's result `r`, or a value.
+[[gnu::always_inline]] inline double Operand(uint16_t o, double r, const double* x) {
+  if (o == 0) return r;
+  double v;
+  std::memcpy(&v, reinterpret_cast<const char*>(x) + o, sizeof v);
+  return v;
+}
+
 // Runs the steps over the values, the variables written in; returns the
 // result.
 [[gnu::always_inline]] inline double ProgramRun(Program& p) {
   double* const x = p.values;
+  char* const bytes = reinterpret_cast<char*>(x);
+  double r = 0;
   for (const Step *s = p.steps, *end = p.steps + p.stepCount; s != end; ++s) {
-    switch (s->code) {
-      case kStepCopy:
-        x[s->dst] = x[s->a];
-        break;
-      case kStepList:
-        x[s->dst] = FormulaListValue(static_cast<uint8_t>(s->b), x + s->a, s->extra);
-        break;
-      default:
-        x[s->dst] = FormulaOperatorValue(s->code, x[s->a], x[s->b], s->extra != 0);
-        break;
+    if (s->code < kTokPower) [[unlikely]] {
+      if (s->code == kStepCopy) {
+        r = Operand(s->a, r, x);
+      } else {
+        r = FormulaListValue(static_cast<uint8_t>(s->b), x + s->a / sizeof(double), s->extra);
+      }
+    } else {
+      // Translation writes only operators of kind 1 or 2 here.
+      if (s->code > kTokLastFunction) __builtin_unreachable();
+      r = FormulaOperatorValue(s->code, Operand(s->a, r, x), Operand(s->b, r, x), s->extra != 0);
     }
+    std::memcpy(bytes + s->dst, &r, sizeof r);
   }
-  return x[p.result];
+  return Operand(p.result, r, x);
 }
 
 // ---- Translation --------------------------------------------------------------------------------------------------
@@ -206,6 +249,42 @@ void CopyTo(int at, int from) {
   g_tr.value[at] = static_cast<uint16_t>(at);
 }
 
+// Turns the kept steps' value numbers into what the loop reads (see Step).
+void ProgramEncode(Program& p, int n, bool smart, int result) {
+  // A constant copied to a position no other step writes is put there once
+  // (the constant arguments of a list).
+  uint8_t writes[kFormulaStackSlots] = {};
+  for (int i = 0; i < p.stepCount; ++i) writes[p.steps[i].dst] = writes[p.steps[i].dst] ? 2 : 1;
+  int kept = 0;
+  for (int i = 0; i < p.stepCount; ++i) {
+    const Step& s = p.steps[i];
+    if (s.code == kStepCopy && IsConstant(s.a) && writes[s.dst] == 1) {
+      p.values[s.dst] = p.values[s.a];
+    } else {
+      p.steps[kept++] = s;
+    }
+  }
+  p.stepCount = static_cast<uint16_t>(kept);
+
+  int previous = -1;  // the value the step before wrote
+  auto operand = [&](int value) -> uint16_t {
+    if (value == previous) return 0;
+    return static_cast<uint16_t>(value * 8);
+  };
+  for (int i = 0; i < p.stepCount; ++i) {
+    Step& s = p.steps[i];
+    if (s.code == kStepList) {
+      s.a = static_cast<uint16_t>(s.a * 8);  // the arguments are values at their positions
+    } else {
+      s.a = operand(s.a);
+      s.b = operand(s.b);
+    }
+    previous = s.dst;
+    s.dst = static_cast<uint16_t>(s.dst * 8);
+  }
+  p.result = operand(result);
+}
+
 }  // namespace
 
 double FormulaSmartFactor(const UnitField& u) {
@@ -217,13 +296,14 @@ bool FormulaProgramEvaluate(const FormulaView& v, double* block) {
   const int n = FormulaViewVarCount(v);
   Program* p = ProgramFind(v, n, smart);
   if (!p) return false;
-  double* __restrict x = p->values;
-  const double* __restrict in = block;
+  // One value at a time: the caller has just stored them one at a time, and
+  // a wider load over two such stores waits for both to reach the cache.
+  const volatile double* const in = block;
   if (smart) {
-    for (int i = 1; i <= n; ++i) x[i] = in[i] * p->varFactors[i - 1];
+    for (int i = 1; i <= n; ++i) p->values[i] = in[i] * p->varFactors[i - 1];
     block[0] = ProgramRun(*p) / p->unitFactor;
   } else {
-    for (int i = 1; i <= n; ++i) x[i] = in[i];
+    for (int i = 1; i <= n; ++i) p->values[i] = in[i];
     block[0] = ProgramRun(*p);
   }
   return true;
@@ -235,6 +315,7 @@ void FormulaProgramBegin(const FormulaView& v) {
   if (!g_programs) {
     g_programs = static_cast<Program*>(MemAllocZero(sizeof(Program) * kPrograms));
     if (!g_programs) return;
+    g_last = g_programs;
   }
   const uint8_t* s = FormulaViewStream(v);
   const int n = FormulaViewVarCount(v);
@@ -319,13 +400,14 @@ void FormulaProgramEnd(const FormulaView& v, int length, int at) {
   std::memcpy(p.bytes, FormulaViewStream(v), length);
   p.length = static_cast<uint16_t>(length);
   const int n = FormulaViewVarCount(v);
-  p.result = g_tr.value[at];
   p.unitFactor = FormulaSmartFactor(FormulaViewUnit(v));
   for (int i = 1; i <= n; ++i) {
     p.varUnits[i - 1] = FormulaViewVarUnit(v, i);
     p.varFactors[i - 1] = FormulaSmartFactor(p.varUnits[i - 1]);
   }
+  ProgramEncode(p, n, (FormulaViewFlags(v) & kFormulaSmartUnits) != 0, g_tr.value[at]);
   p.key = g_tr.key;
+  g_last = &p;
 }
 
 void FormulaProgramCancel() { g_tr.program = nullptr; }
@@ -333,6 +415,7 @@ void FormulaProgramCancel() { g_tr.program = nullptr; }
 void FormulaProgramsRelease() {
   MemFree(g_programs);
   g_programs = nullptr;
+  g_last = nullptr;
   g_tr.program = nullptr;
 }
 
@@ -340,12 +423,17 @@ size_t FormulaProgramList(const FormulaView& v, char* out, size_t size) {
   if (size > 0) out[0] = '\0';
   const Program* p = ProgramFind(v, FormulaViewVarCount(v), (FormulaViewFlags(v) & kFormulaSmartUnits) != 0);
   if (!p || size == 0) return 0;
-  // A value as "x<position>" or as the constant "c<value>".
-  auto name = [p](int value, char(&text)[32]) {
-    if (IsConstant(value)) {
-      Format(text, sizeof text, "c%.9g", p->values[value]);
+  // An operand as "r" (the step before's result), "in<n>" (a variable of
+  // the caller's block), "x<position>" or the constant "c<value>".
+  auto name = [p](int o, char(&text)[32]) {
+    if (o == 0) {
+      Format(text, sizeof text, "r");
+    } else if (o & 1) {
+      Format(text, sizeof text, "in%d", o / 8);
+    } else if (IsConstant(o / 8)) {
+      Format(text, sizeof text, "c%.9g", p->values[o / 8]);
     } else {
-      Format(text, sizeof text, "x%d", value);
+      Format(text, sizeof text, "x%d", o / 8);
     }
     return text;
   };
@@ -362,7 +450,7 @@ size_t FormulaProgramList(const FormulaView& v, char* out, size_t size) {
         n = Format(word, sizeof word, "%s = %s;", d, name(s.a, a));
       } else if (s.code == kStepList) {
         n = Format(word, sizeof word, "%s = %s %s..%d;", d, FormulaTokenWord(static_cast<uint8_t>(s.b)), name(s.a, a),
-                   s.a + s.extra - 1);
+                   s.a / 8 + s.extra - 1);
       } else if (FormulaOperatorOf(s.code).kind == 1) {
         n = Format(word, sizeof word, "%s = %s %s;", d, FormulaTokenWord(s.code), name(s.a, a));
       } else {
