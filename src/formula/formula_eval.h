@@ -7,12 +7,11 @@
 // program. A formula call runs the callee's stream on the same stacks with a
 // frame of its own; callees come from the formula cache.
 //
-// A successful run is recorded as a short program of steps over the values
-// (constants folded, calls inline), kept in a block of 8 programs for the
-// life of the program and used by the next evaluation of the same stream
-// bytes, as long as the callees are still the ones in the cache. Failures
-// always come from reading the stream, so their codes and arguments are the
-// same either way.
+// Every operator is applied through the operator table (formula_operators.h).
+// A successful run is translated into a prepared program (formula_program.h),
+// which the next evaluations of the same stream content run instead, as long
+// as the callees are still the ones in the cache. Failures always come from
+// reading the stream, so their codes and arguments are the same either way.
 //
 // Program-wide and single-threaded: one evaluation at a time.
 #pragma once
@@ -50,6 +49,5 @@ inline constexpr int kFormulaEvalStackBytes = 2096;
 [[nodiscard]] Code FormulaCheckAndEvaluate(const FormulaView& v, double* block);
 
 // Frees the stack block and the programs; the next evaluation allocates them
-// again. For leak
-// checks and tests; never during an evaluation.
+// again. For leak checks and tests; never during an evaluation.
 void FormulaEvalRelease();

@@ -37,10 +37,8 @@ static_assert(kStepList < kTokPower);
 
 // While translating, operands name values by number. A kept program names
 // them as the loop reads them: 0 is the result of the step before, which the
-// loop keeps at hand; anything else is the value's byte offset in the values,
-// plus 1 for a variable read straight from the caller's block (the top
-// formula's variables without Smart Units, which sit at the same offsets
-// there).
+// loop keeps at hand (position 0, the frame, is never an operand); anything
+// else is the value's byte offset in the values.
 //   FIELD  OPERATOR                      COPY          LIST
 struct Step {
   uint8_t code;
@@ -68,9 +66,8 @@ inline uint64_t Word(const uint8_t* p) {
 
 // What a run depended on besides the stream bytes, in two words: the stream
 // length as stored, the variable count, the Smart Units flag, the formula's
-// unit.
-// The second word also holds the stream's capacity and a mark that a
-// program has been kept (a zero word never matches a view).
+// unit, the stream's capacity, and a mark that a program is kept (a zero key
+// never matches a view).
 struct Key {
   uint64_t a, b;
   bool operator==(const Key& o) const { return ((a ^ o.a) | (b ^ o.b)) == 0; }
@@ -250,7 +247,7 @@ void CopyTo(int at, int from) {
 }
 
 // Turns the kept steps' value numbers into what the loop reads (see Step).
-void ProgramEncode(Program& p, int n, bool smart, int result) {
+void ProgramEncode(Program& p, int result) {
   // A constant copied to a position no other step writes is put there once
   // (the constant arguments of a list).
   uint8_t writes[kFormulaStackSlots] = {};
@@ -405,7 +402,7 @@ void FormulaProgramEnd(const FormulaView& v, int length, int at) {
     p.varUnits[i - 1] = FormulaViewVarUnit(v, i);
     p.varFactors[i - 1] = FormulaSmartFactor(p.varUnits[i - 1]);
   }
-  ProgramEncode(p, n, (FormulaViewFlags(v) & kFormulaSmartUnits) != 0, g_tr.value[at]);
+  ProgramEncode(p, g_tr.value[at]);
   p.key = g_tr.key;
   g_last = &p;
 }
