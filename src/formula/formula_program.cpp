@@ -372,10 +372,15 @@ void FormulaProgramCallEnd(int frame, int depth, int32_t code, int slot, double)
     p.callees[p.calleeCount++] = {code, slot};
   }
   // The result moves down to the frame; a value above the frame is written
-  // over by what the caller computes next, so it is copied.
+  // over by what the caller computes next. The step that computed it last
+  // writes it to the frame instead (nothing above the frame is read again),
+  // any other is copied.
   const uint16_t result = g_tr.value[depth - 1];
   if (IsConstant(result) || result <= frame) {
     g_tr.value[frame] = result;
+  } else if (p.stepCount > 0 && p.steps[p.stepCount - 1].dst == result) {
+    p.steps[p.stepCount - 1].dst = static_cast<uint16_t>(frame);
+    g_tr.value[frame] = static_cast<uint16_t>(frame);
   } else {
     CopyTo(frame, result);
   }

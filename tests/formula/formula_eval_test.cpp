@@ -631,7 +631,7 @@ TEST_F(FormulaEval, ProgramsAreTheStreamWithoutItsPushes) {
       // Constant arguments wait in their places; a variable is copied there.
       {"SUM(a, 2, 3) * a", "x2 = x1; x2 = SUM x2..4; x2 = * r x1; result r"},
       // A call inline: the callee's L is a, its W the constant 3.
-      {"Area(a, 3) + 1", "x5 = * x1 c3; x2 = r; x2 = + r c1; result r"},
+      {"Area(a, 3) + 1", "x2 = * x1 c3; x2 = + r c1; result r"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
