@@ -165,7 +165,9 @@ TEST(FormulaStream, CheckRejectsDamage) {
     f.record.streamLength = static_cast<uint16_t>(c.stream.size());
     FormulaArgsClear();
     EXPECT_EQ(FormulaCheckCalls(f.view, kCheckRecursive), c.result) << c.label;
-    if (c.result != kDone) EXPECT_STREQ(FormulaArg(0), "Damaged") << c.label;
+    if (c.result != kDone) {
+      EXPECT_STREQ(FormulaArg(0), "Damaged") << c.label;
+    }
   }
   // A call whose position is beyond the list.
   TestFormula f;
