@@ -49,6 +49,7 @@ struct Machine {
   uint8_t* op;      // the operator on top
   int comma;        // argument separators applied since the last function application
   bool argsFilled;  // this evaluation has set the message argument slots
+  bool translate;   // this evaluation is translated into a program
 };
 
 Machine g_m;
@@ -65,10 +66,10 @@ struct Loop {
   int floor;    // frame + count + 1
   int opStart;  // offset of the loop's start token
   int read;     // when the loop ended: the stream bytes it read
+  bool metric;  // the formula's unit has selector Metric (UNITSYSTEM, UNITSELECT)
 };
 
-// Whether the formula's unit has selector Metric (UNITSYSTEM, UNITSELECT).
-bool LoopMetric(const Loop& f) { return UnitFieldIsMetric(FormulaViewUnit(*f.view)) != 0; }
+bool ViewMetric(const FormulaView& v) { return UnitFieldIsMetric(FormulaViewUnit(v)) != 0; }
 
 int At(const double* slot) { return static_cast<int>(slot - g_m.slots); }
 
@@ -131,7 +132,7 @@ void ArgsName(const FormulaView& v, bool byCode) {
   if (frame < f.floor) return kFaultSlot;
   const double stored = m.slots[frame];
   const int32_t code = stored >= INT32_MIN && stored <= INT32_MAX ? static_cast<int32_t>(stored) : 0;
-  if (FormulaProgramTranslating()) FormulaProgramCallBegin(frame);
+  if (m.translate) FormulaProgramCallBegin(frame);
   if (code == 0) return NotFound(code);
   int slot;
   if (Code c = FormulaCacheLoad(code, &slot); c != kDone) {
@@ -148,7 +149,8 @@ void ArgsName(const FormulaView& v, bool byCode) {
   }
 
   m.slots[frame] = frame - f.frame;  // the link back to the caller's frame
-  Loop inner = {&callee, FormulaViewStream(callee), callee.streamSize, frame, k, frame + k + 1, 0, 0};
+  Loop inner = {&callee, FormulaViewStream(callee), callee.streamSize, frame, k, frame + k + 1, 0,
+                0,       ViewMetric(callee)};
   double r;
   const Code c = Run(inner, &r);
   FormulaCacheRelease(slot);
@@ -158,7 +160,7 @@ void ArgsName(const FormulaView& v, bool byCode) {
   }
   // The arguments arrived in the caller's units, so the result stays in them:
   // the callee's own Smart Units convert nothing in a call.
-  if (FormulaProgramTranslating()) FormulaProgramCallEnd(frame, At(m.sp), code, slot, r);
+  if (m.translate) FormulaProgramCallEnd(frame, At(m.sp), code, slot, r);
   m.sp = m.slots + frame;
   *m.sp++ = r;
   return kDone;
@@ -206,15 +208,15 @@ void ArgsName(const FormulaView& v, bool byCode) {
     *m.sp++ = value;
   } else if (row.kind == 1) {
     if (m.sp <= floor) return kFaultOperandsEmpty;
-    m.sp[-1] = FormulaOperatorValue(t, m.sp[-1], 0, LoopMetric(f));
+    m.sp[-1] = FormulaOperatorValue(t, m.sp[-1], 0, f.metric);
   } else if (row.kind == 2) {
     if (m.sp - 2 < floor) return kFaultOperandsEmpty;
-    m.sp[-2] = FormulaOperatorValue(t, m.sp[-2], m.sp[-1], LoopMetric(f));
+    m.sp[-2] = FormulaOperatorValue(t, m.sp[-2], m.sp[-1], f.metric);
     --m.sp;
   } else {
     return kFaultKind;
   }
-  if (FormulaProgramTranslating()) FormulaProgramApply(t, At(m.sp) - 1, count, LoopMetric(f), m.sp[-1]);
+  if (m.translate) FormulaProgramApply(t, At(m.sp) - 1, count, f.metric, m.sp[-1]);
   return kDone;
 }
 
@@ -264,7 +266,7 @@ uint32_t ReadLe(const uint8_t* p, int size) {
       if (n > f.count) return t > kTokLastVariable ? kMsgFormulaCorruptToken : kFaultSlot;
       x = m.slots[f.frame + n];
       if (!OperandRoom()) return kMsgCallsTooComplex;
-      if (FormulaProgramTranslating()) FormulaProgramPushSlot(At(m.sp), f.frame + n, x);
+      if (m.translate) FormulaProgramPushSlot(At(m.sp), f.frame + n, x);
       *m.sp++ = x;
       continue;
     }
@@ -319,7 +321,7 @@ uint32_t ReadLe(const uint8_t* p, int size) {
         return kMsgFormulaCorruptToken;
     }
     if (!OperandRoom()) return kMsgCallsTooComplex;
-    if (FormulaProgramTranslating()) FormulaProgramPushConstant(At(m.sp), x);
+    if (m.translate) FormulaProgramPushConstant(At(m.sp), x);
     *m.sp++ = x;
   }
 }
@@ -345,7 +347,8 @@ uint32_t ReadLe(const uint8_t* p, int size) {
   m.sp = m.slots + n + 1;
 
   if (translate) FormulaProgramBegin(v);
-  Loop top = {&v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, 0, 0};
+  m.translate = FormulaProgramTranslating();
+  Loop top = {&v, FormulaViewStream(v), v.streamSize, 0, n, n + 1, 0, 0, ViewMetric(v)};
   double r;
   const Code c = Run(top, &r);
   if (c == kDone) {
