@@ -162,7 +162,7 @@ int OwnFormLength(const FormulaView& v) {
   // Operand bytes may look like tokens here; that only makes the test stricter.
   auto keyword = [](uint8_t t) { return t == kTokAnd || t == kTokOr || t == kTokNot; };
   auto name = [&](uint8_t t) {
-    if (t == kTokPi || FormulaTokenIsFunction(t)) return true;
+    if (t == kTokPi || FormulaTokenIsFunction(t) || keyword(t)) return true;
     if (!FormulaTokenIsVariable(t) || (FormulaViewFlags(v) & kFormulaShortNames)) return false;
     char text[kFormulaNameSize];
     FormulaViewVarName(v, t - kTokFirstVariable + 1, text);
@@ -173,8 +173,8 @@ int OwnFormLength(const FormulaView& v) {
         !VariablePrintsBack(v, s[i] - kTokFirstVariable + 1)) {
       return 0;
     }
-    // The compiler never writes a keyword next to a name: "Not PI" and
-    // "a And b" are names.
+    // The compiler never writes a keyword next to a name or another keyword:
+    // "Not PI", "a And b" and "Not Not" are names.
     if (keyword(s[i]) && (name(s[i - 1]) || (i + 1 < g.pos && name(s[i + 1])))) return 0;
   }
   return g.pos;
