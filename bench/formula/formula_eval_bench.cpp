@@ -10,11 +10,14 @@
 // formula call is given to muparser as the inlined expression; units and
 // Smart Units as multiplications by the unit factors. The counter allocs is
 // heap allocations per evaluation, counted by the allocator replaced below.
-// BM_Ratio runs both sides in turn and reports speed = peer time / our time.
+// BM_Paired is the comparison: both sides alternately in one loop, with the
+// ratio peer time / our time of each pair reported as median, min and max.
+// The other rows time one side alone and are kept for reference.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -333,10 +336,13 @@ void BM_PeerMuparser(benchmark::State& state) {
   Report(state, g_allocs.load() - before);
 }
 
-// Both sides in turn on the same formula, in batches, so that both see the
-// same machine load: ours_ns and peer_ns per evaluation, and speed = peer
-// time / our time (above 1: ours is faster).
-void BM_Ratio(benchmark::State& state) {
+// Product and peer alternately inside one loop: each pair is a batch of our
+// evaluations and then a batch of the peer's on the same formula, timed one
+// after the other, so that both see the same machine load. The ratio of a
+// pair is peer time / our time (above 1: ours is faster); the counters give
+// its median, min and max over every pair, the median time per evaluation of
+// each side, and the heap allocations per evaluation of each side.
+void BM_Paired(benchmark::State& state) {
   const Case& c = kCases[state.range(0)];
   state.SetLabel(c.label);
   static Ours o;
@@ -347,30 +353,53 @@ void BM_Ratio(benchmark::State& state) {
   }
   PeerMake(c, &p);
   constexpr int kBatch = 1000;
-  double ours = 0;
-  double peer = 0;
+  const size_t pairs = static_cast<size_t>(state.max_iterations);
+  std::vector<double> ratio, ours, peer;
+  ratio.reserve(pairs);
+  ours.reserve(pairs);
+  peer.reserve(pairs);
+  long oursAllocs = 0;
+  long peerAllocs = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    const long a0 = g_allocs.load();
+    const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kBatch; ++i) {
       o.block[1] += 1;
       Code code = FormulaEvaluate(o.view, o.block);
       benchmark::DoNotOptimize(code);
       benchmark::DoNotOptimize(o.block[0]);
     }
-    auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = std::chrono::steady_clock::now();
+    const long a1 = g_allocs.load();
     for (int i = 0; i < kBatch; ++i) {
       p.vars[0] += 1;
       double r = p.parser.Eval();
       benchmark::DoNotOptimize(r);
     }
-    auto t2 = std::chrono::steady_clock::now();
-    ours += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    peer += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    const auto t2 = std::chrono::steady_clock::now();
+    const long a2 = g_allocs.load();
+    oursAllocs += a1 - a0;
+    peerAllocs += a2 - a1;
+    const double us = std::chrono::duration<double, std::nano>(t1 - t0).count();
+    const double them = std::chrono::duration<double, std::nano>(t2 - t1).count();
+    if (ratio.size() < pairs) {
+      ratio.push_back(them / us);
+      ours.push_back(us / kBatch);
+      peer.push_back(them / kBatch);
+    }
   }
-  double n = static_cast<double>(state.iterations()) * kBatch;
-  state.counters["ours_ns"] = ours / n;
-  state.counters["peer_ns"] = peer / n;
-  state.counters["speed"] = peer / ours;
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double evaluations = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["ours_ns"] = median(ours);
+  state.counters["peer_ns"] = median(peer);
+  state.counters["ratio_median"] = median(ratio);
+  state.counters["ratio_min"] = ratio.empty() ? 0 : ratio.front();
+  state.counters["ratio_max"] = ratio.empty() ? 0 : ratio.back();
+  state.counters["ours_allocs"] = static_cast<double>(oursAllocs) / evaluations;
+  state.counters["peer_allocs"] = static_cast<double>(peerAllocs) / evaluations;
 }
 
 // Both sides must compute the same values, or the comparison means nothing.
@@ -395,6 +424,6 @@ BENCHMARK(BM_Evaluate)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_EvaluateStream)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_CheckAndEvaluate)->DenseRange(0, kCaseCount - 1);
 BENCHMARK(BM_PeerMuparser)->DenseRange(0, kCaseCount - 1);
-BENCHMARK(BM_Ratio)->DenseRange(0, kCaseCount - 1);
+BENCHMARK(BM_Paired)->DenseRange(0, kCaseCount - 1)->Iterations(3000);
 
 }  // namespace

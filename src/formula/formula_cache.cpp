@@ -91,9 +91,7 @@ FormulaRecord* FormulaCacheRecord(int slot) {
   return &g_cache->slots[slot].image;
 }
 
-uint32_t FormulaCacheStamp() {
-  return g_cache && g_cache->generation == FormulaLoaderGeneration() ? g_stamp : 0;
-}
+uint32_t FormulaCacheStamp() { return g_cache && g_cache->generation == FormulaLoaderGeneration() ? g_stamp : 0; }
 
 void FormulaCacheTouched() { StampAdvance(); }
 

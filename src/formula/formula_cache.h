@@ -27,7 +27,7 @@ inline constexpr int kFormulaCacheSlots = 8;
 //     taken for it is left empty).
 //   652: every slot is in use.
 //   65280: the cache could not be allocated.
-Code FormulaCacheLoad(int32_t code, int* slot);
+[[nodiscard]] Code FormulaCacheLoad(int32_t code, int* slot);
 
 // The image in a slot returned by FormulaCacheLoad and not yet released.
 FormulaRecord* FormulaCacheRecord(int slot);

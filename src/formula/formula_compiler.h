@@ -27,7 +27,7 @@ struct FormulaErrorRange {
 //      first message argument slot holds the offending token's text and
 //      *range its position. Variables created before the error stay.
 // The message argument slots are cleared first. `range` may be null.
-Code FormulaCompile(const FormulaView& v, const char* text, FormulaErrorRange* range);
+[[nodiscard]] Code FormulaCompile(const FormulaView& v, const char* text, FormulaErrorRange* range);
 
 // The stored form of a number text as the compiler emits it: an integer in
 // the shortest of kTokInt8, kTokInt16 and kTokInt32, or kTokReal and the

@@ -7,12 +7,11 @@
 // program. A formula call runs the callee's stream on the same stacks with a
 // frame of its own; callees come from the formula cache.
 //
-// A successful run is recorded as a short program of steps over the values
-// (constants folded, calls inline), kept in a block of 8 programs for the
-// life of the program and used by the next evaluation of the same stream
-// bytes, as long as the callees are still the ones in the cache. Failures
-// always come from reading the stream, so their codes and arguments are the
-// same either way.
+// Every operator is applied through the operator table (formula_operators.h).
+// A successful run is translated into a prepared program (formula_program.h),
+// which the next evaluations of the same stream content run instead, as long
+// as the callees are still the ones in the cache. Failures always come from
+// reading the stream, so their codes and arguments are the same either way.
 //
 // Program-wide and single-threaded: one evaluation at a time.
 #pragma once
@@ -37,19 +36,18 @@ inline constexpr int kFormulaEvalStackBytes = 2096;
 //   65280: the stack block could not be allocated.
 // Calls are not resolved here: run FormulaCheckAndEvaluate unless the calls
 // were checked in mode 3 since the stream last changed.
-Code FormulaEvaluate(const FormulaView& v, double* block);
+[[nodiscard]] Code FormulaEvaluate(const FormulaView& v, double* block);
 
 // FormulaEvaluate without recorded programs: the stream read every time.
 // For tests that compare the two.
-Code FormulaEvaluateStream(const FormulaView& v, double* block);
+[[nodiscard]] Code FormulaEvaluateStream(const FormulaView& v, double* block);
 
 // What callers run: the recursive call check (which resolves every call and
 // enforces the depth limit of 8, message 639), then the evaluation when the
 // check succeeds. The check writes the resolved callee codes into the stream.
 // Results as FormulaCheckCalls, then as FormulaEvaluate.
-Code FormulaCheckAndEvaluate(const FormulaView& v, double* block);
+[[nodiscard]] Code FormulaCheckAndEvaluate(const FormulaView& v, double* block);
 
 // Frees the stack block and the programs; the next evaluation allocates them
-// again. For leak
-// checks and tests; never during an evaluation.
+// again. For leak checks and tests; never during an evaluation.
 void FormulaEvalRelease();

@@ -16,7 +16,7 @@ bool FormulaRecordFitsCompact(const FormulaRecord& image);
 // Prepares an image for saving: code 0 gives 629 and changes nothing; an empty
 // name becomes "Formula <code>"; bit 24 is set when the image fits the
 // compact record and cleared otherwise; bit 31 is cleared. Returns 0 or 629.
-Code FormulaRecordPrepareSave(FormulaRecord* image);
+[[nodiscard]] Code FormulaRecordPrepareSave(FormulaRecord* image);
 
 // The compact record of an image that fits (FormulaRecordFitsCompact): the
 // first 56 bytes as they are (with bit 24 set in the flags), then the three
@@ -44,4 +44,4 @@ void AssemblyImageMake(const DbAssembly& assembly, const DbAssyMember* member, i
 // AM_BYTES, with name and unit to A_NAME/A_UNIT or AM_DESCRIP/AM_UNIT.
 // Returns 0; 614 when the list does not fit 36 bytes; 616 when the stream is
 // longer than 60 bytes (nothing is written then).
-Code AssemblyImageStore(const AssemblyFormulaImage& image, DbAssembly* assembly, DbAssyMember* member);
+[[nodiscard]] Code AssemblyImageStore(const AssemblyFormulaImage& image, DbAssembly* assembly, DbAssyMember* member);

@@ -15,7 +15,7 @@ void SetText(FormulaLexToken* tok, const char* src, int start, int end) {
 
 // An error token: its range and, as its text, the source from `start` on (at
 // most 35 characters), which is what the messages quote ("starting at: %s").
-Code Fail(FormulaLexToken* tok, Code code, const char* src, int start, int end) {
+[[nodiscard]] Code Fail(FormulaLexToken* tok, Code code, const char* src, int start, int end) {
   tok->start = start;
   tok->end = end;
   TextCopy(tok->text, sizeof tok->text, src + start);

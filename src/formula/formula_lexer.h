@@ -37,7 +37,7 @@ struct FormulaLexToken {
 // moves *pos past it. Returns 0, or the message number of a lexical error
 // (603, 604, 607, 608, 609, 610) with tok->start/end and tok->text set to the
 // offending text.
-Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok);
+[[nodiscard]] Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok);
 
 // Character classes. Blanks (space, tab, line ends) separate tokens and
 // belong to names, which drop their trailing blanks: "Wall Length" is one

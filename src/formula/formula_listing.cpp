@@ -171,6 +171,12 @@ size_t FormulaListStream(const uint8_t* stream, size_t size, char* out, size_t c
   return o.len;
 }
 
+const char* FormulaTokenWord(uint8_t t) {
+  if (const char* fixed = TokenWord(t)) return fixed;
+  if (FormulaTokenIsFunction(t)) return kFormulaFunctionNames[t - kTokFirstFunction];
+  return t == kTokUnit ? "unit" : "?";
+}
+
 size_t FormulaList(const FormulaView& v, char* out, size_t capacity) {
   size_t size = FormulaViewStreamLength(v) == 0 ? 0 : v.streamSize;
   return FormulaListStream(FormulaViewStream(v), size, out, capacity);

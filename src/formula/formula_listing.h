@@ -19,5 +19,9 @@
 // terminated when capacity > 0). Returns the length stored.
 size_t FormulaListStream(const uint8_t* stream, size_t size, char* out, size_t capacity);
 
+// The listing's word of an operator or function token without its operands
+// ("*", "neg", "unit", "ROUND"), "?" for any other.
+const char* FormulaTokenWord(uint8_t t);
+
 // Lists the view's stream (up to its capacity; nothing when its length is 0).
 size_t FormulaList(const FormulaView& v, char* out, size_t capacity);

@@ -30,8 +30,8 @@ struct FormulaLoader {
 void FormulaLoaderSet(const FormulaLoader* loader);
 
 // Through the installed loader. Without one: kNotFound.
-Code FormulaFindByName(const char* name, int32_t* code);
-Code FormulaReadByCode(int32_t code, FormulaRecord* out);
+[[nodiscard]] Code FormulaFindByName(const char* name, int32_t* code);
+[[nodiscard]] Code FormulaReadByCode(int32_t code, FormulaRecord* out);
 
 // ---- Database-changed notification --------------------------------------------------------------------------------
 
@@ -39,7 +39,7 @@ Code FormulaReadByCode(int32_t code, FormulaRecord* out);
 // kFormulaLoaderWatchers watchers; registering the same pair twice keeps one.
 // Returns 0, or kNotDone when the list is full.
 inline constexpr int kFormulaLoaderWatchers = 8;
-Code FormulaLoaderWatch(void (*fn)(void* ctx), void* ctx);
+[[nodiscard]] Code FormulaLoaderWatch(void (*fn)(void* ctx), void* ctx);
 void FormulaLoaderUnwatch(void (*fn)(void* ctx), void* ctx);
 
 // The database's formulas changed (a formula saved, deleted or imported, the

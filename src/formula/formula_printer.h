@@ -14,10 +14,9 @@
 // the width, and ends the text with "\r\n"; below 36 there is no breaking.
 // Returns 0; 600 (nothing printed), 602 (the stored "ERROR: " text printed),
 // 605 (a wrong version: nothing printed; a reserved operator or function
-// token: printed as "?Operator?" or "?Function?" and printing goes on), 606 (a corrupt token: printing stops there), 620
-// (a call whose position is beyond the list) or 617 (the text was cut at the
-// capacity). Never changes the formula.
-Code FormulaPrint(const FormulaView& v, char* out, size_t size, int width, size_t* length = nullptr);
+// token: printed as "?Operator?" or "?Function?" and printing goes on), 606 (a corrupt token: printing stops there),
+// 620 (a call whose position is beyond the list) or 617 (the text was cut at the capacity). Never changes the formula.
+[[nodiscard]] Code FormulaPrint(const FormulaView& v, char* out, size_t size, int width, size_t* length = nullptr);
 
 // The name of built-in function token 51-74, or "?Function?".
 const char* FormulaFunctionName(unsigned token);

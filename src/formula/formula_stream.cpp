@@ -40,11 +40,11 @@ void ArgSetFormulaName(const FormulaView& v) {
   FormulaArgSet(0, name);
 }
 
-Code CheckCalls(const FormulaView& v, int mode, int depth, int* highest);
+[[nodiscard]] Code CheckCalls(const FormulaView& v, int mode, int depth, int* highest);
 
 // The call at the walk's position (just after kTokCall): its list position
 // and code operands; resolves and, in the recursive mode, checks the callee.
-Code CheckOneCall(const FormulaView& v, FormulaWalk* w, int mode, int depth) {
+[[nodiscard]] Code CheckOneCall(const FormulaView& v, FormulaWalk* w, int mode, int depth) {
   uint8_t t;
   uint32_t position;
   uint32_t stored;
@@ -87,7 +87,7 @@ Code CheckOneCall(const FormulaView& v, FormulaWalk* w, int mode, int depth) {
   return c;
 }
 
-Code CheckCalls(const FormulaView& v, int mode, int depth, int* highest) {
+[[nodiscard]] Code CheckCalls(const FormulaView& v, int mode, int depth, int* highest) {
   Code c = FormulaValidate(v);
   if (c == kMsgFormulaEmpty) c = kMsgFormulaNoExpression;
   if (c == kMsgFormulaHasError) c = kMsgFormulaExpressionError;
@@ -160,10 +160,10 @@ uint32_t FormulaVariablesUsed(const FormulaView& v) {
   uint32_t flags = FormulaViewFlags(v);
   if ((flags & kFormulaAssembly) && !(flags & kFormulaAssemblyOwn)) {
     uint32_t bits = 0;
-    StreamEach(v, [&](uint8_t t, int) {
+    bool ok = StreamEach(v, [&](uint8_t t, int) {
       if (FormulaTokenIsVariable(t)) bits |= 1u << (t - kTokFirstVariable);
     });
-    return bits;
+    return ok ? bits : 0;  // an unreadable stream uses no variable, as FormulaUsesVariable says
   }
   return (1u << FormulaViewVarCount(v)) - 1;
 }

@@ -13,7 +13,7 @@
 
 // Validates the stream header: 0; 600 (no expression: length 0); 602 (the
 // stored error form); 605 (a first byte other than the version).
-Code FormulaValidate(const FormulaView& v);
+[[nodiscard]] Code FormulaValidate(const FormulaView& v);
 
 // Call check modes.
 inline constexpr int kCheckNoResolve = 0;    // validate only
@@ -31,11 +31,11 @@ inline constexpr int kFormulaCallDepth = 8;  // levels of calls allowed below a 
 // 65280). In mode 3 the callees are read through the formula cache. On failure the first
 // message argument slot, when still empty, receives this formula's name.
 // *highest (may be null) receives the highest variable number referenced.
-Code FormulaCheckCalls(const FormulaView& v, int mode, int* highest = nullptr);
+[[nodiscard]] Code FormulaCheckCalls(const FormulaView& v, int mode, int* highest = nullptr);
 
 // 0 when variable n is referenced; kNotFound when it is not or the stream
 // cannot be read.
-Code FormulaUsesVariable(const FormulaView& v, int n);
+[[nodiscard]] Code FormulaUsesVariable(const FormulaView& v, int n);
 
 // After variable n was deleted: references to variables above n are lowered
 // by one; a reference to n itself becomes PI. Stops at the end token (or the
@@ -48,6 +48,6 @@ int FormulaHighestVariable(const FormulaView& v);
 
 // Bit n-1 set for each variable n the takeoff must ask for: for an assembly
 // member expression (kFormulaAssembly set, kFormulaAssemblyOwn clear) the
-// variables its stream refers to; for any other formula its variables 1 to
-// the variable count.
+// variables its stream refers to (none when the stream cannot be read); for
+// any other formula its variables 1 to the variable count.
 uint32_t FormulaVariablesUsed(const FormulaView& v);

@@ -39,4 +39,4 @@ extern Hook<int(const char* unit, int target, UnitConvertAnswer* answer)> g_hook
 // remembered factor that is not positive (or too close to 0 or infinity to be
 // turned round) counts as 1; a pair without the other unit's name leaves the
 // field alone.
-Code UnitFieldConvert(UnitField* field, int target, double* factor);
+[[nodiscard]] Code UnitFieldConvert(UnitField* field, int target, double* factor);

@@ -44,10 +44,10 @@ struct UnitMemory {
 // is the factor (0 when there is none or it is no finite number). Names
 // longer than an entry holds are cut. kDone, or kOutOfMemory with the list
 // released.
-Code UnitMemoryListRead(UnitMemoryList* list, const char* section);
+[[nodiscard]] Code UnitMemoryListRead(UnitMemoryList* list, const char* section);
 
 // Both sections. kDone, or kOutOfMemory with both lists released.
-Code UnitMemoryRead(UnitMemory* memory);
+[[nodiscard]] Code UnitMemoryRead(UnitMemory* memory);
 
 void UnitMemoryListFree(UnitMemoryList* list);
 void UnitMemoryFree(UnitMemory* memory);
@@ -61,5 +61,5 @@ const UnitMemoryEntry* UnitMemoryFind(const UnitMemoryList& list, int side, cons
 // are cut to the entry's lengths. kDone; kNotDone when the file could not be
 // written (the pair is kept in memory for this conversion); kOutOfMemory when
 // the list could not grow (nothing is written).
-Code UnitMemoryRecord(UnitMemoryList* list, const char* section, double factor, const char* english,
-                      const char* metric);
+[[nodiscard]] Code UnitMemoryRecord(UnitMemoryList* list, const char* section, double factor, const char* english,
+                                    const char* metric);

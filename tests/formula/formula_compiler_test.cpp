@@ -38,7 +38,9 @@ TEST(FormulaCompile, Table) {
     Code c = FormulaCompile(f.view, row[0].c_str(), &r);
     std::string got = c == kDone ? f.Listing() : ErrorText(c, r);
     EXPECT_EQ(got, expected) << "source: " << row[0];
-    if (!vars.empty()) EXPECT_EQ(f.Vars(), vars) << "source: " << row[0];
+    if (!vars.empty()) {
+      EXPECT_EQ(f.Vars(), vars) << "source: " << row[0];
+    }
     if (c == kDone) {
       int highest = 0;
       EXPECT_EQ(FormulaCheckCalls(f.view, kCheckNoResolve, &highest), kDone) << row[0];

@@ -11,6 +11,7 @@
 #include "formula/formula_args.h"
 #include "formula/formula_builtins.h"
 #include "formula/formula_cache.h"
+#include "formula/formula_program.h"
 #include "formula_eval_util.h"
 #include "platform/os/mem.h"
 #include "platform/os/message_ids.h"
@@ -414,7 +415,7 @@ class FormulaText {
 
   std::string Expression(int depth) {
     if (depth <= 0 || Below(10) < 3) return Operand();
-    static const char* const kBinary[] = {" + ", " - ", " * ", " / ", "^",     " = ",    " <> ", " < ",
+    static const char* const kBinary[] = {" + ", " - ",  " * ",  " / ",  "^",    " = ",   " <> ", " < ",
                                           " > ", " <= ", " >= ", " && ", " || ", " And ", " Or ", " != "};
     switch (Below(8)) {
       case 0:
@@ -461,9 +462,9 @@ class FormulaText {
   }
 
   std::string Function(int depth) {
-    static const char* const kOne[] = {"QUANTITY", "ROUND", "ROUNDUP", "ROUNDDOWN", "SIN",  "COS",
-                                       "TAN",      "ARCSIN", "ARCCOS", "ARCTAN",    "ABS",  "SQRT",
-                                       "LOG",      "LOG10",  "EXP",    "UNITSYSTEM"};
+    static const char* const kOne[] = {"QUANTITY", "ROUND",  "ROUNDUP", "ROUNDDOWN", "SIN", "COS",
+                                       "TAN",      "ARCSIN", "ARCCOS",  "ARCTAN",    "ABS", "SQRT",
+                                       "LOG",      "LOG10",  "EXP",     "UNITSYSTEM"};
     static const char* const kList[] = {"SELECT", "MAXIMUM", "MINIMUM", "SUM", "AVERAGE", "SELECTIF"};
     bool wrong = Below(40) == 0;
     switch (Below(3)) {
@@ -611,6 +612,37 @@ TEST_F(FormulaEval, ProgramsFollowChanges) {
   ASSERT_EQ(FormulaCompile(FormulaViewOfRecord(&library_.Last()), "x * 11", nullptr), kDone);
   ASSERT_EQ(FormulaEvaluate(h.view, values), kDone);
   EXPECT_EQ(values[0], 13);
+}
+
+// What a stream is translated into, as the program listing shows it: x<n> is
+// the value the reader keeps at stack position n (variables at 1..6), c<v> a
+// constant, r the step before's result.
+TEST_F(FormulaEval, ProgramsAreTheStreamWithoutItsPushes) {
+  ASSERT_EQ(library_.Add("Area", "L * W"), kDone);
+  library_.ResolveAll();
+  const struct {
+    const char* text;
+    const char* program;
+  } kCases[] = {
+      {"Length * Height - Doors * 21", "x4 = * x1 x2; x5 = * x3 c21; x4 = - x4 r; result r"},
+      {"12 [in] * Width + 2 [ft]", "x2 = * c0.3048 x1; x2 = + r c0.6096; result r"},  // units folded
+      {"2 * 3 + PI", "result c9.14159265"},
+      {"-a ^ 2 + UNITSELECT(a, b)", "x3 = neg x1; x3 = ^ r c2; x4 = UNITSELECT x1 x2; x3 = + x3 r; result r"},
+      // Constant arguments wait in their places; a variable is copied there.
+      {"SUM(a, 2, 3) * a", "x2 = x1; x2 = SUM x2..4; x2 = * r x1; result r"},
+      // A call inline: the callee's L is a, its W the constant 3.
+      {"Area(a, 3) + 1", "x2 = * x1 c3; x2 = + r c1; result r"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    TestFormula f;
+    ASSERT_EQ(FormulaCompile(f.view, c.text, nullptr), kDone);
+    double block[kFormulaEvalSlots] = {0, 2, 3};
+    ASSERT_EQ(FormulaCheckAndEvaluate(f.view, block), kDone);
+    char listing[512];
+    FormulaProgramList(f.view, listing, sizeof listing);
+    EXPECT_STREQ(listing, c.program);
+  }
 }
 
 TEST(FormulaBuiltins, ExactRules) {

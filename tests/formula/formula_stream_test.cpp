@@ -165,7 +165,9 @@ TEST(FormulaStream, CheckRejectsDamage) {
     f.record.streamLength = static_cast<uint16_t>(c.stream.size());
     FormulaArgsClear();
     EXPECT_EQ(FormulaCheckCalls(f.view, kCheckRecursive), c.result) << c.label;
-    if (c.result != kDone) EXPECT_STREQ(FormulaArg(0), "Damaged") << c.label;
+    if (c.result != kDone) {
+      EXPECT_STREQ(FormulaArg(0), "Damaged") << c.label;
+    }
   }
   // A call whose position is beyond the list.
   TestFormula f;
@@ -213,6 +215,14 @@ TEST(FormulaStream, MemberExpressionAsksOnlyForItsVariables) {
   EXPECT_EQ(FormulaVariablesUsed(a.view), 0b1010u);
   a.image.flags |= kFormulaAssemblyOwn;
   EXPECT_EQ(FormulaVariablesUsed(a.view), 0b1111u);
+
+  // A member expression whose stream breaks off after a variable uses none,
+  // as the other queries answer for it.
+  a.image.flags &= ~kFormulaAssemblyOwn;
+  ASSERT_EQ(a.image.stream[3], kTokMul);
+  a.image.stream[3] = 0;
+  EXPECT_EQ(FormulaUsesVariable(a.view, 2), kNotFound);
+  EXPECT_EQ(FormulaVariablesUsed(a.view), 0u);
 }
 
 }  // namespace

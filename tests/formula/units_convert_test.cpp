@@ -105,7 +105,9 @@ TEST_F(UnitConvertTest, RemembersAndTableUnits) {
     double factor = 0;
     EXPECT_EQ(UnitFieldConvert(&f, c.target, &factor), c.code);
     EXPECT_EQ(NameOf(f), c.after);
-    if (c.code == kTrue) EXPECT_DOUBLE_EQ(factor, c.factor);
+    if (c.code == kTrue) {
+      EXPECT_DOUBLE_EQ(factor, c.factor);
+    }
     EXPECT_EQ(user_.asked.size(), c.code == kCancelled ? 1u : 0u);
   }
 }

@@ -146,7 +146,9 @@ TEST_F(UnitFieldTest, DigiModes) {
     UnitField g = Coded(0, kFt, kM, 0xA8);
     EXPECT_EQ(UnitFieldSetDigiMode(&g, c.name), c.ok) << c.name;
     EXPECT_EQ(g.flags, 0xA8 | c.mode) << c.name;
-    if (c.ok) EXPECT_STREQ(UnitFieldDigiModeName(&g), DigiModeName(c.mode));
+    if (c.ok) {
+      EXPECT_STREQ(UnitFieldDigiModeName(&g), DigiModeName(c.mode));
+    }
   }
 
   UnitField custom = Custom("bndl");
