@@ -110,6 +110,14 @@ Code FilterLoadDefault(Filter** out) {
   return kDone;
 }
 
+Code FilterLoadResource(int number, Filter** out) {
+  *out = nullptr;
+  if (number == kFilterSystemDefault) return FilterLoadDefault(out);
+  const ResourceEntry* r = FilterResource(number);
+  if (!r) return kMsgFilterNotFound;
+  return FilterFromBytes(r->data, r->size, number, out);
+}
+
 Code FilterLoad(int number, Filter** out) {
   *out = nullptr;
   Code c = kDone;

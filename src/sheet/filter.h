@@ -4,6 +4,7 @@
 //
 // The functions a provider or dialog calls:
 //   FilterLoad(number, &f)            the filter of that number, or the system default with the error
+//   FilterLoadResource(number, &f)    a built-in filter only (Tarvik.cfg untouched)
 //   FilterRelease(f)                  frees what FilterLoad or FilterPrepareEdit gave
 //   FilterPrepareEdit(f, &copy)       the fixed-capacity form (3504 bytes), origin 0
 //   FilterRecordCheck(bytes, n, ...)  the bound checks of a record from outside
@@ -41,6 +42,10 @@ struct Filter {
 // a corrupt Tarvik.cfg header, 130 no such filter, 146..149 Tarvik.cfg could
 // not be opened). 65280 with *out null when memory runs out.
 [[nodiscard]] Code FilterLoad(int number, Filter** out);
+
+// The built-in resource of `number` alone (Tarvik.cfg is not touched; 0 the
+// system default). 130 with *out null when there is none; 42, 65280.
+[[nodiscard]] Code FilterLoadResource(int number, Filter** out);
 
 // The system default alone. 65280 with *out null when memory runs out.
 [[nodiscard]] Code FilterLoadDefault(Filter** out);

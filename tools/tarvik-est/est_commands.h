@@ -14,6 +14,7 @@ int CommandCheck(int argc, char** argv);
 int CommandCreate(int argc, char** argv);
 int CommandAdd(int argc, char** argv);
 int CommandView(int argc, char** argv);
+int CommandSheet(int argc, char** argv);
 
 // Prints the usage text and returns 2.
 int Usage();

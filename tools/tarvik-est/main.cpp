@@ -7,6 +7,7 @@
 //   tarvik-est create FILE          a new estimate with its standard tables
 //   tarvik-est add FILE ITEMS.csv   append the items of a CSV file, all or none
 //   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
+//   tarvik-est sheet FILE --filter N  the cell texts of the sheet through filter N (JSON; FILE unchanged)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -32,6 +33,7 @@ const Command kCommands[] = {
     {"create", CommandCreate, "create FILE"},
     {"add", CommandAdd, "add FILE ITEMS.csv"},
     {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]"},
+    {"sheet", CommandSheet, "sheet FILE --filter N [--db PATH]"},
 };
 
 }  // namespace
