@@ -63,7 +63,7 @@ Code ClipItemFromBytes(EstFileHandle* h, const void* data, size_t size, EstItem*
   EndText(it.description);
   // Crew mixes fill their 12 bytes without a NUL: they are read by length.
   for (int k = 0; k < kWbsCodes; ++k) it.wbs[k] = EntryOrZero(h, static_cast<int16_t>(40 + k), it.wbs[k]);
-  for (int32_t& ref : it.takeoffData) ref = 0;
+  std::memset(it.takeoffData, 0, sizeof it.takeoffData);
   *out = it;
   return kDone;
 }
@@ -89,4 +89,31 @@ Code SheetDeleteRow(EstFileHandle* h, int16_t table, int32_t row, const uint8_t*
   Code c = RecordDelete(h, table, kTypeItem, row);
   ItemCacheInvalidate(h);
   return c;
+}
+
+int SheetClipFormats(const ClipQuery& q, unsigned operation, uint8_t* formats) {
+  if (!q.estimate || q.row < 0 || q.gross) return 0;
+  switch (operation) {
+    case kClipCopy:
+    case kClipPaste:
+      if (q.wholeRow && !q.rowIsItem && operation == kClipCopy) return 0;
+      if (q.wholeRow) {
+        formats[0] = kClipFormatItem;
+        formats[1] = kClipFormatText;
+        return 2;
+      }
+      formats[0] = kClipFormatText;
+      return 1;
+    case kClipCut:
+    case kClipClear:
+      if (q.wholeRow ? !q.rowIsItem : !q.canEdit) return 0;
+      formats[0] = kClipFormatText;
+      return 1;
+    case kClipUndo:
+      if (!q.rowChanged) return 0;
+      formats[0] = kClipFormatText;
+      return 1;
+    default:
+      return 0;
+  }
 }

@@ -7,6 +7,7 @@
 //   ClipItemFromBytes(h, data, size, &item)      a pasted record made safe to add
 //   SheetPasteItem(h, data, size)                paste on a whole row: a new item
 //   SheetDeleteRow(h, table, row, record)        delete or cut of a whole item row
+//   SheetClipFormats(query, operation, formats)  what QueryFormats answers
 #pragma once
 
 #include <cstddef>
@@ -42,3 +43,33 @@ void ClipItemCopy(const uint8_t* record, uint8_t* out);
 // written back first, the cache is emptied after. kNotDone for a row that is
 // not an item, or the store's error with nothing removed.
 [[nodiscard]] Code SheetDeleteRow(EstFileHandle* h, int16_t table, int32_t row, const uint8_t* record);
+
+// The clipboard operations (the window messages WM_CUT..WM_UNDO).
+inline constexpr unsigned kClipCut = 0x0300;
+inline constexpr unsigned kClipCopy = 0x0301;
+inline constexpr unsigned kClipPaste = 0x0302;
+inline constexpr unsigned kClipClear = 0x0303;
+inline constexpr unsigned kClipUndo = 0x0304;
+
+// The formats QueryFormats lists.
+inline constexpr uint8_t kClipFormatItem = 1;  // "TarvikItem"
+inline constexpr uint8_t kClipFormatText = 2;  // text
+
+// What QueryFormats knows of the cell it is asked about.
+struct ClipQuery {
+  bool estimate;    // an estimate is open
+  bool gross;       // gross costs are shown
+  int32_t row;      // the current row; -1 none
+  bool wholeRow;    // the cell is a whole row (column -1)
+  bool rowIsItem;   // the row's record is an item (kind 16)
+  bool canEdit;     // CanEdit for the cell
+  bool rowChanged;  // the row's cached record holds changes not yet written
+};
+
+// The formats available for `operation` into `formats` (at most 2); returns
+// how many (0: not available). Copy and paste: a whole item row "TarvikItem"
+// then text, a cell text, a whole other row nothing (paste lists the same
+// always). Cut and delete: a whole item row, or a cell CanEdit allows, gives
+// 1 (text). Undo: 1 when the row's record is changed. Nothing without an
+// estimate, without a row, or while gross costs show.
+int SheetClipFormats(const ClipQuery& q, unsigned operation, uint8_t* formats);

@@ -113,3 +113,42 @@ Code SheetModifyConvert(uint8_t* record, int fieldOffset, int system) {
   }
   return c;
 }
+
+Code SheetFillDown(int32_t current, int32_t selEnd, int32_t rowCount, const char* text, const SheetCellAccess& cells) {
+  int32_t first = 0, last = 0;
+  if (!SheetFillRows(current, selEnd, rowCount, &first, &last)) return kNotDone;
+  for (int32_t row = first; row <= last; ++row) {
+    if (row == current) continue;
+    if (Code c = cells.put(cells.ctx, row, text); CodeIsFailure(c)) return c;
+  }
+  return kDone;
+}
+
+Code SheetModifyRows(int mode, const char* amount, bool skipEmpty, int32_t current, int32_t selEnd, int32_t rowCount,
+                     const SheetCellAccess& cells) {
+  if (mode != kModifyAddPercent && mode != kModifyAddAmount && mode != kModifyReplace) return kMsgInternalError;
+  if (current < 0 || rowCount <= 0) return kNotDone;
+  int32_t lo = current < selEnd ? current : selEnd;
+  int32_t hi = current < selEnd ? selEnd : current;
+  if (lo < 0) lo = 0;
+  if (hi > rowCount - 1) hi = rowCount - 1;
+  for (int32_t row = lo; row <= hi; ++row) {
+    char cell[80];
+    cells.get(cells.ctx, row, cell, sizeof cell);
+    char text[80];
+    if (SheetModifyText(mode, amount, cell, skipEmpty, text, sizeof text) != kDone) continue;
+    if (Code c = cells.put(cells.ctx, row, text); CodeIsFailure(c)) return c;
+  }
+  return kDone;
+}
+
+bool SheetRowsChanged(RowRange* range, int32_t row) {
+  const bool empty = range->first < 0;
+  if (empty || row < range->first) range->first = row;
+  if (empty || row > range->last) range->last = row;
+  return empty;
+}
+
+unsigned SheetEditCommandMessage(int command) {
+  return command >= 200 && command <= 204 ? static_cast<unsigned>(command + 568) : 0;
+}

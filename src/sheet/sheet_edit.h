@@ -8,12 +8,16 @@
 //   SheetModifyText(mode, amount, text, skipEmpty, out)   the new text of one cell under Modify Cells
 //   SheetModifyConvert(record, offset, system)            Modify Cells' unit conversion of one row
 //   SheetModifyCanConvert(offset)                         whether the conversion modes apply
+//   SheetFillDown / SheetModifyRows                       the two commands over the selection's rows
+//   SheetRowsChanged(&range, row)                         the deferred update's changed rows
+//   SheetEditCommandMessage(command)                      200..204 -> WM_CUT..WM_UNDO
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "estimate/item_edit.h"
+#include "estimate/rows_generate.h"
 #include "platform/os/code.h"
 #include "sheet/filter_format.h"
 
@@ -76,3 +80,32 @@ bool SheetModifyCanConvert(int fieldOffset);
 // the row changed (marked changed), kNotDone when not, or the conversion's
 // stop code; kNotDone for other rows.
 [[nodiscard]] Code SheetModifyConvert(uint8_t* record, int fieldOffset, int system);
+
+// How a command reaches a row's cell: `get` reads the cell's text (as the
+// grid shows it), `put` stores a text as if typed (the grid's SPM_PUTCELL).
+struct SheetCellAccess {
+  void (*get)(void* ctx, int32_t row, char* out, size_t size);
+  Code (*put)(void* ctx, int32_t row, const char* text);
+  void* ctx;
+};
+
+// Fill Down: `text` (the current cell's) into every row of the selection but
+// the current one. kNotDone when there is no such row; the first failure of
+// `put` stops it.
+[[nodiscard]] Code SheetFillDown(int32_t current, int32_t selEnd, int32_t rowCount, const char* text,
+                                 const SheetCellAccess& cells);
+
+// Modify Cells modes 0..2 over every row of the selection, the current one
+// included (SheetModifyText per cell, the cell's text read with `get`).
+// 32 for another mode; the first failure of `put` stops it.
+[[nodiscard]] Code SheetModifyRows(int mode, const char* amount, bool skipEmpty, int32_t current, int32_t selEnd,
+                                   int32_t rowCount, const SheetCellAccess& cells);
+
+// Adds `row` to the changed range of the deferred update. True when the
+// range was empty: the caller posts one update message (1045), whose handler
+// runs RowsRecalcRange on the range.
+bool SheetRowsChanged(RowRange* range, int32_t row);
+
+// The message of an Edit command sent to the focused window: 200..204 (Cut,
+// Copy, Paste, Delete, Undo) -> command + 568 (WM_CUT..WM_UNDO); 0 for others.
+unsigned SheetEditCommandMessage(int command);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "estimate/est_list.h"
 #include "platform/os/message_ids.h"
@@ -217,6 +218,89 @@ TEST_F(SheetEditTest, ModifyCellsConvertsARowsUnits) {
   EstItem total = it;
   total.recordType = kTypeScratch33;
   EXPECT_EQ(SheetModifyConvert(reinterpret_cast<uint8_t*>(&total), 104, 0), kNotDone);
+}
+
+// A column of a fake grid: texts by row, and what was put.
+struct FakeColumn {
+  std::vector<std::string> cells;
+  std::vector<std::string> puts;
+  int failAt = -1;
+};
+
+SheetCellAccess Access(FakeColumn* col) {
+  return {[](void* ctx, int32_t row, char* out, size_t size) {
+            std::snprintf(out, size, "%s", static_cast<FakeColumn*>(ctx)->cells[static_cast<size_t>(row)].c_str());
+          },
+          [](void* ctx, int32_t row, const char* text) -> Code {
+            auto* c = static_cast<FakeColumn*>(ctx);
+            if (row == c->failAt) return kMsgFilterCfgWriteFailed;
+            c->puts.push_back(std::to_string(row) + "=" + text);
+            c->cells[static_cast<size_t>(row)] = text;
+            return kDone;
+          },
+          col};
+}
+
+TEST(SheetCommands, FillDownAndModifyOverTheSelection) {
+  FakeColumn col{{" 1", " 2", "", " 4", " 5", " 6", " 7", " 8"}, {}};
+  ASSERT_EQ(SheetFillDown(3, 7, 8, " 4", Access(&col)), kDone);
+  EXPECT_EQ(col.puts, (std::vector<std::string>{"4= 4", "5= 4", "6= 4", "7= 4"}));
+  col.puts.clear();
+  ASSERT_EQ(SheetFillDown(3, 1, 8, "x", Access(&col)), kDone);
+  EXPECT_EQ(col.puts, (std::vector<std::string>{"1=x", "2=x"}));
+  EXPECT_EQ(SheetFillDown(3, 3, 8, "x", Access(&col)), kNotDone);
+
+  FakeColumn m{{" 200.00", "", " 1,000"}, {}};
+  ASSERT_EQ(SheetModifyRows(kModifyAddPercent, "10", true, 2, 0, 3, Access(&m)), kDone);
+  EXPECT_EQ(m.puts, (std::vector<std::string>{"0=220.00000", "2=1100.00000"})) << "blank skipped, current included";
+  m.failAt = 0;
+  EXPECT_EQ(SheetModifyRows(kModifyReplace, "y", false, 0, 2, 3, Access(&m)), kMsgFilterCfgWriteFailed);
+  EXPECT_EQ(SheetModifyRows(7, "y", false, 0, 2, 3, Access(&m)), kMsgInternalError);
+}
+
+TEST(SheetCommands, TheDeferredUpdatesRangeAndTheEditMessages) {
+  RowRange r{-1, -1};
+  EXPECT_TRUE(SheetRowsChanged(&r, 5)) << "the first change posts the update";
+  EXPECT_FALSE(SheetRowsChanged(&r, 2));
+  EXPECT_FALSE(SheetRowsChanged(&r, 9));
+  EXPECT_EQ(r.first, 2);
+  EXPECT_EQ(r.last, 9);
+  EXPECT_EQ(SheetEditCommandMessage(200), 0x0300u);
+  EXPECT_EQ(SheetEditCommandMessage(204), 0x0304u);
+  EXPECT_EQ(SheetEditCommandMessage(205), 0u);
+}
+
+TEST(SheetCommands, ClipboardFormatsByOperation) {
+  struct Case {
+    const char* story;
+    ClipQuery q;
+    unsigned op;
+    int count;
+    uint8_t first;
+  } cases[] = {
+      {"copy a whole item row", {true, false, 3, true, true, true, false}, kClipCopy, 2, kClipFormatItem},
+      {"copy a cell", {true, false, 3, false, true, false, false}, kClipCopy, 1, kClipFormatText},
+      {"copy a whole heading row", {true, false, 3, true, false, false, false}, kClipCopy, 0, 0},
+      {"paste on a whole heading row lists the same",
+       {true, false, 3, true, false, false, false},
+       kClipPaste,
+       2,
+       kClipFormatItem},
+      {"cut a whole heading row", {true, false, 3, true, false, false, false}, kClipCut, 0, 0},
+      {"cut a whole item row", {true, false, 3, true, true, false, false}, kClipCut, 1, kClipFormatText},
+      {"delete a cell CanEdit refuses", {true, false, 3, false, true, false, false}, kClipClear, 0, 0},
+      {"delete a cell CanEdit allows", {true, false, 3, false, true, true, false}, kClipClear, 1, kClipFormatText},
+      {"undo a changed row", {true, false, 3, false, true, true, true}, kClipUndo, 1, kClipFormatText},
+      {"undo an unchanged row", {true, false, 3, false, true, true, false}, kClipUndo, 0, 0},
+      {"no estimate", {false, false, 3, true, true, true, true}, kClipCopy, 0, 0},
+      {"no row", {true, false, -1, true, true, true, true}, kClipPaste, 0, 0},
+      {"gross costs", {true, true, 3, true, true, true, true}, kClipCopy, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t formats[2] = {};
+    EXPECT_EQ(SheetClipFormats(c.q, c.op, formats), c.count) << c.story;
+    if (c.count) EXPECT_EQ(formats[0], c.first) << c.story;
+  }
 }
 
 }  // namespace
