@@ -117,3 +117,5 @@ int SheetClipFormats(const ClipQuery& q, unsigned operation, uint8_t* formats) {
       return 0;
   }
 }
+
+uint32_t SheetUndoRow(EstFileHandle* h, int32_t row) { return h && ItemCacheDiscard(h, row) ? 2 : 0; }

@@ -8,6 +8,7 @@
 //   SheetPasteItem(h, data, size)                paste on a whole row: a new item
 //   SheetDeleteRow(h, table, row, record)        delete or cut of a whole item row
 //   SheetClipFormats(query, operation, formats)  what QueryFormats answers
+//   SheetUndoRow(h, row)                         undo: the row read again, its changes dropped
 #pragma once
 
 #include <cstddef>
@@ -73,3 +74,9 @@ struct ClipQuery {
 // 1 (text). Undo: 1 when the row's record is changed. Nothing without an
 // estimate, without a row, or while gross costs show.
 int SheetClipFormats(const ClipQuery& q, unsigned operation, uint8_t* formats);
+
+// Undo on the current row: when the item cache holds that row, its copy is
+// dropped so the row is read again from the estimate, losing the changes not
+// yet written back. The repaint flags: 2 (the whole row), 0 when nothing was
+// held.
+uint32_t SheetUndoRow(EstFileHandle* h, int32_t row);

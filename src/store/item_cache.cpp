@@ -87,6 +87,15 @@ void ItemCacheInvalidate(EstFileHandle* h) {
   }
 }
 
+bool ItemCacheDiscard(EstFileHandle* h, int32_t row) {
+  if (!h->cache || h->cache->byOffset || row < 0) return false;
+  ItemCacheSlot& slot = h->cache->slots[row % kItemCacheSlots];
+  if (slot.key != row) return false;
+  slot.key = -1;
+  slot.offset = 0;
+  return true;
+}
+
 bool ItemCacheIsDirty(const EstFileHandle* h) {
   if (!h->cache || h->cache->byOffset) return false;
   for (const ItemCacheSlot& slot : h->cache->slots)

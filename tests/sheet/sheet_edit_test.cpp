@@ -155,6 +155,30 @@ TEST_F(SheetEditTest, DeletingAWholeRowRemovesOnlyItems) {
   EXPECT_EQ(Items(kTableLists), "Stud");
 }
 
+TEST_F(SheetEditTest, UndoBeforeWriteBackRestoresTheRow) {
+  Add({Keyed(3310, "0010", "Slab", 2)});
+  uint8_t* row = ItemCacheGet(h_, 0);
+  ASSERT_NE(row, nullptr);
+  EstItem it;
+  std::memcpy(&it, row, sizeof it);
+  Set(&it, B(104, 8, 2, 2), "40");
+  std::memcpy(row, &it, sizeof it);
+  ASSERT_TRUE(ItemCacheIsDirty(h_));
+  EXPECT_EQ(SheetUndoRow(h_, 0), 2u);
+  EXPECT_FALSE(ItemCacheIsDirty(h_));
+  std::memcpy(&it, ItemCacheGet(h_, 0), sizeof it);
+  EXPECT_EQ(it.quantity, 2) << "the old quantity";
+  EXPECT_EQ(SheetUndoRow(h_, 128), 0u) << "the slot holds another row";
+  // Written back first: undo has nothing to drop but the copy.
+  std::memcpy(&it, ItemCacheGet(h_, 0), sizeof it);
+  Set(&it, B(104, 8, 2, 2), "9");
+  std::memcpy(ItemCacheGet(h_, 0), &it, sizeof it);
+  ASSERT_EQ(ItemCacheFlush(h_), kDone);
+  EXPECT_EQ(SheetUndoRow(h_, 0), 2u);
+  std::memcpy(&it, ItemCacheGet(h_, 0), sizeof it);
+  EXPECT_EQ(it.quantity, 9);
+}
+
 TEST(FillDown, TheRowsOfTheSelection) {
   struct Case {
     int32_t current, selEnd, count;
