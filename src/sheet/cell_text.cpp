@@ -55,7 +55,7 @@ size_t Empty(char* out, size_t size, CellValue* v) {
 
 size_t Text(char* out, size_t size, const char* text, size_t n, CellValue* v, uint8_t kind = kCellText) {
   size_t len = TextCopyN(out, size, text, n);
-  v->kind = len ? kind : kCellEmpty;
+  v->kind = len ? kind : static_cast<uint8_t>(kCellEmpty);
   return len;
 }
 

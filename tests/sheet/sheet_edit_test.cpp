@@ -323,7 +323,9 @@ TEST(SheetCommands, ClipboardFormatsByOperation) {
   for (const Case& c : cases) {
     uint8_t formats[2] = {};
     EXPECT_EQ(SheetClipFormats(c.q, c.op, formats), c.count) << c.story;
-    if (c.count) EXPECT_EQ(formats[0], c.first) << c.story;
+    if (c.count) {
+      EXPECT_EQ(formats[0], c.first) << c.story;
+    }
   }
 }
 
