@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "estimate/est_list.h"
+#include "estimate/sort_definition.h"
 #include "platform/os/message_ids.h"
 #include "sheet/sheet_clip.h"
 #include "sheet/sheet_edit.h"
@@ -106,3 +107,13 @@ Code SheetRowRemove(SheetContent* c, int32_t row, bool* post) {
 }
 
 uint32_t SheetRowUndo(SheetContent* c, int32_t row) { return SheetUndoRow(c->h, row); }
+
+Code SheetGrossSet(SheetContent* c, bool shown) {
+  c->grossShown = shown;
+  if (!c->h) return kDone;
+  if (Code f = ItemCacheFlush(c->h); f != kDone) return f;
+  const Filter* f = Current(c);
+  if (f && (f->header->viewFlags & kSortHideDetails)) return SheetFilterRows(c->filters, c->h);
+  ItemCacheInvalidate(c->h);
+  return kDone;
+}

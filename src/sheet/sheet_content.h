@@ -12,6 +12,7 @@
 // and for the main window:
 //   SheetDeferredUpdate(c)        the handler of the posted update (1045)
 //   SheetRowCopy / SheetRowPaste / SheetRowRemove / SheetRowUndo
+//   SheetGrossSet(c, shown)       Show Gross Costs (419)
 #pragma once
 
 #include <cstddef>
@@ -66,3 +67,9 @@ bool SheetRowCopy(SheetContent* c, int32_t row, uint8_t* out);
 [[nodiscard]] Code SheetRowRemove(SheetContent* c, int32_t row, bool* post);
 // Undo of the current row: repaint flags 2, or 0.
 uint32_t SheetRowUndo(SheetContent* c, int32_t row);
+
+// Show Gross Costs on or off (the store's gross-costs hook must already
+// answer the new state): changed rows are written back first, then a filter
+// that hides details has its rows rebuilt (its totals are gross), any other
+// has the item cache emptied so every row is read again; the caller re-counts.
+[[nodiscard]] Code SheetGrossSet(SheetContent* c, bool shown);

@@ -93,4 +93,20 @@ TEST_F(SheetContentTest, WholeRowsCopiedPastedRemovedAndUndone) {
   EXPECT_EQ(SheetRowPaste(&content_, clip, sizeof clip), kMsgGrossCostsRefused);
 }
 
+TEST_F(SheetContentTest, ShowingGrossCostsWritesChangedRowsBackFirst) {
+  Show(1);
+  bool post = false;
+  ASSERT_EQ(SheetCellStore(&content_, 0, 2, "12", &post), kRepaintRow);
+  ASSERT_TRUE(ItemCacheIsDirty(h_));
+  ASSERT_EQ(SheetGrossSet(&content_, true), kDone);
+  EXPECT_FALSE(ItemCacheIsDirty(h_)) << "written back";
+  EXPECT_EQ(SheetCellCanEdit(&content_, 0, 2), 0);
+  EXPECT_EQ(Row(kTableLists, 0).quantity, 12) << "the edit reached the file";
+  ASSERT_EQ(SheetGrossSet(&content_, false), kDone);
+  Show(9);  // hides details: its rows are rebuilt
+  ASSERT_EQ(SheetGrossSet(&content_, true), kDone);
+  EXPECT_EQ(SheetRowCount(&content_), 2);
+  ASSERT_EQ(SheetGrossSet(&content_, false), kDone);
+}
+
 }  // namespace
