@@ -38,6 +38,15 @@ uint8_t* ItemCacheGet(EstFileHandle* h, int32_t row) {
 
 void ItemCacheInvalidate(EstFileHandle* h) { CacheEmpty(h); }
 
+bool ItemCacheDiscard(EstFileHandle* h, int32_t row) {
+  if (!h->cache || h->cache->byOffset || row < 0) return false;
+  ItemCacheSlot& slot = h->cache->slots[row % kItemCacheSlots];
+  if (slot.key != row) return false;
+  slot.key = -1;
+  slot.offset = 0;
+  return true;
+}
+
 bool ItemCacheIsDirty(const EstFileHandle* h) {
   if (!h->cache || h->cache->byOffset) return false;
   for (const ItemCacheSlot& slot : h->cache->slots)

@@ -24,6 +24,10 @@ uint8_t* ItemCacheGet(EstFileHandle* h, int32_t row);
 [[nodiscard]] Code ItemCacheFlush(EstFileHandle* h);
 // Empties every slot without writing.
 void ItemCacheInvalidate(EstFileHandle* h);
+// Empties the slot of `row` when it holds that row, without writing: its
+// unwritten changes are dropped and the next ItemCacheGet reads it again.
+// True when a copy of the row was dropped.
+bool ItemCacheDiscard(EstFileHandle* h, int32_t row);
 // True when a cached copy waits to be written back.
 bool ItemCacheIsDirty(const EstFileHandle* h);
 

@@ -34,7 +34,7 @@ TEST(Resource, ClassicCalls) {
   EXPECT_EQ(last.flags, kAccelTplVirtKey | kAccelTplAlt | kAccelTplLast);
   EXPECT_EQ(last.key, 0x08);
   EXPECT_EQ(last.cmd, 204);
-  EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(1), "FILTER"), 0);
+  EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(12), "FILTER"), 0);  // no built-in filter 12
   EXPECT_EQ(LoadResource(0, 0), 0);
   EXPECT_EQ(LockResource(0), nullptr);
   EXPECT_EQ(SizeofResource(0, 9999), 0u);

@@ -25,6 +25,8 @@
 //     ICON 1, id, x, y   CONTROL "text", id, "Class", style, x, y, cx, cy [, exstyle] END
 //   1 ICON "file.png"   99 BITMAP "file.xpm"   2 CURSOR "file.png" HOTSPOT 3, 4
 //   10097 FILTER "file"   10098 FILTER BEGIN "text", 16, 0x10000L END
+//   1 FILTER BEGIN NAME "..." KIND 16 FIXED 4 VIEW 0 FIELD/COLUMN/SORT ... END
+//     (a filter layout as text, see rc_filter.cpp)
 //
 // Styles are expressions of numbers and the usual names joined by | + - &
 // with NOT to take bits out of a control's defaults.

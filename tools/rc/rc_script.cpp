@@ -66,6 +66,10 @@ bool ParseResource(RcParser* p, RcScript* script) {
     ok = RcParseRawData(p, &res.data);
   } else if (k == "STRINGTABLE" || k == "BEGIN" || k == "END") {
     ok = p->Fail(kind, "'" + k + "' cannot be a resource type");
+  } else if (Upper(k) == "FILTER" && p->IsName("BEGIN") && p->PeekAt(1).kind == RcToken::kName &&
+             p->PeekAt(1).text == "NAME") {
+    res.type.name = Upper(k);
+    ok = RcParseFilter(p, res.name.id, &res.data);
   } else {
     res.type.name = Upper(k);
     ok = RcParseRawData(p, &res.data);

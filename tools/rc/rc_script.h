@@ -37,13 +37,24 @@ using RcFileReader = std::function<bool(const std::string& path, std::string* by
 // The default reader: the file system.
 bool RcReadFile(const std::string& path, std::string* bytes);
 
+// A field of a FILTER catalogue, which later filters' columns name.
+struct RcFilterField {
+  std::string label;
+  int16_t width = 0;
+  uint16_t flags = 0;
+  struct {
+    int16_t fieldOffset, fieldSize, type, format;
+  } binding{};
+};
+
 // The parser's position in the token stream, with the error of the first failure.
 struct RcParser {
   const std::vector<RcToken>* tokens;
   size_t pos = 0;
   std::string error;
   RcFileReader readFile = RcReadFile;
-  int depth = 0;  // nesting of expressions and popups, bounded against runaway input
+  int depth = 0;                            // nesting of expressions and popups, bounded against runaway input
+  std::vector<RcFilterField> filterFields;  // the catalogue fields defined so far
 
   const RcToken& Peek() const { return (*tokens)[pos]; }
   const RcToken& PeekAt(size_t ahead) const {
@@ -97,6 +108,8 @@ bool RcParseAccelerators(RcParser* p, std::vector<uint8_t>* data);
 bool RcParseImage(RcParser* p, uint16_t type, std::vector<uint8_t>* data);
 // RCDATA and named types: a file, or BEGIN { number | literal } END.
 bool RcParseRawData(RcParser* p, std::vector<uint8_t>* data);
+// A FILTER written as a layout (BEGIN NAME ...), see rc_filter.cpp.
+bool RcParseFilter(RcParser* p, uint16_t number, std::vector<uint8_t>* data);
 
 // Checks image file bytes and finds their size (and an XPM's hotspot, -1
 // when it has none). False with the reason in *why.

@@ -9,6 +9,7 @@
 //   tarvik-est totals FILE [--gross]  the totals, markups, bonds and page rows as JSON (read-only)
 //   tarvik-est markups FILE MARKUPS.csv  append markups, taxes and bonds, all or none
 //   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
+//   tarvik-est sheet FILE --filter N  the cell texts of the sheet through filter N (JSON; FILE unchanged)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -40,6 +41,7 @@ const Command kCommands[] = {
     {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]", true},
     {"totals", CommandTotals, "totals FILE [--gross]", true},
     {"markups", CommandMarkups, "markups FILE MARKUPS.csv", true},
+    {"sheet", CommandSheet, "sheet FILE --filter N [--db PATH]", true},
 };
 
 }  // namespace
