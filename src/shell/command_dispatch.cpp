@@ -27,6 +27,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
 #include "store/item_cache.h"
@@ -279,6 +280,7 @@ Result GrossCosts(HWND hwnd) {
   }
   s->grossCosts = !s->grossCosts;
   MenuCheck(hwnd, kCmdGrossCosts, s->grossCosts);
+  ViewSheetGrossSet(s->grossCosts);
   if (s->doc.handle) ItemCacheInvalidate(s->doc.handle);
   if (s->grid) ViewGridRefill(s->grid, &s->doc, s->view);
   if (s->grossCosts && !SettingsCurrent()->quiet)
@@ -288,6 +290,13 @@ Result GrossCosts(HWND hwnd) {
 
 Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
   Shell* s = ShellGet();
+  if (command >= kCmdFilterFirst && command <= kCmdFilterFirst + 20) {
+    // Filters 0..20 from the menu: the sheet shows it (after a flush of cached edits).
+    if (s->doc.handle) (void)ItemCacheFlush(s->doc.handle);
+    if (!ShowFilter(static_cast<int>(command - kCmdFilterFirst))) return Plain(kDone);
+    ViewRefill();
+    return Plain(kDone);
+  }
   EstimateDoc* doc = &s->doc;
   switch (command) {
     case kCmdFileNew:
@@ -380,7 +389,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
 
 }  // namespace
 
-bool CommandExists(UINT command) { return std::binary_search(std::begin(kExisting), std::end(kExisting), command); }
+bool CommandExists(UINT command) {
+  if (command >= kCmdFilterFirst && command <= kCmdFilterFirst + 20) return true;
+  return std::binary_search(std::begin(kExisting), std::end(kExisting), command);
+}
 
 Code DispatchCommand(HWND hwnd, UINT command, HWND control, UINT code) {
   Result r = CommandExists(command) ? Run(hwnd, command, control, code)

@@ -17,6 +17,7 @@
 #include "shell/menu_state.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/view_providers.h"
 #include "store/est_file.h"
 
 namespace {
@@ -143,12 +144,16 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SettingsFontsRelease(SettingsCurrent());
       s.sheetFont = 0;
       WinHelp(hwnd, "tarvik.hlp", HELP_QUIT, 0);
+      ViewProvidersShutdown();
       MainShutdown();
       s.main = 0;
       PostQuitMessage(0);
       return 0;
     case kMainStatusRefresh:
       return 0;  // the status bar shows the current item once it exists
+    case kMainSubtotals:
+      ViewSheetDeferredUpdate(s.grid);
+      return 0;
     case kMainTitleRefresh:
       MainTitleRefresh();
       return 0;

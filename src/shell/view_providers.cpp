@@ -11,6 +11,9 @@
 #include "estimate/totals.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "sheet/sheet_content.h"
+#include "sheet/sheet_filters.h"
+#include "shell/main_window.h"
 #include "store/est_file.h"
 #include "store/item_cache.h"
 #include "store/record.h"
@@ -54,42 +57,64 @@ const SpreadCell* TotalsGetCell(SpreadProvider*, uint16_t row, uint16_t column) 
 uint16_t NoEdit(SpreadProvider*, uint16_t, uint16_t) { return 0; }
 uint32_t NoSet(SpreadProvider*, uint16_t, uint16_t, const char*) { return 0; }
 
-// ---- The items, until the filters lay them out ----------------------------------------------------------------------
+// ---- The estimate through a filter ----------------------------------------------------------------------------------
 
-SpreadColumn g_itemColumns[5] = {
-    {56, 0, SPC_LEFT | SPC_TEXT, 0}, {320, 0, SPC_LEFT | SPC_TEXT, 8}, {96, 0, 0, 20}, {96, 0, 0, 29}, {112, 0, 0, 40}};
-char g_itemLabels[] = "Section\0Description\0Quantity\0Unit Price\0Grand Total";
-SpreadLayout g_itemLayout{5, 5, 1, g_itemColumns, g_itemLabels};
+SheetFilters g_filters;
+SheetContent g_sheet;
+SpreadLayout g_sheetLayout{};
+HWND g_sheetGrid = 0;
 
-uint16_t ItemRowCount(SpreadProvider*) {
-  EstFileHandle* h = Handle();
-  if (!h) return 0;
-  int32_t n = TableCount(h, kTableLists, kItemRecordType);
+void LayoutInstall(void*, Filter* f) {
+  g_sheetLayout.count = static_cast<uint16_t>(f->header->columnCount);
+  g_sheetLayout.capacity = g_sheetLayout.count;
+  g_sheetLayout.frozen = static_cast<uint16_t>(f->header->fixedColumns);
+  g_sheetLayout.columns = reinterpret_cast<SpreadColumn*>(f->columns);
+  g_sheetLayout.labels = f->labels;
+  if (g_sheetGrid) SendMessage(g_sheetGrid, SPM_SETLAYOUT, 0, reinterpret_cast<LPARAM>(&g_sheetLayout));
+}
+
+uint16_t SheetRows(SpreadProvider*) {
+  int32_t n = SheetRowCount(&g_sheet);
   return static_cast<uint16_t>(n < 0 ? 0 : n > 32767 ? 32767 : n);
 }
 
-const SpreadCell* ItemGetCell(SpreadProvider*, uint16_t row, uint16_t column) {
-  EstFileHandle* h = Handle();
-  EstItem item;
-  if (!h || RecordRead(h, kTableLists, kItemRecordType, row, &item, sizeof item) != kDone) return Cell("", 0);
-  char text[128];
-  switch (column) {
-    case 0:
-      snprintf(text, sizeof text, "%d", item.minorSection);
-      return Cell(text, SPC_LEFT);
-    case 1:
-      snprintf(text, sizeof text, "%.69s", item.description);
-      return Cell(text, SPC_LEFT);
-    case 2:
-      NumberWithCommas(item.quantity, 2, text, sizeof text);
-      return Cell(text, 0);
-    case 3:
-      NumberWithCommas(item.totalUnitPrice, 2, text, sizeof text);
-      return Cell(text, 0);
-    default:
-      NumberWithCommas(item.grandTotal, 2, text, sizeof text);
-      return Cell(text, 0);
-  }
+const SpreadCell* SheetGetCell(SpreadProvider*, uint16_t row, uint16_t column) {
+  CellValue value{};
+  const char* text = SheetCellText(&g_sheet, row, column, &value);
+  g_cell = SpreadCell{
+      text, static_cast<uint16_t>(strlen(text)), 0, value.align, static_cast<uint8_t>(value.aligned ? SPF_ALIGN : 0),
+      0};
+  return &g_cell;
+}
+
+SpreadRow g_row;
+
+const SpreadRow* SheetGetRow(SpreadProvider*, uint16_t row) {
+  g_row = SpreadRow{SheetRowRecord(&g_sheet, row), kItemRecordSize, {0, 0, 0, 0}};
+  return &g_row;
+}
+
+uint16_t SheetCanEdit(SpreadProvider*, uint16_t row, uint16_t column) {
+  return SheetCellCanEdit(&g_sheet, row, column);
+}
+
+uint32_t SheetSetCell(SpreadProvider* p, uint16_t row, uint16_t column, const char* text) {
+  bool post = false;
+  uint32_t flags = SheetCellStore(&g_sheet, row, column, text, &post);
+  if (post && p->grid) PostMessage(GetParent(p->grid), kMainSubtotals, 0, 0);
+  return flags;
+}
+
+// The sheet's filter applied for `view` on the open estimate.
+void SheetInstall(HWND grid, EstFileHandle* h, int view, int filter) {
+  g_sheetGrid = grid;
+  g_sheet.h = h;
+  g_sheet.filters = &g_filters;
+  g_sheet.takeoffView = view == 2;
+  SheetLayoutSink sink{&LayoutInstall, nullptr};
+  int number = SheetFilterForView(view, filter);
+  if (SheetFilterApply(&g_filters, number, nullptr, h, &sink) >= kFirstMessage && !g_filters.current) return;
+  if (g_filters.current) LayoutInstall(nullptr, g_filters.current);
 }
 
 }  // namespace
@@ -203,33 +228,56 @@ void TotalsCellText(int row, int column, char* out, size_t size) {
   }
 }
 
-void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view) {
+void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filter) {
   // The same view of the same estimate only counts its rows again, so the
   // grid keeps its position.
   static HWND lastGrid = 0;
   static const EstFileHandle* lastHandle = nullptr;
-  static int lastView = -1;
+  static int lastView = -1, lastFilter = -1;
   const EstFileHandle* handle = doc ? doc->handle : nullptr;
-  if (grid == lastGrid && handle == lastHandle && view == lastView && IsWindow(grid)) {
+  if (grid == lastGrid && handle == lastHandle && view == lastView && filter == lastFilter && IsWindow(grid)) {
     SendMessage(grid, SPM_REFRESHROWS, 0, 0);
     return;
   }
   lastGrid = grid;
   lastHandle = handle;
   lastView = view;
+  lastFilter = filter;
   g_doc = doc;
   SpreadProvider p{};
   if (doc && doc->handle) {
     if (view == 1) {
       p.GetRowCount = &TotalsRowCount;
       p.GetCell = &TotalsGetCell;
+      p.CanEdit = &NoEdit;
+      p.SetCell = &NoSet;
     } else {
-      p.GetRowCount = &ItemRowCount;
-      p.GetCell = &ItemGetCell;
+      p.GetRowCount = &SheetRows;
+      p.GetCell = &SheetGetCell;
+      p.GetRow = &SheetGetRow;
+      p.CanEdit = &SheetCanEdit;
+      p.SetCell = &SheetSetCell;
     }
-    p.CanEdit = &NoEdit;
-    p.SetCell = &NoSet;
   }
-  SendMessage(grid, SPM_SETLAYOUT, 0, reinterpret_cast<LPARAM>(view == 1 ? &g_totalsLayout : &g_itemLayout));
+  if (view == 1 || !doc || !doc->handle)
+    SendMessage(grid, SPM_SETLAYOUT, 0, reinterpret_cast<LPARAM>(&g_totalsLayout));
+  else
+    SheetInstall(grid, doc->handle, view, filter);
   SendMessage(grid, SPM_SETPROVIDER, 0, reinterpret_cast<LPARAM>(&p));
+}
+
+void ViewSheetDeferredUpdate(HWND grid) {
+  if (!g_sheet.h) return;
+  (void)SheetDeferredUpdate(&g_sheet);
+  if (grid) InvalidateRect(grid, nullptr, TRUE);
+}
+
+void ViewSheetGrossSet(bool shown) {
+  g_sheet.grossShown = shown;
+  if (g_sheet.h) (void)SheetGrossSet(&g_sheet, shown);
+}
+
+void ViewProvidersShutdown() {
+  (void)SheetFiltersShutdown(&g_filters);
+  g_sheet = SheetContent{};
 }

@@ -1,7 +1,8 @@
 // What the main window's grid shows: the providers of the views. The Totals
 // Page (view 1) shows the totals rows; the Estimate Sheet and the Item
-// Takeoff (views 0 and 2) show the estimate's items in the item table's
-// order with a fixed set of columns until the filters give them theirs.
+// Takeoff (views 0 and 2) show the estimate through a filter (the sheet's
+// current one, filter 6 for the takeoff), with its sorted rows, headings and
+// totals, cells typed into stored through the item rules.
 #pragma once
 
 #include "platform/ui/win_types.h"
@@ -11,7 +12,16 @@ struct EstimateDoc;
 
 // Installs the layout and the provider of `view` on `grid` for the open
 // estimate of `doc` (the default provider, no rows, without one).
-void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view);
+// `filter` is the Estimate Sheet's filter number (view 0).
+void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filter = 1);
+
+// The deferred update after edits (message 1045): the changed rows written
+// back and the generated rows of their groups recomputed, then repainted.
+void ViewSheetDeferredUpdate(HWND grid);
+// Show Gross Costs switched: the sheet's rows read again in the new mode.
+void ViewSheetGrossSet(bool shown);
+// At exit: the filter's widths remembered, Tarvik.cfg closed.
+void ViewProvidersShutdown();
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.

@@ -34,14 +34,14 @@ HWND ViewGridCreate(HWND parent, HFONT font) {
 
 void ViewGridOwnerSet(HWND grid, HWND owner) { SendMessage(grid, kGridSetOwner, owner, 0); }
 
-bool ViewGridLayoutLoad(HWND grid, int view, int) {
+bool ViewGridLayoutLoad(HWND grid, int view, int filter) {
   if (!IsWindow(grid)) return false;
-  ViewProvidersInstall(grid, &ShellGet()->doc, view);
+  ViewProvidersInstall(grid, &ShellGet()->doc, view, view == 0 ? filter : ShellGet()->filter);
   return true;
 }
 
 void ViewGridRefill(HWND grid, const EstimateDoc* doc, int view) {
-  ViewProvidersInstall(grid, doc, view);
+  ViewProvidersInstall(grid, doc, view, ShellGet()->filter);
   InvalidateRect(grid, nullptr, TRUE);
 }
 

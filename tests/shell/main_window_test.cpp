@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
       {600, 610, true, true},   {600, 611, true, true}, {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true}, {710, 714, false, false},
       {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, false}, {900, 999, true, true},
-      {900, 900, true, true}, {421, 421, false, false},
+      {900, 900, true, true}, {421, 421, true, true},
   };
   for (bool estimate : {false, true}) {
     if (estimate) {
