@@ -3,14 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "estimate/estimate_file.h"
 #include "estimate/estimate_info.h"
 #include "estimate/item.h"
 #include "estimate/totals.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/global_memory.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "sheet/sheet_clip.h"
 #include "sheet/sheet_content.h"
 #include "sheet/sheet_filters.h"
 #include "shell/main_window.h"
@@ -101,6 +105,92 @@ uint16_t SheetCanEdit(SpreadProvider*, uint16_t row, uint16_t column) {
 uint32_t SheetSetCell(SpreadProvider* p, uint16_t row, uint16_t column, const char* text) {
   bool post = false;
   uint32_t flags = SheetCellStore(&g_sheet, row, column, text, &post);
+  if (post && p->grid) PostMessage(GetParent(p->grid), kMainSubtotals, 0, 0);
+  return flags;
+}
+
+// ---- The sheet's clipboard: whole item rows as "TarvikItem", cells as text
+// ---------------------------------------------
+
+UINT ItemFormat() {
+  static UINT format = RegisterClipboardFormat(kClipItemFormat);
+  return format;
+}
+
+int32_t RowOf(const SpreadCellAt* cell) { return cell->row >= 0xFF00 ? -1 : cell->row; }
+bool WholeRow(const SpreadCellAt* cell) { return cell->column >= 0xFF00; }
+
+uint16_t SheetQueryFormats(SpreadProvider*, const SpreadCellAt* cell, UINT* formats, uint16_t size, UINT operation) {
+  ClipQuery q{};
+  q.estimate = g_sheet.h != nullptr;
+  q.gross = g_sheet.grossShown;
+  q.row = RowOf(cell);
+  q.wholeRow = WholeRow(cell);
+  const uint8_t* record = q.row >= 0 ? SheetRowRecord(&g_sheet, q.row) : nullptr;
+  if (record) {
+    EstItem item;
+    memcpy(&item, record, sizeof item);
+    q.rowIsItem = item.recordType == kItemRecordType;
+    q.rowChanged = (item.flags & kItemChanged) != 0;
+  }
+  q.canEdit = q.row >= 0 && !q.wholeRow && SheetCellCanEdit(&g_sheet, q.row, cell->column) != 0;
+  uint8_t kinds[2];
+  int n = SheetClipFormats(q, operation, kinds);
+  uint16_t out = 0;
+  for (int i = 0; i < n && out < size; ++i) formats[out++] = kinds[i] == kClipFormatItem ? ItemFormat() : CF_TEXT;
+  return out;
+}
+
+HGLOBAL GlobalOf(const void* bytes, size_t size) {
+  HGLOBAL h = GlobalAlloc(GHND | GMEM_SHARE, size);
+  if (void* p = h ? GlobalLock(h) : nullptr) {
+    memcpy(p, bytes, size);
+    GlobalUnlock(h);
+  }
+  return h;
+}
+
+uint32_t SheetDoOperation(SpreadProvider* p, const SpreadCellAt* cell, UINT* slot, const SpreadData* data,
+                          UINT operation) {
+  int32_t row = RowOf(cell);
+  if (row < 0 || !g_sheet.h) return 0;
+  bool post = false;
+  uint32_t flags = 0;
+  switch (operation) {
+    case WM_COPY:
+      if (slot && *slot == ItemFormat()) {
+        uint8_t bytes[kClipItemSize];
+        if (!SheetRowCopy(&g_sheet, row, bytes)) return 0;
+        return GlobalOf(bytes, sizeof bytes);
+      } else {
+        const char* text = SheetCellText(&g_sheet, row, WholeRow(cell) ? 0 : cell->column);
+        return GlobalOf(text, strlen(text) + 1);
+      }
+    case WM_PASTE:
+      if (!data || !slot) return 0;
+      if (*slot == ItemFormat()) {
+        if (SheetRowPaste(&g_sheet, data->data, data->size) != kDone) return 0;
+        flags = SPR_REFRESHROWS | SPR_ROW | SPR_COLUMN;
+      } else if (!WholeRow(cell)) {
+        std::string text(static_cast<const char*>(data->data),
+                         strnlen(static_cast<const char*>(data->data), data->size));
+        flags = SheetCellStore(&g_sheet, row, cell->column, text.c_str(), &post);
+      }
+      break;
+    case WM_CLEAR:
+      if (WholeRow(cell)) {
+        if (SheetRowRemove(&g_sheet, row, &post) != kDone) return 0;
+        flags = SPR_REFRESHROWS | SPR_ROW | SPR_COLUMN;
+      } else {
+        flags = SheetCellStore(&g_sheet, row, cell->column, "", &post);
+      }
+      break;
+    case WM_UNDO:
+      flags = SheetRowUndo(&g_sheet, row);
+      break;
+    default:
+      return 0;
+  }
   if (post && p->grid) PostMessage(GetParent(p->grid), kMainSubtotals, 0, 0);
   return flags;
 }
@@ -257,6 +347,8 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filte
       p.GetRow = &SheetGetRow;
       p.CanEdit = &SheetCanEdit;
       p.SetCell = &SheetSetCell;
+      p.QueryFormats = &SheetQueryFormats;
+      p.DoOperation = &SheetDoOperation;
     }
   }
   if (view == 1 || !doc || !doc->handle)
