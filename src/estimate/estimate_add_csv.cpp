@@ -23,7 +23,7 @@ struct PendingLists {
   std::vector<std::string> names[kLastListType - kFirstListType + 1];
 };
 
-Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index) {
+[[nodiscard]] Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index) {
   auto* p = static_cast<PendingLists*>(ctx);
   if (table < kFirstListType || table > kLastListType || table == kAssemblyListType) return kNotDone;
   char cut[kListNameSize];
@@ -42,7 +42,7 @@ Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index
   return kDone;
 }
 
-Code PendingAppend(PendingLists* p) {
+[[nodiscard]] Code PendingAppend(PendingLists* p) {
   for (int16_t t = kFirstListType; t <= kLastListType; ++t)
     for (const std::string& name : p->names[t - kFirstListType]) {
       int16_t n = 0;

@@ -89,7 +89,7 @@ struct Columns {
   int count;
 };
 
-Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
+[[nodiscard]] Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
   char cell[kCellMax + 1];
   long line = CsvRecordLine(r);
   cols->count = 0;

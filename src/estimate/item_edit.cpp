@@ -16,7 +16,7 @@ void EditText(EstItem* item, const ItemField& field, const char* text) {
   TextCopy(dst, field.width, text);
 }
 
-Code EditWbs(EstItem* item, const ItemField& field, const char* text, const ItemListAccess* lists) {
+[[nodiscard]] Code EditWbs(EstItem* item, const ItemField& field, const char* text, const ItemListAccess* lists) {
   if (!lists || !lists->findOrAdd) return kNotDone;
   while (IsBlank(*text)) ++text;
   int16_t index = 0;

@@ -20,7 +20,7 @@ bool g_open = false;
 // The companion's user id on the engine: letters and digits only.
 constexpr char kToolUserId[] = "tarvikdb";
 
-Code DictionaryCheck(const std::string& name, std::string* reason) {
+[[nodiscard]] Code DictionaryCheck(const std::string& name, std::string* reason) {
   std::string path = name + ".dbd";
   OsFile* f = nullptr;
   FileStatus fs = FileOpen(path.c_str(), OF_READ, &f);

@@ -209,9 +209,9 @@ namespace {
 
 TEST(ItemFieldValue, PlainText) {
   EstItem item = NewItem();
-  ItemFieldEdit(&item, kFieldNoDescription, "Caf\xE9", nullptr);
-  ItemFieldEdit(&item, 8, "32.5", nullptr);
-  ItemFieldEdit(&item, kFieldNoQuantity, "0.1", nullptr);
+  ASSERT_EQ(ItemFieldEdit(&item, kFieldNoDescription, "Caf\xE9", nullptr), kDone);
+  ASSERT_EQ(ItemFieldEdit(&item, 8, "32.5", nullptr), kDone);
+  ASSERT_EQ(ItemFieldEdit(&item, kFieldNoQuantity, "0.1", nullptr), kDone);
   item.minorSection = 3300;
   item.created = -1;  // an unsigned stamp after 2038
   item.wbs[8] = 4;
