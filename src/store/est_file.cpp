@@ -275,6 +275,11 @@ const FileHeader* EstFileHeader(const EstFileHandle* h) { return &h->header; }
 int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }
 
 const uint8_t* EstimateInfoRead(EstFileHandle* h) { return InfoLoad(h) == kDone ? h->info : nullptr; }
+Code EstimateInfoLoad(EstFileHandle* h, const uint8_t** out) {
+  Code c = InfoLoad(h);
+  *out = c == kDone ? h->info : nullptr;
+  return c;
+}
 
 [[nodiscard]] Code EstimateInfoWrite(EstFileHandle* h, const void* block) {
   if (Code c = InfoLoad(h); c != kDone) return c;
