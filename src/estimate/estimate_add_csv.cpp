@@ -1,6 +1,7 @@
 // Appending CSV items to an estimate.
 #include "estimate/estimate_add_csv.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,14 @@ struct PendingLists {
   std::vector<std::string>& pending = p->names[table - kFirstListType];
   size_t at = 0;
   while (at < pending.size() && pending[at] != cut) ++at;
-  if (at == pending.size()) pending.push_back(cut);
+  if (at == pending.size()) {
+    // Called from the CSV reader: no exception may pass through it.
+    try {
+      pending.push_back(cut);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+  }
   // A list made for the first new name starts with its placeholder.
   int32_t base = TableExists(p->h, kTableLists, table) ? TableCount(p->h, kTableLists, table) : 1;
   int32_t number = base + static_cast<int32_t>(at);
