@@ -10,17 +10,9 @@
 #include "estimate/item_field_value.h"
 #include "estimate/item_fields.h"
 #include "estimate/list_entry.h"
+#include "support/new_item.h"
 
 namespace {
-
-EstItem NewItem() {
-  EstItem item;
-  std::memset(&item, 0, sizeof item);
-  item.size = kItemRecordSize;
-  item.recordType = kItemRecordType;
-  item.recordClass = kItemRecordClass;
-  return item;
-}
 
 TEST(ItemFields, TableAndLookup) {
   std::set<std::string> names;
