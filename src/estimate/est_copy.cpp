@@ -75,14 +75,14 @@ void ListName(EstFileHandle* h, int16_t list, char (&name)[kListNameSize]) {
 
 // Loads the keys of the destination list (entry 0 of the assembly list is
 // never a match: it is "(No Assembly)" whatever it holds).
-Code DstKeysLoad(Copy* cp, ListMap* m) {
+[[nodiscard]] Code DstKeysLoad(Copy* cp, ListMap* m) {
   int32_t count = TableCount(cp->dst, kTableLists, m->dst);
   for (int32_t j = m->dst == kAssemblyListType ? 1 : 0; j < count; ++j) {
     void* rec = nullptr;
     size_t size = 0;
     if (Code c = RecordLoad(cp->dst, kTableLists, m->dst, j, &rec, &size); c != kDone) return c;
+    MemHeld held(rec);
     m->byKey.emplace(EntryKey(m->dst, static_cast<uint8_t*>(rec), size), j);
-    MemFree(rec);
   }
   return kDone;
 }
@@ -91,7 +91,7 @@ Code DstKeysLoad(Copy* cp, ListMap* m) {
 // the 64-byte lists are rebuilt from their name and assemblies get their
 // 400 bytes, whatever size an older or damaged source gave them; drawing
 // entries are copied whole.
-Code EntryAppend(Copy* cp, ListMap* m, uint8_t* rec, size_t size, int32_t* at) {
+[[nodiscard]] Code EntryAppend(Copy* cp, ListMap* m, uint8_t* rec, size_t size, int32_t* at) {
   if (EstRecordSizeFor(m->dst) == kListEntrySize) {
     ListEntry e = ListEntryMake(m->dst, EntryKey(m->dst, rec, size).c_str());
     return RecordsAppend(cp->dst, kTableLists, m->dst, 1, &e, sizeof e, at);
@@ -115,7 +115,7 @@ Code EntryAppend(Copy* cp, ListMap* m, uint8_t* rec, size_t size, int32_t* at) {
 }
 
 // The standard first entry of a list the source does not have.
-Code FirstEntryAppend(Copy* cp, int16_t list) {
+[[nodiscard]] Code FirstEntryAppend(Copy* cp, int16_t list) {
   int32_t at = 0;
   if (list == kAssemblyListType) {
     EstItem none;
@@ -133,7 +133,7 @@ Code FirstEntryAppend(Copy* cp, int16_t list) {
 // display name) and the source's first entry. A list the source does not
 // have gets no destination unless `force` (the assembly list; the supplier
 // and subcontractor lists of older items).
-Code ListResolve(Copy* cp, int16_t s, bool force = false) {
+[[nodiscard]] Code ListResolve(Copy* cp, int16_t s, bool force = false) {
   ListMap* m = &cp->lists[s - kFirstListType];
   if (m->resolved && (m->dst || !force)) return kDone;
   m->resolved = true;
@@ -187,9 +187,9 @@ Code ListResolve(Copy* cp, int16_t s, bool force = false) {
       void* rec = nullptr;
       size_t size = 0;
       if (Code c = RecordLoad(cp->src, kTableLists, s, 0, &rec, &size); c != kDone) return c;
+      MemHeld held(rec);
       int32_t at = 0;
       Code c = EntryAppend(cp, m, static_cast<uint8_t*>(rec), size, &at);
-      MemFree(rec);
       if (c != kDone) return c;
     } else if (Code c = FirstEntryAppend(cp, d); c != kDone) {
       return c;
@@ -201,7 +201,7 @@ Code ListResolve(Copy* cp, int16_t s, bool force = false) {
 
 // The destination index of entry `i` of source list `s` (found by key or
 // appended); -1 when the list is not copied or `i` is outside it.
-Code EntryMap(Copy* cp, int16_t s, int32_t i, int32_t* out) {
+[[nodiscard]] Code EntryMap(Copy* cp, int16_t s, int32_t i, int32_t* out) {
   *out = -1;
   if (Code c = ListResolve(cp, s); c != kDone) return c;
   ListMap* m = &cp->lists[s - kFirstListType];
@@ -213,6 +213,7 @@ Code EntryMap(Copy* cp, int16_t s, int32_t i, int32_t* out) {
   void* rec = nullptr;
   size_t size = 0;
   if (Code c = RecordLoad(cp->src, kTableLists, s, i, &rec, &size); c != kDone) return c;
+  MemHeld held(rec);
   std::string key = EntryKey(m->dst, static_cast<uint8_t*>(rec), size);
   auto it = m->byKey.find(key);
   int32_t at = 0;
@@ -223,7 +224,6 @@ Code EntryMap(Copy* cp, int16_t s, int32_t i, int32_t* out) {
     c = EntryAppend(cp, m, static_cast<uint8_t*>(rec), size, &at);
     if (c == kDone) m->byKey.emplace(std::move(key), at);
   }
-  MemFree(rec);
   if (c != kDone) return c;
   m->index[static_cast<size_t>(i)] = at;
   *out = at;
@@ -232,7 +232,7 @@ Code EntryMap(Copy* cp, int16_t s, int32_t i, int32_t* out) {
 
 // The index of the entry named `name` in list `list` of the destination,
 // appended when missing (older items keep supplier and subcontractor as text).
-Code NameMap(Copy* cp, int16_t list, const char* name, int16_t* out) {
+[[nodiscard]] Code NameMap(Copy* cp, int16_t list, const char* name, int16_t* out) {
   *out = 0;
   if (!name[0]) return kDone;
   if (Code c = ListResolve(cp, list, true); c != kDone) return c;
@@ -250,7 +250,7 @@ Code NameMap(Copy* cp, int16_t list, const char* name, int16_t* out) {
   return kDone;
 }
 
-Code InfoRecordsCopy(Copy* cp) {
+[[nodiscard]] Code InfoRecordsCopy(Copy* cp) {
   if (Code c = TableEnsure(cp->dst, kTableInfo, kTypeTableInfo); c != kDone) return c;
   if (!TableExists(cp->src, kTableInfo, kTypeTableInfo)) return kDone;
   // Sort tables are not copied, so neither are their records; the lists'
@@ -259,8 +259,12 @@ Code InfoRecordsCopy(Copy* cp) {
   for (int n = 0; n < kTableSortFirst; ++n) {
     if (IsInfoOfList(n)) continue;
     int32_t off = 0;
-    if (TableOffsetGet(cp->src, kTableInfo, kTypeTableInfo, n, &off) != kDone || off == 0) continue;
-    if (TableOffsetGet(cp->dst, kTableInfo, kTypeTableInfo, n, &off) == kDone && off != 0) continue;
+    Code got = TableOffsetGet(cp->src, kTableInfo, kTypeTableInfo, n, &off);
+    if (got == kOutOfMemory) return got;
+    if (got != kDone || off == 0) continue;
+    got = TableOffsetGet(cp->dst, kTableInfo, kTypeTableInfo, n, &off);
+    if (got == kOutOfMemory) return got;
+    if (got == kDone && off != 0) continue;
     if (Code c = TableInfoRead(cp->src, n); c != kDone) return c;
     std::memcpy(TableInfoWork(cp->dst), TableInfoWork(cp->src), sizeof(TableInfoRecord));
     if (Code c = TableInfoWrite(cp->dst, n); c != kDone) return c;
@@ -268,7 +272,7 @@ Code InfoRecordsCopy(Copy* cp) {
   return kDone;
 }
 
-Code RecordsCopy(Copy* cp, int16_t type, size_t size) {
+[[nodiscard]] Code RecordsCopy(Copy* cp, int16_t type, size_t size) {
   int32_t count = TableCount(cp->src, kTableLists, type);
   if (count <= 0) return kDone;
   std::vector<uint8_t> all(static_cast<size_t>(count) * size);
@@ -280,7 +284,7 @@ Code RecordsCopy(Copy* cp, int16_t type, size_t size) {
   return RecordsAppend(cp->dst, kTableLists, type, count, all.data(), size, &first);
 }
 
-Code ListsCopy(Copy* cp) {
+[[nodiscard]] Code ListsCopy(Copy* cp) {
   for (int16_t s = kFirstListType; s <= kLastListType; ++s) {
     if (!TableExists(cp->src, kTableLists, s)) continue;
     if (Code c = ListResolve(cp, s); c != kDone) return c;
@@ -293,12 +297,14 @@ Code ListsCopy(Copy* cp) {
 }
 
 // Copies takeoff data record `ref` of table (2, list) and gives its new
-// index (0 when the source record cannot be read).
-Code TakeoffDataCopy(Copy* cp, int16_t list, int32_t ref, int32_t* out) {
+// index (0 when the source record cannot be read; out of memory fails).
+[[nodiscard]] Code TakeoffDataCopy(Copy* cp, int16_t list, int32_t ref, int32_t* out) {
   *out = 0;
   void* rec = nullptr;
   size_t size = 0;
-  if (RecordLoad(cp->src, kTableLists, list, ref, &rec, &size) != kDone) return kDone;
+  if (Code c = RecordLoad(cp->src, kTableLists, list, ref, &rec, &size); c != kDone)
+    return c == kOutOfMemory ? c : kDone;
+  MemHeld held(rec);
   Code c = kDone;
   if (!TableExists(cp->dst, kTableLists, list)) {
     char name[kListNameSize];
@@ -313,11 +319,10 @@ Code TakeoffDataCopy(Copy* cp, int16_t list, int32_t ref, int32_t* out) {
     std::memcpy(rec, &hd, sizeof hd);
     c = RecordsAppend(cp->dst, kTableLists, list, 1, rec, size, out);
   }
-  MemFree(rec);
   return c;
 }
 
-Code BatchFlush(Copy* cp) {
+[[nodiscard]] Code BatchFlush(Copy* cp) {
   if (cp->batch.empty()) return kDone;
   int32_t first = 0;
   Code c = RecordsAppend(cp->dst, 0, kTypeItem, static_cast<int32_t>(cp->batch.size()), cp->batch.data(),
@@ -326,7 +331,7 @@ Code BatchFlush(Copy* cp) {
   return c;
 }
 
-Code ItemCopyOne(int32_t, void* buffer, void* context) {
+[[nodiscard]] Code ItemCopyOne(int32_t, void* buffer, void* context) {
   auto* cp = static_cast<Copy*>(context);
   EstItem item;
   OldItemNames names{};
@@ -378,7 +383,7 @@ Code ItemCopyOne(int32_t, void* buffer, void* context) {
   return kDone;
 }
 
-Code ItemsCopy(Copy* cp) {
+[[nodiscard]] Code ItemsCopy(Copy* cp) {
   if (Code c = TableEnsure(cp->dst, kTableLists, kTypeItem); c != kDone) return c;
   if (!TableExists(cp->src, kTableLists, kTypeItem)) return kDone;
   uint16_t flags = 0;
@@ -394,11 +399,11 @@ Code ItemsCopy(Copy* cp) {
   return BatchFlush(cp);
 }
 
-Code CopyParts(Copy* cp, int parts) {
+[[nodiscard]] Code CopyParts(Copy* cp, int parts) {
   if (Code c = InfoRecordsCopy(cp); c != kDone) return c;
   if (parts & kCopyInformation) {
-    const uint8_t* block = EstimateInfoRead(cp->src);
-    if (!block) return kEstReadFailed;
+    const uint8_t* block = nullptr;
+    if (Code c = EstimateInfoLoad(cp->src, &block); c != kDone) return c == kOutOfMemory ? c : kEstReadFailed;
     if (Code c = EstimateInfoWrite(cp->dst, block); c != kDone) return c;
   }
   if (parts & kCopyMarkups)

@@ -20,7 +20,7 @@ size_t ValueOffset(int16_t list) { return offsetof(EstItem, wbs) + 2 * static_ca
 
 // Rewrites every item's value for `list` by `renumber`.
 template <typename F>
-Code ItemsRenumber(EstFileHandle* h, int16_t list, F renumber) {
+[[nodiscard]] Code ItemsRenumber(EstFileHandle* h, int16_t list, F renumber) {
   if (Code c = ItemCacheFlush(h); c != kDone) return c;
   int32_t count = TableCount(h, kTableLists, kTypeItem);
   size_t at = ValueOffset(list);
@@ -37,7 +37,7 @@ Code ItemsRenumber(EstFileHandle* h, int16_t list, F renumber) {
   return kDone;
 }
 
-Code FindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index) {
+[[nodiscard]] Code FindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index) {
   return EstimateListFindOrAdd(static_cast<EstFileHandle*>(ctx), table, name, index);
 }
 

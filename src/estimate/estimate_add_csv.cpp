@@ -1,6 +1,7 @@
 // Appending CSV items to an estimate.
 #include "estimate/estimate_add_csv.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct PendingLists {
   std::vector<std::string> names[kLastListType - kFirstListType + 1];
 };
 
-Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index) {
+[[nodiscard]] Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index) {
   auto* p = static_cast<PendingLists*>(ctx);
   if (table < kFirstListType || table > kLastListType || table == kAssemblyListType) return kNotDone;
   char cut[kListNameSize];
@@ -33,7 +34,14 @@ Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index
   std::vector<std::string>& pending = p->names[table - kFirstListType];
   size_t at = 0;
   while (at < pending.size() && pending[at] != cut) ++at;
-  if (at == pending.size()) pending.push_back(cut);
+  if (at == pending.size()) {
+    // Called from the CSV reader: no exception may pass through it.
+    try {
+      pending.push_back(cut);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+  }
   // A list made for the first new name starts with its placeholder.
   int32_t base = TableExists(p->h, kTableLists, table) ? TableCount(p->h, kTableLists, table) : 1;
   int32_t number = base + static_cast<int32_t>(at);
@@ -42,7 +50,7 @@ Code PendingFindOrAdd(void* ctx, int16_t table, const char* name, int16_t* index
   return kDone;
 }
 
-Code PendingAppend(PendingLists* p) {
+[[nodiscard]] Code PendingAppend(PendingLists* p) {
   for (int16_t t = kFirstListType; t <= kLastListType; ++t)
     for (const std::string& name : p->names[t - kFirstListType]) {
       int16_t n = 0;

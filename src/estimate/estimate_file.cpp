@@ -29,6 +29,8 @@ int Ask(const EstimateDoc* doc, Code message, const char* name, unsigned style) 
   return g_hookEstimateAsk(doc->owner, message, name ? name : "", style);
 }
 
+// Shows a failure; gives `code` back, so that a caller can show and return in
+// one step (a caller that goes on after showing drops it).
 Code Show(const EstimateDoc* doc, Code code, const char* name) {
   if (CodeIsFailure(code)) g_hookEstimateShowMessage(doc->owner, code, name ? name : "");
   return code;
@@ -53,7 +55,7 @@ bool IsOwnBackup(const EstimateDoc* doc, const char* name) {
 // (after Save As, a conversion, or an open without one) has nothing to go
 // back to: its edits stay, so the ones still in the item cache are written
 // too rather than leaving the file half changed.
-Code HandleClose(EstimateDoc* doc, bool commit) {
+[[nodiscard]] Code HandleClose(EstimateDoc* doc, bool commit) {
   if (!(EstFileFlags(doc->handle) & (kEstOpenKeepBackup | kEstOpenTemporary))) commit = true;
   char name[256];
   TextCopy(name, sizeof name, doc->name);
@@ -70,7 +72,7 @@ Code HandleClose(EstimateDoc* doc, bool commit) {
 
 // Opens a new, empty file named `name` (or a temporary file when `name` is
 // null, its name left in `made`) and copies all of `src` into it.
-Code CopyIntoNewFile(EstFileHandle* src, const char* name, EstFileHandle** out, char* made, size_t size) {
+[[nodiscard]] Code CopyIntoNewFile(EstFileHandle* src, const char* name, EstFileHandle** out, char* made, size_t size) {
   *out = nullptr;
   int flags = 0;
   if (!name) {
@@ -99,7 +101,7 @@ Code CopyIntoNewFile(EstFileHandle* src, const char* name, EstFileHandle** out, 
 // backup. The older file is kept under a fresh name of its own until the new
 // one is complete (never its backup name, which may be the name itself), so
 // a failure puts it back.
-Code ConvertOld(const char* name, EstFileHandle* old, EstFileHandle** out) {
+[[nodiscard]] Code ConvertOld(const char* name, EstFileHandle* old, EstFileHandle** out) {
   *out = nullptr;
   char tempName[256];
   EstFileHandle* temp = nullptr;

@@ -39,7 +39,7 @@ Code EstimateListCreate(EstFileHandle* h, int16_t listType, const char* name) {
 
 namespace {
 
-Code TablesMake(EstFileHandle* h) {
+[[nodiscard]] Code TablesMake(EstFileHandle* h) {
   if (Code c = TableEnsure(h, kTableInfo, kTypeTableInfo); CodeIsFailure(c)) return c;
   if (Code c = TableEnsure(h, kTableLists, kTypeItem); CodeIsFailure(c)) return c;
   if (Code c = EstimateListCreate(h, kLocationListType, "Location"); CodeIsFailure(c)) return c;

@@ -88,3 +88,10 @@ Code ItemConvertUnitsToSystem(EstItem* item, uint16_t unitSystem) {
   c = ItemConvertUnit(item, target, kItemConvertMaterial, &abort);
   return abort ? c : kDone;
 }
+
+// Only a coded takeoff unit belongs to a system; a custom unit is kept as typed.
+void ItemConvertToSystem(EstItem* item, uint16_t unitSystem) {
+  if (UnitFieldIsCustom(item->takeoffUnit)) return;
+  // A conversion the user cancels leaves the rest of the item as it is.
+  (void)ItemConvertUnitsToSystem(item, unitSystem);
+}

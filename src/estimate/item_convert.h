@@ -26,10 +26,10 @@ inline constexpr int kItemConvertMaterial = 1;  // the material (order) unit
 // kTrue when the item changed (kItemChanged set); kNotDone when nothing
 // changed; kCancelled or kOutOfMemory, with *abort set and the item unchanged,
 // when the user cancelled or the conversion memory could not be read.
-Code ItemConvertUnit(EstItem* item, int target, int which, bool* abort);
+[[nodiscard]] Code ItemConvertUnit(EstItem* item, int target, int which, bool* abort);
 
 // Converts a new item into `unitSystem` when its coded takeoff unit shows the
 // other system: the takeoff unit, then, unless that was abandoned, the
 // material unit. A custom takeoff unit is left alone. The code of the first
 // conversion that stopped, else kDone.
-Code ItemConvertUnitsToSystem(EstItem* item, uint16_t unitSystem);
+[[nodiscard]] Code ItemConvertUnitsToSystem(EstItem* item, uint16_t unitSystem);

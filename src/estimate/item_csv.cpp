@@ -89,7 +89,7 @@ struct Columns {
   int count;
 };
 
-Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
+[[nodiscard]] Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const ItemListAccess* lists) {
   char cell[kCellMax + 1];
   long line = CsvRecordLine(r);
   cols->count = 0;
@@ -129,9 +129,10 @@ Code ReadHeader(const CsvReader* r, Columns* cols, ItemCsvError* error, const It
   return kDone;
 }
 
-// Checks one non-empty cell for its field and applies it to the item.
-bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error,
-               const ItemListAccess* lists) {
+// Checks one non-empty cell for its field and applies it to the item: 0,
+// kNotDone with *error set, or kOutOfMemory (a new list entry found no room).
+[[nodiscard]] Code ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, ItemCsvError* error,
+                             const ItemListAccess* lists) {
   const ItemField& f = kItemFields[field];
   const char* label = f.name;
   char text[kCellMax + 1];
@@ -141,10 +142,10 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
       break;
     case kTextUnmapped:
       Fail(error, line, "%s: a character that has no Windows-1252 form", label);
-      return false;
+      return kNotDone;
     default:
       Fail(error, line, "%s: malformed UTF-8", label);
-      return false;
+      return kNotDone;
   }
   text[n] = '\0';
   const bool number = f.kind == kFieldReal || field == kFieldNoMinorSectionCode;
@@ -155,7 +156,7 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 && !(c == '\t' && number)) {
       Fail(error, line, "%s: a control character or line end", label);
-      return false;
+      return kNotDone;
     }
   }
 
@@ -166,7 +167,7 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
     while (end > blank && IsBlank(text[end - 1])) --end;
     if (!CommasGroup(text + blank, end - blank)) {
       Fail(error, line, "%s: commas that do not group thousands", label);
-      return false;
+      return kNotDone;
     }
     char digits[kCellMax + 1];
     size_t d = 0;
@@ -175,46 +176,47 @@ bool ApplyCell(EstItem* item, int field, char* cell, size_t len, long line, Item
     }
     digits[d] = '\0';
     char* number = Trim(digits, &d);
-    if (d == 0) return true;  // blanks only: nothing set
+    if (d == 0) return kDone;  // blanks only: nothing set
     if (d > kItemNumberTextMax) {
       Fail(error, line, "%s: a number longer than %zu characters", label, kItemNumberTextMax);
-      return false;
+      return kNotDone;
     }
     double value = 0.0;
     ItemNumberStatus s = ItemNumberScan(number, d, &value);
     if (s == kNumberRange || (s == kNumberOk && !std::isfinite(value))) {
       Fail(error, line, "%s: the number is out of range", label);
-      return false;
+      return kNotDone;
     }
     if (s != kNumberOk) {
       Fail(error, line, "%s: not a number", label);
-      return false;
+      return kNotDone;
     }
     if (field == kFieldNoMinorSectionCode) {
       if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0) {
         Fail(error, line, "%s: not a whole number", label);
-        return false;
+        return kNotDone;
       }
       item->minorSection = static_cast<int32_t>(value);
-      return true;
+      return kDone;
     }
     ItemSetField(item, f.offset, value);
     if (!ItemFinite(*item)) {
       Fail(error, line, "%s: a cost it derives is out of range", label);
-      return false;
+      return kNotDone;
     }
-    return true;
+    return kDone;
   }
 
   if ((f.kind == kFieldText || f.kind == kFieldCrewMix) && n >= f.width) {
     Fail(error, line, "%s: longer than %d characters", label, f.width - 1);
-    return false;
+    return kNotDone;
   }
-  if (ItemFieldEdit(item, field, text, lists) != kDone) {
+  if (Code c = ItemFieldEdit(item, field, text, lists); c != kDone) {
+    if (c == kOutOfMemory) return c;
     Fail(error, line, "%s: cannot be set to this value", label);
-    return false;
+    return kNotDone;
   }
-  return true;
+  return kDone;
 }
 
 void ItemStart(EstItem* item, int32_t created) {
@@ -304,7 +306,7 @@ Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, Es
     for (int column = 0; column < cells && result == kDone; ++column) {
       size_t len = 0;
       CellCopy(r, column, cell, &len);
-      if (len > 0 && !ApplyCell(item, cols.field[column], cell, len, line, error, lists)) result = kNotDone;
+      if (len > 0) result = ApplyCell(item, cols.field[column], cell, len, line, error, lists);
     }
     if (result != kDone) break;
     if (cells < cols.count) {

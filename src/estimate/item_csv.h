@@ -37,8 +37,8 @@ struct ItemCsvError {
 // *count is 0) and *count are set. kNotDone: the input is refused, `error`
 // tells where and why, nothing is returned. kOutOfMemory: nothing is returned.
 // With `lists`, work-breakdown columns name entries, found or added through it.
-Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, EstItem** items, long* count,
-                 ItemCsvError* error, const ItemListAccess* lists = nullptr);
+[[nodiscard]] Code ItemCsvRead(const char* bytes, size_t n, int32_t created, long maxItems, EstItem** items,
+                               long* count, ItemCsvError* error, const ItemListAccess* lists = nullptr);
 
 // True when field `number` may be a column of the CSV.
 bool ItemCsvFieldUsable(int number);

@@ -33,12 +33,12 @@ bool ItemFieldIsEditable(int number);
 // Sets kItemChanged. Gives kDone; kNotDone when the field is not editable or
 // cannot be set here (a unit field, a list field without `lists`), with the
 // item unchanged; or the list failure's code.
-Code ItemFieldEdit(EstItem* item, int number, const char* text, const ItemListAccess* lists);
+[[nodiscard]] Code ItemFieldEdit(EstItem* item, int number, const char* text, const ItemListAccess* lists);
 
 // Sets a unit field (Takeoff Unit or Materials Units) from a typed unit name;
 // setting Materials Units re-derives the material with ItemSetField. Gives
 // kDone, or kNotDone with the item unchanged when the name cannot be set.
-Code ItemFieldEditUnit(EstItem* item, const ItemField& field, const char* text);
+[[nodiscard]] Code ItemFieldEditUnit(EstItem* item, const ItemField& field, const char* text);
 
 // Reading a number from the start of `n` bytes of text, in the C locale:
 // leading blanks, an optional sign, decimal digits with an optional fraction and

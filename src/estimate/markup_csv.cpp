@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -127,13 +128,8 @@ bool Name(Reader* r, const std::string& text, char* out, size_t size) {
   return true;
 }
 
-}  // namespace
-
-Code MarkupCsvRead(const char* bytes, size_t n, MarkupCsvResult* out, MarkupCsvError* error) {
-  memset(out, 0, sizeof *out);
-  *error = MarkupCsvError{};
-  CsvReader* csv = nullptr;
-  if (Code c = CsvReaderOpenBytes(bytes, n, CsvLimits{}, &csv); c != kDone) return c;
+// Reads the rows of `csv` into *out.
+[[nodiscard]] Code RowsRead(CsvReader* csv, MarkupCsvResult* out, MarkupCsvError* error) {
   Reader r{error};
   int columns[kColumns];
   for (int& c : columns) c = -1;
@@ -267,6 +263,22 @@ Code MarkupCsvRead(const char* bytes, size_t n, MarkupCsvResult* out, MarkupCsvE
     }
     out->markups[out->markupCount++] = m;
   }
-  CsvReaderClose(csv);
   return ok ? kDone : kNotDone;
+}
+
+}  // namespace
+
+Code MarkupCsvRead(const char* bytes, size_t n, MarkupCsvResult* out, MarkupCsvError* error) {
+  memset(out, 0, sizeof *out);
+  *error = MarkupCsvError{};
+  CsvReader* csv = nullptr;
+  if (Code c = CsvReaderOpenBytes(bytes, n, CsvLimits{}, &csv); c != kDone) return c;
+  Code c = kDone;
+  try {
+    c = RowsRead(csv, out, error);
+  } catch (const std::bad_alloc&) {
+    c = kOutOfMemory;
+  }
+  CsvReaderClose(csv);
+  return c;
 }

@@ -41,7 +41,7 @@ EstItem SumsFrom(const uint8_t* bytes, int16_t type) {
   return r;
 }
 
-Code AssemblyRead(EstFileHandle* h, const uint8_t* item, EstItem* out, int32_t* offset) {
+[[nodiscard]] Code AssemblyRead(EstFileHandle* h, const uint8_t* item, EstItem* out, int32_t* offset) {
   int16_t index;
   std::memcpy(&index, item + kOffAssemblyIndex, sizeof index);
   if (Code c = TableOffsetGet(h, kTableLists, kAssemblyListType, index, offset); c != kDone) return c;
@@ -61,10 +61,10 @@ struct Generator {
   int32_t assemblyAt = 0;
   int32_t placeholder = 0;
 
-  Code Write(const EstItem& r, int32_t* at) { return ScratchRecordWrite(h, &r, at); }
+  [[nodiscard]] Code Write(const EstItem& r, int32_t* at) { return ScratchRecordWrite(h, &r, at); }
 
   // The rows that open a group whose first item is `first`.
-  Code Open(const uint8_t* first) {
+  [[nodiscard]] Code Open(const uint8_t* first) {
     if (totals || headingTotals) {
       sums = SumsFrom(first, totals ? kTypeScratch33 : kTypeScratch34);
       if (Code c = Write(sums, &sumsAt); c != kDone) return c;
@@ -87,7 +87,7 @@ struct Generator {
   }
 
   // The rows that close the current group.
-  Code Close() {
+  [[nodiscard]] Code Close() {
     if (totals || headingTotals) {
       if (Code c = RecordWriteAt(h, sumsAt, &sums, sizeof sums); c != kDone) return c;
       if (totals)

@@ -39,7 +39,7 @@ struct Loaded {
 
 // Loads the records table (table, type) lists, keeping those of type 16 (and
 // of the table's own type) that pass the category filter.
-Code Load(EstFileHandle* h, int16_t table, int16_t type, int category, Loaded* out) {
+[[nodiscard]] Code Load(EstFileHandle* h, int16_t table, int16_t type, int category, Loaded* out) {
   int32_t count = TableCount(h, table, type);
   size_t slots = static_cast<size_t>(count > 0 ? count : 1);
   out->offsets = static_cast<int32_t*>(MemAlloc(4 * slots));
@@ -68,7 +68,8 @@ Code Load(EstFileHandle* h, int16_t table, int16_t type, int category, Loaded* o
 }
 
 // Puts the listing into (table, type) with its definition, replacing what it held.
-Code Store(EstFileHandle* h, int16_t table, int16_t type, const TableSort& sort, const int32_t* rows, int32_t n) {
+[[nodiscard]] Code Store(EstFileHandle* h, int16_t table, int16_t type, const TableSort& sort, const int32_t* rows,
+                         int32_t n) {
   if (Code c = SortTableDrop(h, table, type); c != kDone) return c;
   // One flush for the new table and its definition.
   EstFileBulkBegin(h);
@@ -83,7 +84,7 @@ Code Store(EstFileHandle* h, int16_t table, int16_t type, const TableSort& sort,
 // are computed once per item where they can be kept (twice for looked-up
 // ones: the second pass finds every lookup in the run's table, which then no
 // longer grows); otherwise each comparison compares the items.
-Code SortItems(SortContext* ctx, Loaded* items) {
+[[nodiscard]] Code SortItems(SortContext* ctx, Loaded* items) {
   int32_t n = items->n;
   int k = ctx->sort.keyCount;
   size_t rows = static_cast<size_t>(n > 0 ? n : 1);

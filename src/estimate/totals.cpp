@@ -34,7 +34,7 @@ void BondsLoad(EstFileHandle* h, Totals* t) {
 
 // Groups the markups stably (net, gross, taxes) and writes back the records
 // from the first one that moved.
-Code MarkupsGroup(EstFileHandle* h, Totals* t) {
+[[nodiscard]] Code MarkupsGroup(EstFileHandle* h, Totals* t) {
   int32_t n = t->markupCount;
   auto* grouped = static_cast<MarkupRecord*>(MemAlloc(sizeof(MarkupRecord) * static_cast<size_t>(n ? n : 1)));
   if (!grouped) return kOutOfMemoryTotals;
@@ -66,7 +66,7 @@ struct ItemSums {
   Totals* t;
 };
 
-Code AddItem(int32_t, void* buffer, void* context) {
+[[nodiscard]] Code AddItem(int32_t, void* buffer, void* context) {
   Totals* t = static_cast<ItemSums*>(context)->t;
   EstItem item;
   memcpy(&item, buffer, sizeof item);

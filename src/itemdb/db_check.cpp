@@ -217,7 +217,11 @@ Code DbCheckRun(std::vector<std::string>* problems) {
   } catch (const Stop& stop) {
     return stop.code;
   } catch (const std::bad_alloc&) {
-    problems->push_back("cannot go on: out of memory");
+    // The line may not fit either: the code still says why the checks stopped.
+    try {
+      problems->push_back("cannot go on: out of memory");
+    } catch (const std::bad_alloc&) {
+    }
     return kOutOfMemory;
   }
 }

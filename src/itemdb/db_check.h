@@ -21,5 +21,6 @@
 //     takeoff) names an existing one.
 // Each problem found is one UTF-8 line in *problems. Returns 0 when the
 // checks ran (whatever they found), else the message of the failure that
-// stopped them (*problems then ends with it).
+// stopped them (*problems then ends with it, unless out of memory left no
+// room for the line).
 [[nodiscard]] Code DbCheckRun(std::vector<std::string>* problems);

@@ -19,6 +19,11 @@ bool CsvParse(std::string_view text, std::vector<CsvRow>* rows, int* line, std::
   rows->clear();
   CsvReader* r = nullptr;
   if (CsvReaderOpenBytes(text.data(), text.size(), kDbCsvLimits, &r) != kDone) throw std::bad_alloc();
+  // The reader is closed also when a row cannot be stored.
+  struct Closer {
+    CsvReader* r;
+    ~Closer() { CsvReaderClose(r); }
+  } closer{r};
   CsvError error;
   CsvResult got;
   while ((got = CsvRecordRead(r, &error)) == kCsvRecord) {
@@ -27,7 +32,6 @@ bool CsvParse(std::string_view text, std::vector<CsvRow>* rows, int* line, std::
     for (int i = 0; i < CsvRecordCells(r); ++i) row.fields.emplace_back(CsvRecordCell(r, i));
     rows->push_back(std::move(row));
   }
-  CsvReaderClose(r);
   if (got == kCsvEnd) return true;
   *line = static_cast<int>(error.line);
   *reason = error.reason;

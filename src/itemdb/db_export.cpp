@@ -37,7 +37,7 @@ std::vector<std::string> Strings(const std::vector<std::string_view>& names) {
 
 // The code of the current record's owner in `set` (a heading), or "" when it
 // has none. The owner becomes the current record.
-Code OwnerCode(int16_t set, std::string* out) {
+[[nodiscard]] Code OwnerCode(int16_t set, std::string* out) {
   out->clear();
   DbStatus s = DbOwnerFind(kDbFirst, set);
   if (s == kDbNotConnected) return kDone;
@@ -48,7 +48,7 @@ Code OwnerCode(int16_t set, std::string* out) {
   return kDone;
 }
 
-Code OwnerName(int16_t set, std::string* out) {
+[[nodiscard]] Code OwnerName(int16_t set, std::string* out) {
   out->clear();
   DbStatus s = DbOwnerFind(kDbFirst, set);
   if (s == kDbNotConnected) return kDone;
@@ -59,7 +59,7 @@ Code OwnerName(int16_t set, std::string* out) {
   return kDone;
 }
 
-Code Headings(int k, DbExportFiles* files, std::string* reason) {
+[[nodiscard]] Code Headings(int k, DbExportFiles* files, std::string* reason) {
   const HeadingKind& kind = kHeadingKinds[k];
   std::vector<std::string> header = {"code", "name"};
   if (kHeadingParentColumn[k]) header.insert(header.begin() + 1, kHeadingParentColumn[k]);
@@ -86,7 +86,7 @@ Code Headings(int k, DbExportFiles* files, std::string* reason) {
   }
 }
 
-Code Named(int k, DbExportFiles* files, std::string* reason) {
+[[nodiscard]] Code Named(int k, DbExportFiles* files, std::string* reason) {
   const int32_t key = k == kCsvClasses ? MC_NAME : JC_NAME;
   CsvAppendRow(&files->text[k], {"name"});
   for (DbStatus s = DbKeyFirst(kDbFirst, key);; s = DbKeyNext(kDbFirst, key)) {
@@ -120,7 +120,7 @@ std::string Options(uint32_t flags) {
   return out;
 }
 
-Code Formulas(DbExportFiles* files, std::string* reason) {
+[[nodiscard]] Code Formulas(DbExportFiles* files, std::string* reason) {
   std::vector<int32_t> codes;
   for (int32_t key : {TF0_CODE, TF_CODE}) {
     for (DbStatus s = DbKeyFirst(kDbFirst, key);; s = DbKeyNext(kDbFirst, key)) {
@@ -167,7 +167,7 @@ Code Formulas(DbExportFiles* files, std::string* reason) {
 
 std::string Real(double v) { return v == 0 && !std::signbit(v) ? std::string() : CsvRealWrite(v); }
 
-Code Items(DbExportFiles* files, std::string* reason) {
+[[nodiscard]] Code Items(DbExportFiles* files, std::string* reason) {
   CsvAppendRow(&files->text[kCsvItems], Strings(kItemColumns));
   for (DbStatus s = DbKeyFirst(kDbFirst, CODE);; s = DbKeyNext(kDbFirst, CODE)) {
     if (s == kDbEnd) return kDone;
@@ -235,7 +235,7 @@ std::string AssemblyText(AssemblyFormulaImage* img) {
 // The flag bits every assembly image carries are not options of its own.
 constexpr uint32_t kAssemblyImageBits = kFormulaVarsFixed | kFormulaAssembly | kFormulaAssemblyOwn;
 
-Code Assemblies(DbExportFiles* files, std::string* reason) {
+[[nodiscard]] Code Assemblies(DbExportFiles* files, std::string* reason) {
   std::vector<DbAssembly> all;
   for (DbStatus s = DbKeyFirst(kDbFirst, A_CODE); s != kDbEnd; s = DbKeyNext(kDbFirst, A_CODE)) {
     all.emplace_back();
@@ -312,7 +312,9 @@ Code DbExport(DbExportFiles* files, std::string* reason) {
   }
 }
 
-Code DbExportWrite(const DbExportFiles& files, const char* dir, std::string* reason) {
+namespace {
+
+[[nodiscard]] Code FilesWrite(const DbExportFiles& files, const char* dir, std::string* reason) {
   for (int k = 0; k < kCsvFileCount; ++k) {
     std::string path = std::string(dir) + "/" + kCsvFiles[k];
     // A side name, synced, then renamed over the file: an interrupted export
@@ -324,4 +326,15 @@ Code DbExportWrite(const DbExportFiles& files, const char* dir, std::string* rea
     }
   }
   return kDone;
+}
+
+}  // namespace
+
+Code DbExportWrite(const DbExportFiles& files, const char* dir, std::string* reason) {
+  try {
+    return FilesWrite(files, dir, reason);
+  } catch (const std::bad_alloc&) {
+    *reason = "out of memory";
+    return kOutOfMemory;
+  }
 }

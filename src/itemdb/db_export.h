@@ -22,5 +22,5 @@ struct DbExportFiles {
 [[nodiscard]] Code DbExport(DbExportFiles* files, std::string* reason);
 
 // Writes the texts into directory `dir` (which must exist), each file
-// replaced whole. 0, or kNotDone with *reason naming the file.
+// replaced whole. 0, kNotDone with *reason naming the file, or kOutOfMemory.
 [[nodiscard]] Code DbExportWrite(const DbExportFiles& files, const char* dir, std::string* reason);

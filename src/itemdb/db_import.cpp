@@ -611,7 +611,18 @@ class Importer {
 
 }  // namespace
 
-Code DbImportSourceRead(const char* dir, DbImportSource* source, DbImportResult* result) {
+namespace {
+
+// Sets a failure's reason; when even that finds no memory the reason stays
+// as it was and the code says what happened.
+void ReasonSet(std::string* reason, const char* text) noexcept {
+  try {
+    *reason = text;
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+[[nodiscard]] Code SourceRead(const char* dir, DbImportSource* source, DbImportResult* result) {
   result->file.clear();
   result->line = 0;
   for (int k = 0; k < kCsvFileCount; ++k) {
@@ -647,11 +658,22 @@ Code DbImportSourceRead(const char* dir, DbImportSource* source, DbImportResult*
   return kDone;
 }
 
+}  // namespace
+
+Code DbImportSourceRead(const char* dir, DbImportSource* source, DbImportResult* result) {
+  try {
+    return SourceRead(dir, source, result);
+  } catch (const std::bad_alloc&) {
+    ReasonSet(&result->reason, "out of memory");
+    return kOutOfMemory;
+  }
+}
+
 Code DbImport(const DbImportSource& source, bool commit, DbImportResult* result) {
   *result = DbImportResult{};
   DbStatus s = DbBatchBegin(kDbFirst);
   if (s != kDbOkay) {
-    result->reason = "the database is not open for writing";
+    ReasonSet(&result->reason, "the database is not open for writing");
     return ItemDbStatusMessage(s);
   }
   Code code = kDone;
@@ -663,12 +685,12 @@ Code DbImport(const DbImportSource& source, bool commit, DbImportResult* result)
     result->reason = e.reason;
     code = e.code;
   } catch (const std::bad_alloc&) {
-    result->reason = "out of memory";
+    ReasonSet(&result->reason, "out of memory");
     code = kOutOfMemory;
   }
   s = DbBatchEnd(kDbFirst, commit && code == kDone);
   if (code == kDone && s != kDbOkay) {
-    result->reason = "the import could not be committed";
+    ReasonSet(&result->reason, "the import could not be committed");
     code = ItemDbStatusMessage(s);
   }
   if (code != kDone)

@@ -34,6 +34,7 @@ struct DbImportResult {
 // no directory or cannot be read (its file empty), or with *result naming a
 // file that is there but cannot be looked at or is a directory. A file that
 // cannot be opened, or is longer than kCsvMaxFileBytes, fails the import.
+// kOutOfMemory when the names cannot be kept.
 [[nodiscard]] Code DbImportSourceRead(const char* dir, DbImportSource* source, DbImportResult* result);
 
 // Imports `source` into the database opened for writing (ItemDbToolOpen).

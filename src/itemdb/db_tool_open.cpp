@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "formula/formula_loader.h"
@@ -20,7 +21,7 @@ bool g_open = false;
 // The companion's user id on the engine: letters and digits only.
 constexpr char kToolUserId[] = "tarvikdb";
 
-Code DictionaryCheck(const std::string& name, std::string* reason) {
+[[nodiscard]] Code DictionaryCheck(const std::string& name, std::string* reason) {
   std::string path = name + ".dbd";
   OsFile* f = nullptr;
   FileStatus fs = FileOpen(path.c_str(), OF_READ, &f);
@@ -58,10 +59,7 @@ std::string SystemReason(const char* name, DbStatus s) {
   return fs == kFileOk ? std::string() : std::string(": ") + ItemDbFileStatusText(fs);
 }
 
-}  // namespace
-
-Code ItemDbToolOpen(const char* name, bool write, std::string* reason) {
-  ItemDbToolClose();
+[[nodiscard]] Code ToolOpen(const char* name, bool write, std::string* reason) {
   if (Code c = DictionaryCheck(name, reason); c != kDone) return c;
   DbStatus s = DbStart();
   if (s == kDbOkay) s = DbSetUserId(kToolUserId);
@@ -88,6 +86,19 @@ Code ItemDbToolOpen(const char* name, bool write, std::string* reason) {
   g_open = true;
   FormulaRecordsInstallLoader();
   return kDone;
+}
+
+}  // namespace
+
+Code ItemDbToolOpen(const char* name, bool write, std::string* reason) {
+  ItemDbToolClose();
+  try {
+    return ToolOpen(name, write, reason);
+  } catch (const std::bad_alloc&) {
+    // Only the reasons are built in strings: the engine is closed by then,
+    // or not started.
+    return kOutOfMemory;
+  }
 }
 
 void ItemDbToolClose() {

@@ -16,7 +16,7 @@ namespace {
 DbStatus FindIn(int32_t keyField, int32_t code) { return DbKeyFind(kDbFirst, keyField, &code); }
 
 // Reads `code` as a full image: 0, kNotFound, 562 or 521.
-Code ReadImage(int32_t code, FormulaRecord* out) {
+[[nodiscard]] Code ReadImage(int32_t code, FormulaRecord* out) {
   DbStatus s = FindIn(TF0_CODE, code);
   if (s == kDbOkay) {
     DbTakeForm0 compact;
@@ -46,7 +46,7 @@ DbStatus DeleteIn(int32_t keyField, int32_t code) {
 }
 
 // The lowest code in one type whose name matches: 0, kNotFound or 521.
-Code FindNameIn(int32_t keyField, const char* name, int32_t* code) {
+[[nodiscard]] Code FindNameIn(int32_t keyField, const char* name, int32_t* code) {
   // Both records begin with code, flags, spare and the 36-byte name; the
   // buffer holds the larger of the two.
   static_assert(offsetof(DbTakeForm0, name) == offsetof(DbTakeForm, name));
@@ -64,8 +64,8 @@ Code FindNameIn(int32_t keyField, const char* name, int32_t* code) {
   }
 }
 
-Code LoaderFind(void*, const char* name, int32_t* code) { return FormulaDbFindByName(name, code); }
-Code LoaderRead(void*, int32_t code, FormulaRecord* out) { return ReadImage(code, out); }
+[[nodiscard]] Code LoaderFind(void*, const char* name, int32_t* code) { return FormulaDbFindByName(name, code); }
+[[nodiscard]] Code LoaderRead(void*, int32_t code, FormulaRecord* out) { return ReadImage(code, out); }
 
 }  // namespace
 

@@ -17,8 +17,8 @@ void Note(const char* text) {
   g_hookItemDbTimedNote(text, kAccessNoteMs);
 }
 
-Code BackToShared() {
-  ItemDbClose();
+[[nodiscard]] Code BackToShared() {
+  (void)ItemDbClose();  // closed whatever the engine says; the reopen is answered
   char name[1024];
   GetPrivateProfileString(kItemDbSettingsSection, kItemDbDefaultKey, kItemDbDefaultName, name, sizeof name,
                           kProgramProfile);
@@ -53,7 +53,7 @@ Code ItemDbAllowWrites() {
     if (ItemDbLockTable('r') != kDbOkay) {
       // Without its read locks the database cannot even be read: it is closed
       // rather than left open and useless.
-      ItemDbClose();
+      (void)ItemDbClose();  // closed whatever the engine says
     }
     return failure;
   }

@@ -79,7 +79,7 @@ void UserIdClean(char* id) {
 // The first open of the run: engine task, user id, lock manager, error
 // callback. Returns 0 or the engine message; *oneUser when the lock manager
 // could not be had.
-Code EngineSetUp(bool* oneUser) {
+[[nodiscard]] Code EngineSetUp(bool* oneUser) {
   *oneUser = false;
   if (g_db.started) return kDone;
   if (DbStatus s = DbStart(); s != kDbOkay) return ItemDbStatusMessage(s);
@@ -95,7 +95,7 @@ Code EngineSetUp(bool* oneUser) {
 // Reads the head of NAME.dbd. Returns 0 (signature found), 550, 551, 571
 // (another handle locks it), or kNotFound when it cannot be opened or read
 // as a file at all (missing, a directory, unreadable).
-Code DictionaryCheck(const char* path) {
+[[nodiscard]] Code DictionaryCheck(const char* path) {
   char dict[kPathBytes + 8];
   if (std::snprintf(dict, sizeof dict, "%s.dbd", path) >= static_cast<int>(sizeof dict)) return kNotFound;
   OsFile* f = nullptr;
@@ -160,13 +160,14 @@ Code ItemDbOpen(const char* name, char mode) {
   if (!name) name = "";
   char path[kPathBytes];
   if (!PathFromOld(name, nullptr, path, sizeof path)) {
-    ItemDbClose();
+    (void)ItemDbClose();  // closed whatever the engine says; the path is the failure
     return kMsgDbPathTooLong;
   }
 
   // Whatever comes of it, the database open so far is closed, and with it
-  // the takeoff formula list dropped and the takeoff view told.
-  ItemDbClose();
+  // the takeoff formula list dropped and the takeoff view told. A failing
+  // close still closes; the open below is what is answered.
+  (void)ItemDbClose();
 
   // The dictionary tells an item database of this schema from anything else.
   Code check = DictionaryCheck(path);
@@ -221,7 +222,7 @@ Code ItemDbClose() {
 }
 
 void ItemDbShutdown() {
-  ItemDbClose();
+  (void)ItemDbClose();  // at shutdown nobody is left to tell
   DbSetErrorCallback(nullptr, nullptr);
   DbStop();
   g_db = {};
@@ -263,7 +264,7 @@ Code ItemDbOpenChosen(const char* file, char* nameOut, size_t size) {
   TextCopy(name, sizeof name, file);
   ItemDbNameFromFile(name);
   if (nameOut && size) TextCopy(nameOut, size, name);
-  ItemDbClose();
+  (void)ItemDbClose();  // closed whatever the engine says; the open is answered
   Code c = ItemDbOpen(name, kItemDbShared);
   if (c == kDone) WritePrivateProfileValue(kItemDbSettingsSection, kItemDbDefaultKey, name, kProgramProfile);
   return c;

@@ -58,7 +58,7 @@ size_t ItemDbUserId(char* out, size_t size);
 
 // Closes the database (nothing to do when none is open). Returns 0, or 527
 // when the engine failed to close it; it counts as closed either way.
-Code ItemDbClose();
+[[nodiscard]] Code ItemDbClose();
 
 // Closes the database and forgets the engine setup, so that the next open is
 // again the first of the run (the end of a run, and tests).
@@ -71,10 +71,10 @@ char ItemDbMode();
 const char* ItemDbName();
 
 // 562 when no database is open, 565 in mode 's', 0 in modes 'x' and 'o'.
-Code ItemDbWriteAccess();
+[[nodiscard]] Code ItemDbWriteAccess();
 // What every editing command asks first: 0, or 569 when writes are not
 // allowed (no database open included).
-Code ItemDbEditCheck();
+[[nodiscard]] Code ItemDbEditCheck();
 
 // Opens the database named by "DefaultDatabase" (default "DB\DBASE") in mode
 // 's'. An empty setting gives 528; otherwise what ItemDbOpen returns. A

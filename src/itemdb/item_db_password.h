@@ -52,10 +52,10 @@ bool PasswordSecureIsEmpty(const DbSecure& record);
 bool PasswordSecureMatches(const DbSecure& record, const char* typed);
 // Fills `record` (T_CODE -2) for `password`: all zero for the empty text, else
 // a fresh digest. 0, or 65280 when the digest could not be made.
-Code PasswordSecureMake(const char* password, DbSecure* record);
+[[nodiscard]] Code PasswordSecureMake(const char* password, DbSecure* record);
 // A digest of `password` in the stored form (at most 127 characters and a
 // NUL in out[128]), for the master password setting. 0 or 65280.
-Code PasswordDigest(const char* password, char* out, size_t size);
+[[nodiscard]] Code PasswordDigest(const char* password, char* out, size_t size);
 // True when `typed` is the master password of the setting.
 bool PasswordIsMaster(const char* typed);
 

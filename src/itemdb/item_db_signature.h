@@ -14,4 +14,4 @@ inline constexpr size_t kDictionaryMinBytes = 200;
 // file (any bytes, NULs included): 551 when they hold the earlier schema's
 // signature (whatever else they hold), 0 when they hold this schema's, 550
 // when they hold neither or are fewer than kDictionaryMinBytes.
-Code ItemDbDictionaryCheck(const void* bytes, size_t size);
+[[nodiscard]] Code ItemDbDictionaryCheck(const void* bytes, size_t size);

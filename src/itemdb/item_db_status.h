@@ -15,7 +15,7 @@ inline constexpr Code kLastEngineMessage = 383;
 // 0 for 0; -1..-54 give 255 - status (256..309); -900..-945 give -status - 580
 // (320..365); any other status gives 255. The values are fixed by the string
 // table: do not change them.
-Code ItemDbStatusMessage(DbStatus status);
+[[nodiscard]] Code ItemDbStatusMessage(DbStatus status);
 
 // The text that message 68 shows for a failed startup open: for an engine
 // message (255..383) its text cut to 97 characters, then before the first
@@ -31,4 +31,4 @@ size_t ItemDbStartupReport(Code code, char* out, size_t size);
 // otherwise; a database of another schema (a record type or set it lacks)
 // gives 550; a damaged or unreadable file gives the engine's message, never
 // "locked"; anything else 567 in mode 's' and 568 otherwise.
-Code ItemDbLockFailure(DbStatus status, char mode);
+[[nodiscard]] Code ItemDbLockFailure(DbStatus status, char mode);

@@ -10,20 +10,20 @@
 
 namespace {
 
-Code StatusCode(DbStatus s) { return s == kDbNotOpen ? kMsgNoDatabase : kMsgDatabaseReadFailed; }
+[[nodiscard]] Code StatusCode(DbStatus s) { return s == kDbNotOpen ? kMsgNoDatabase : kMsgDatabaseReadFailed; }
 
-Code FindItem(const DbItemKey& key) {
+[[nodiscard]] Code FindItem(const DbItemKey& key) {
   if (DbStatus s = DbKeyFind(kDbFirst, CODE, &key); s != kDbOkay) return StatusCode(s);
   return kDone;
 }
 
-Code FindMinor(int32_t minor) {
+[[nodiscard]] Code FindMinor(int32_t minor) {
   if (DbStatus s = DbKeyFind(kDbFirst, MIN_CODE, &minor); s != kDbOkay) return StatusCode(s);
   return kDone;
 }
 
 // Walks up the sets from the current record and reads the last owner.
-Code WalkUp(const int16_t* sets, int count, void* out, size_t size) {
+[[nodiscard]] Code WalkUp(const int16_t* sets, int count, void* out, size_t size) {
   for (int i = 0; i < count; ++i) {
     if (DbStatus s = DbMemberCheck(kDbFirst, sets[i]); s != kDbOkay) return StatusCode(s);
     if (DbStatus s = DbOwnerFind(kDbFirst, sets[i]); s != kDbOkay) return StatusCode(s);
@@ -58,20 +58,20 @@ unsigned FactHash(int fact, const DbItemKey& key) {
 
 bool SameKey(const DbItemKey& a, const DbItemKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-Code HeadingFact(Code c, const DbHeading& heading, ItemFactValue* out) {
+[[nodiscard]] Code HeadingFact(Code c, const DbHeading& heading, ItemFactValue* out) {
   if (c != kDone) return kNotFound;
   out->code = heading.code;
   TextCopyN(out->name, sizeof out->name, heading.name, sizeof heading.name);
   return kDone;
 }
 
-Code NamedFact(Code c, const DbNamed& named, ItemFactValue* out) {
+[[nodiscard]] Code NamedFact(Code c, const DbNamed& named, ItemFactValue* out) {
   if (c != kDone) return kNotFound;
   TextCopyN(out->name, sizeof out->name, named.name, sizeof named.name);
   return kDone;
 }
 
-Code FactRead(int fact, const DbItemKey& key, ItemFactValue* out) {
+[[nodiscard]] Code FactRead(int fact, const DbItemKey& key, ItemFactValue* out) {
   std::memset(out, 0, sizeof *out);
   DbHeading heading{};
   DbNamed named{};

@@ -114,7 +114,7 @@ void SettingsLoad(Settings* s, const char* section, unsigned groups);
 // Writes the groups of `s` in the keys' formats. kDone, or 46 ("Failed to
 // write to Tarvik.ini") when any key could not be written (the others are
 // written all the same), for the caller to show.
-Code SettingsSave(const Settings& s, const char* section, unsigned groups);
+[[nodiscard]] Code SettingsSave(const Settings& s, const char* section, unsigned groups);
 
 // Deletes the fonts `s` holds and clears their handles.
 void SettingsFontsRelease(Settings* s);

@@ -10,6 +10,7 @@
 #include "platform/os/settings_dir.h"
 #include "platform/os/text.h"
 #include "platform/os/tick.h"
+#include "store/est_derived.h"
 #include "store/est_handle.h"
 #include "store/item_cache.h"
 #include "store/record_internal.h"
@@ -275,6 +276,11 @@ const FileHeader* EstFileHeader(const EstFileHandle* h) { return &h->header; }
 int64_t EstFileLength(const EstFileHandle* h) { return h->fileEnd; }
 
 const uint8_t* EstimateInfoRead(EstFileHandle* h) { return InfoLoad(h) == kDone ? h->info : nullptr; }
+Code EstimateInfoLoad(EstFileHandle* h, const uint8_t** out) {
+  Code c = InfoLoad(h);
+  *out = c == kDone ? h->info : nullptr;
+  return c;
+}
 
 [[nodiscard]] Code EstimateInfoWrite(EstFileHandle* h, const void* block) {
   if (Code c = InfoLoad(h); c != kDone) return c;
@@ -294,3 +300,11 @@ void EstFileBulkBegin(EstFileHandle* h) { ++h->bulk; }
 void EstFileInsertKeySet(EstFileHandle* h, int16_t assemblyIndex) { h->insertKey = assemblyIndex; }
 int16_t EstFileInsertKey(const EstFileHandle* h) { return h->insertKey; }
 int32_t EstFileLastAppended(const EstFileHandle* h) { return h->lastAppended; }
+
+// ---- Derived writes -----------------------------------------------------------------
+
+uint16_t EstDerivedBegin(const EstFileHandle* h) { return static_cast<uint16_t>(h->state & kEstStateChanged); }
+
+void EstDerivedEnd(EstFileHandle* h, uint16_t was) {
+  h->state = static_cast<uint16_t>((h->state & ~kEstStateChanged) | (was & kEstStateChanged));
+}

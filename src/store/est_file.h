@@ -84,6 +84,9 @@ int64_t EstFileLength(const EstFileHandle* h);
 // null when it cannot be read. The pointer stays valid until the handle is
 // closed; change it only through EstimateInfoWrite.
 const uint8_t* EstimateInfoRead(EstFileHandle* h);
+// The same with the failure: 0 and the block in *out, or null and 50 when the
+// block lies outside the file, 54 on a read error, 65280 out of memory.
+[[nodiscard]] Code EstimateInfoLoad(EstFileHandle* h, const uint8_t** out);
 // Copies `block` (1046 bytes) into the loaded block, marks the file changed
 // and writes it in place. 50 when the header places the block out of the
 // file, 54 when it cannot be read, 55 on a write failure.

@@ -294,39 +294,3 @@ TEST(OldItem, CodesAreCompletedAsTheItemEditorDoes) {
 }
 
 }  // namespace
-
-namespace {
-
-// Every allocation of a copy failing in turn: the copy gives a failure code
-// (or succeeds), leaks nothing and leaves a destination that passes the check.
-TEST(EstCopyFailures, EveryAllocationFailingInTurn) {
-  TempDir dir;
-  StoreOpenSlotsSet(0);
-  {
-    EstFileHandle* src = EstimateCreate(dir.File("src.est"));
-    EstimateFillRandom(src, 7);
-    ASSERT_EQ(EstFileClose(src, true), kDone);
-  }
-  bool done = false;
-  for (long n = 0; n < 5000 && !done; ++n) {
-    SCOPED_TRACE(n);
-    long blocks = MemLiveBlocks();
-    std::string path = dir.File("dst" + std::to_string(n) + ".est");
-    EstFileHandle* src = EstimateOpenPlain(dir.File("src.est"));
-    EstFileHandle* dst = EstimateCreate(path);
-    ASSERT_TRUE(src && dst);
-    MemFailAfter(n);
-    Code c = EstFileCopy(dst, src, kCopyAll);
-    MemFailOff();
-    done = c == kDone;
-    EXPECT_TRUE(c == kDone || CodeIsFailure(c)) << c;
-    ASSERT_EQ(EstFileClose(dst, true), kDone);
-    ASSERT_EQ(EstFileClose(src, false), kDone);
-    EXPECT_EQ(MemLiveBlocks(), blocks);
-    ExpectFileSound(path);
-  }
-  EXPECT_TRUE(done);
-  StoreOpenSlotsSet(-1);
-}
-
-}  // namespace

@@ -18,26 +18,9 @@
 #include "store/record.h"
 #include "store/table.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace {
-
-struct ToolRun {
-  int exit;
-  std::string out;
-};
-
-// Runs the tool with `args` as given to the shell (names quoted by the caller).
-ToolRun RunTool(const std::string& args) {
-  std::string cmd = std::string(TARVIK_EST_BIN) + " " + args + " 2>&1";
-  ToolRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

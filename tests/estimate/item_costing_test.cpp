@@ -8,6 +8,7 @@
 
 #include "estimate/item.h"
 #include "itemdb/records.h"
+#include "support/new_item.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ double Get(const EstItem& item, int offset) {
 // Writes raw field values without any rule, to build a starting state.
 void Put(EstItem* item, int offset, double value) {
   std::memcpy(reinterpret_cast<char*>(item) + offset, &value, sizeof value);
-}
-
-EstItem NewItem() {
-  EstItem item;
-  std::memset(&item, 0, sizeof item);
-  item.size = kItemRecordSize;
-  item.recordType = kItemRecordType;
-  item.recordClass = kItemRecordClass;
-  return item;
 }
 
 UnitField Coded(uint16_t english, uint16_t metric) {

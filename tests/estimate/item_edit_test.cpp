@@ -10,17 +10,9 @@
 #include "estimate/item_field_value.h"
 #include "estimate/item_fields.h"
 #include "estimate/list_entry.h"
+#include "support/new_item.h"
 
 namespace {
-
-EstItem NewItem() {
-  EstItem item;
-  std::memset(&item, 0, sizeof item);
-  item.size = kItemRecordSize;
-  item.recordType = kItemRecordType;
-  item.recordClass = kItemRecordClass;
-  return item;
-}
 
 TEST(ItemFields, TableAndLookup) {
   std::set<std::string> names;
@@ -209,9 +201,9 @@ namespace {
 
 TEST(ItemFieldValue, PlainText) {
   EstItem item = NewItem();
-  ItemFieldEdit(&item, kFieldNoDescription, "Caf\xE9", nullptr);
-  ItemFieldEdit(&item, 8, "32.5", nullptr);
-  ItemFieldEdit(&item, kFieldNoQuantity, "0.1", nullptr);
+  ASSERT_EQ(ItemFieldEdit(&item, kFieldNoDescription, "Caf\xE9", nullptr), kDone);
+  ASSERT_EQ(ItemFieldEdit(&item, 8, "32.5", nullptr), kDone);
+  ASSERT_EQ(ItemFieldEdit(&item, kFieldNoQuantity, "0.1", nullptr), kDone);
   item.minorSection = 3300;
   item.created = -1;  // an unsigned stamp after 2038
   item.wbs[8] = 4;

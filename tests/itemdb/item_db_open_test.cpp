@@ -106,7 +106,7 @@ TEST_F(ItemDbOpenTest, DictionaryCheck) {
     if (c.expected == kDone) {
       EXPECT_TRUE(Reads()) << c.what;
     }
-    ItemDbClose();
+    EXPECT_EQ(ItemDbClose(), kDone) << c.what;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,12 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   CoreInit();
-  int rc = Run(argc, argv);
+  int rc = 1;
+  try {
+    rc = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tarvik-db: out of memory\n", stderr);
+  }
   DbStop();
   return rc;
 }

@@ -26,8 +26,9 @@ void PrintText(const char* text);
 // Prints `n` bytes of Windows-1252 text (up to a NUL) as a JSON string.
 void PrintJsonString(const char* text, size_t n);
 // Prints the item fields of an item-like record as `, "fields": {...}` (dump).
+// 0, or the code of the failed read (nothing printed then).
 struct EstFileHandle;
-void PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index);
+[[nodiscard]] Code PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index);
 // Prints "N text" for a failure code (the message formatted with `name`, whose
 // bytes are printed as they are) to stderr, and below it the system's reason
 // when a file operation failed on the way ("(no such file or directory)"). A

@@ -3,7 +3,9 @@
 // the store knows it (header fields; table info records in full; the
 // assembly index of item-like records and their fields by name), the table names and the texts of the
 // estimate information block. Records are printed as they are read, so the
-// memory used does not grow with the file.
+// memory used does not grow with the file. A record or table that cannot be
+// read is told in place and the dump goes on; running out of memory ends the
+// dump with exit code 1 and the message, as the JSON would be incomplete.
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +16,14 @@
 #include "store/table.h"
 
 namespace {
+
+Code g_outOfMemory = kDone;  // kOutOfMemory once any read ran out of memory
+
+// Notes a read's code; gives true when the read succeeded.
+bool Read(Code c) {
+  if (c == kOutOfMemory) g_outOfMemory = c;
+  return c == kDone;
+}
 
 void PrintSortKeys(const SortKey* keys, int count) {
   std::printf("[");
@@ -46,7 +56,7 @@ void PutInt(const char* text, long long v) {
 
 void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, bool first) {
   int32_t offset = 0;
-  (void)TableOffsetGet(h, table, type, index, &offset);
+  (void)Read(TableOffsetGet(h, table, type, index, &offset));  // a damaged table prints as empty records
   PutInt(first ? "\n      {\"index\": " : ",\n      {\"index\": ", index);
   PutInt(", \"offset\": ", offset);
   if (offset == 0) {
@@ -54,7 +64,7 @@ void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, b
     return;
   }
   RecordHeader rh;
-  if (Code c = RecordReadPart(h, table, type, index, &rh, 0, sizeof rh); c != kDone) {
+  if (Code c = RecordReadPart(h, table, type, index, &rh, 0, sizeof rh); !Read(c)) {
     std::printf(", \"error\": %u}", static_cast<unsigned>(c));
     return;
   }
@@ -63,7 +73,7 @@ void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, b
   PutInt(", \"class\": ", rh.recordClass);
   if (rh.recordType == kTypeTableInfo && rh.size == kTableInfoSize) {
     TableInfoRecord info;
-    if (RecordRead(h, table, type, index, &info, sizeof info) == kDone) {
+    if (Read(RecordRead(h, table, type, index, &info, sizeof info))) {
       std::printf(", \"lastUse\": %d, \"options\": %d, \"keys\": ", info.lastUse, info.sortOptions);
       int16_t keyCount = info.keyCount < 0 ? 0 : info.keyCount > 4 ? 4 : info.keyCount;
       PrintSortKeys(info.keys, keyCount);
@@ -72,22 +82,22 @@ void PrintRecord(EstFileHandle* h, int16_t table, int16_t type, int32_t index, b
     }
   } else if (rh.size == kItemSize) {
     int16_t assembly = 0;
-    if (RecordReadPart(h, table, type, index, &assembly, kItemAssemblyIndexOffset, sizeof assembly) == kDone)
+    if (Read(RecordReadPart(h, table, type, index, &assembly, kItemAssemblyIndexOffset, sizeof assembly)))
       PutInt(", \"assembly\": ", assembly);
-    PrintItemFields(h, table, type, index);
+    (void)Read(PrintItemFields(h, table, type, index));
   }
   fputc_unlocked('}', stdout);
 }
 
 void PrintTable(EstFileHandle* h, const TableAddress& t, bool first) {
   uint16_t flags = 0;
-  (void)TableFlagsGet(h, t.table, t.type, &flags);
+  (void)Read(TableFlagsGet(h, t.table, t.type, &flags));  // flags 0 when they cannot be read
   int32_t count = TableCount(h, t.table, t.type);
   std::printf("%s\n    {\"table\": %d, \"type\": %d, \"flags\": %u, \"count\": %d", first ? "" : ",", t.table, t.type,
               flags, count);
   if (EstIsSortTable(t.table)) {
     TableSort sort{};
-    if (TableSortGet(h, t.table, t.type, &sort) == kDone) {
+    if (Read(TableSortGet(h, t.table, t.type, &sort))) {
       std::printf(", \"sort\": {\"options\": %d, \"keys\": ", sort.options);
       PrintSortKeys(sort.keys, sort.keyCount);
       std::printf("}");
@@ -97,7 +107,7 @@ void PrintTable(EstFileHandle* h, const TableAddress& t, bool first) {
   // Loading the table can fail on a damaged file: say so and go on.
   int32_t probe = 0;
   Code c = count > 0 ? TableOffsetGet(h, t.table, t.type, 0, &probe) : kDone;
-  if (c != kDone) {
+  if (!Read(c)) {
     std::printf("], \"error\": %u}", static_cast<unsigned>(c));
     return;
   }
@@ -173,6 +183,7 @@ void PrintJsonString(const char* text, size_t n) {
 
 int CommandDump(int argc, char** argv) {
   if (argc != 1) return Usage();
+  g_outOfMemory = kDone;
   EstFileHandle* h = nullptr;
   Code c = EstFileOpen(argv[0], 0, OF_READ, &h);
   static char outBuffer[1 << 16];
@@ -212,7 +223,7 @@ int CommandDump(int argc, char** argv) {
   if (TableExists(h, kTableInfo, kTypeTableInfo)) {
     for (int info = 0; info < kTableInfoSlots; ++info) {
       char name[40];
-      if (TableNameGet(h, info, name, sizeof name) != kDone || !name[0]) continue;
+      if (!Read(TableNameGet(h, info, name, sizeof name)) || !name[0]) continue;
       std::printf("%s{\"info\": %d, \"name\": ", first ? "" : ", ", info);
       PrintJsonString(name, sizeof name);
       std::printf("}");
@@ -220,8 +231,14 @@ int CommandDump(int argc, char** argv) {
     }
   }
   std::printf("],\n  \"information\": {\"texts\": [");
-  if (const uint8_t* info = EstimateInfoRead(h)) PrintInfoTexts(info);
+  const uint8_t* info = nullptr;
+  if (Read(EstimateInfoLoad(h, &info))) PrintInfoTexts(info);
   std::printf("]}\n}\n");
-  (void)EstFileClose(h, false);
+  (void)EstFileClose(h, false);  // read only: nothing to lose
+  if (g_outOfMemory != kDone) {
+    std::fflush(stdout);
+    PrintFailure(g_outOfMemory, argv[0]);
+    return 1;
+  }
   return 0;
 }

@@ -24,9 +24,9 @@ void Put(const char (&text)[N]) {
 
 }  // namespace
 
-void PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index) {
+Code PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t index) {
   EstItem item;
-  if (RecordRead(h, table, type, index, &item, sizeof item) != kDone) return;
+  if (Code c = RecordRead(h, table, type, index, &item, sizeof item); c != kDone) return c;
   Put(", \"fields\": {");
   bool first = true;
   for (const ItemField& f : kItemFields) {
@@ -47,4 +47,5 @@ void PrintItemFields(EstFileHandle* h, int16_t table, int16_t type, int32_t inde
     }
   }
   Put("}");
+  return kDone;
 }

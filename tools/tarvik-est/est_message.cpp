@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "est_commands.h"
 #include "platform/os/file.h"
@@ -25,21 +24,23 @@ void PrintFailure(Code code, const char* name) {
     std::fprintf(stderr, "tarvik-est: %s: disk full\n", name);
     return;
   }
+  // Built in fixed buffers: the failure may be that memory ran out.
   constexpr char kMark = '\x1A';
+  const char mark[2] = {kMark, 0};
   char text[1024];
-  MessageFormat(text, sizeof text, code, std::string(1, kMark).c_str());
+  MessageFormat(text, sizeof text, code, mark);
   char utf8[2048];
   TextToUtf8(text, std::strlen(text), utf8, sizeof utf8);
-  std::string line = std::to_string(code) + " ";
+  std::fprintf(stderr, "%u ", static_cast<unsigned>(code));
   for (const char* p = utf8; *p; ++p) {
     if (*p == kMark)
-      line += name;
+      std::fputs(name, stderr);
     else
-      line += *p;
+      std::fputc(*p, stderr);
   }
   // The system's reason, when a file operation failed on the way.
-  if (why != kFileOk) line += std::string("\n(") + FileStatusText(why) + ")";
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (why != kFileOk) std::fprintf(stderr, "\n(%s)", FileStatusText(why));
+  std::fputc('\n', stderr);
 }
 
 int CommandMessage(int argc, char** argv) {

@@ -15,6 +15,7 @@
 // table below.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "est_commands.h"
 #include "platform/os/core_init.h"
@@ -66,7 +67,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tarvik-est: the name %s is longer than %zu bytes\n", argv[2], kEstNameMax);
       return 1;
     }
-    return c.run(argc - 2, argv + 2);
+    try {
+      return c.run(argc - 2, argv + 2);
+    } catch (const std::bad_alloc&) {
+      std::fputs("tarvik-est: out of memory\n", stderr);
+      return 1;
+    }
   }
   return Usage();
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -391,9 +392,14 @@ int CommandEval(int argc, char** argv) {
 int main(int argc, char** argv) {
   CoreInit();
   if (argc < 2) return Usage();
-  std::string command = argv[1];
-  if (command == "compile") return CommandCompile(argc - 2, argv + 2);
-  if (command == "print") return CommandPrint(argc - 2, argv + 2);
-  if (command == "eval") return CommandEval(argc - 2, argv + 2);
+  try {
+    std::string command = argv[1];
+    if (command == "compile") return CommandCompile(argc - 2, argv + 2);
+    if (command == "print") return CommandPrint(argc - 2, argv + 2);
+    if (command == "eval") return CommandEval(argc - 2, argv + 2);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tarvik-formula: out of memory\n", stderr);
+    return 1;
+  }
   return Usage();
 }

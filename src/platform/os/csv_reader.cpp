@@ -183,7 +183,7 @@ CsvResult PlainCellRead(CsvReader* r, CsvError* error) {
 
 namespace {
 
-Code ReaderMake(const CsvLimits& limits, CsvReader** out) {
+[[nodiscard]] Code ReaderMake(const CsvLimits& limits, CsvReader** out) {
   *out = nullptr;
   auto* r = static_cast<CsvReader*>(MemAllocZero(sizeof(CsvReader)));
   if (!r) return kOutOfMemory;

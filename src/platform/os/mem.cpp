@@ -70,6 +70,7 @@ void MemFree(void* p) {
 
 void MemFailAfter(long n) { g_failAfter = n < 0 ? -1 : n; }
 void MemFailOff() { g_failAfter = -1; }
+bool MemBudgetTake(size_t size) { return BudgetTake(size); }
 void MemLimitBytes(size_t bytes) { g_limitBytes = bytes; }
 long MemLiveBlocks() { return g_liveBlocks; }
 size_t MemLiveBytes() { return g_liveBytes; }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Returns null when the system or the test budget refuses. Size 0 gives a
 // valid pointer that must be freed too.
@@ -17,11 +18,23 @@ void* MemRealloc(void* p, size_t size);
 // Null is allowed.
 void MemFree(void* p);
 
+// Owns a block of MemAlloc and frees it when it goes out of scope, also when
+// an exception passes through.
+struct MemFreeDeleter {
+  void operator()(void* p) const noexcept { MemFree(p); }
+};
+using MemHeld = std::unique_ptr<void, MemFreeDeleter>;
+
 // Test controls. MemFailAfter(n): the next n allocations succeed and every one
 // after fails, until MemFailOff. MemLimitBytes caps the live bytes.
 void MemFailAfter(long n);
 void MemFailOff();
 void MemLimitBytes(size_t bytes);  // 0 removes the cap
+// Takes one allocation of `size` bytes from the test budget: false when
+// MemFailAfter or MemLimitBytes refuses it. The tests' replacement of
+// `operator new` asks here, so containers and strings fail in the same count
+// as MemAlloc does.
+[[nodiscard]] bool MemBudgetTake(size_t size);
 
 // Live blocks and bytes, for leak checks in tests.
 long MemLiveBlocks();

@@ -23,7 +23,7 @@ bool Join(char* out, size_t size, const char* a, const char* b) {
   return Format(out, size, "%s%s", a, b) == std::strlen(a) + std::strlen(b);
 }
 
-Code CodeFromFile(FileStatus st) {
+[[nodiscard]] Code CodeFromFile(FileStatus st) {
   switch (st) {
     case kFileOk:
       return kDone;
@@ -60,7 +60,7 @@ bool PathsMake(InstallPaths* p, const char* sampleDir, const char* target) {
 // the settings directory is) and each entry synced. *firstMade is the length
 // of the topmost directory this call created, 0 when it created none: every
 // directory below that one is new as well.
-Code DirsMake(const char* file, size_t* firstMade) {
+[[nodiscard]] Code DirsMake(const char* file, size_t* firstMade) {
   *firstMade = 0;
   char dir[kPathBytes];
   if (TextCopyN(dir, sizeof dir, file, PathNameOffset(file)) == 0) return kDone;  // the current directory
@@ -108,7 +108,7 @@ void DirsRemove(const char* file, size_t firstMade) {
 // would still open read-only and look like the real thing.
 // The temporary names are made fresh (never a name someone could have put a
 // link at), and the renames never replace a database made meanwhile.
-Code CopyInto(InstallPaths& p) {
+[[nodiscard]] Code CopyInto(InstallPaths& p) {
   for (auto [made, beside] : {std::pair{p.tempDict, p.dict}, std::pair{p.tempDb, p.db}}) {
     OsFile* f = nullptr;
     if (FileStatus fs = FileSideCreate(beside, ".sample~", made, kPathBytes, &f); fs != kFileOk) {
