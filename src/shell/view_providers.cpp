@@ -51,6 +51,16 @@ const SpreadCell* TotalsGetCell(SpreadProvider*, uint16_t row, uint16_t column) 
   return Cell(text, column == 2 ? SPC_LEFT : 0);
 }
 
+// The grid paints a row only when its provider hands it the row's data; the
+// cells here are made from the estimate, so every counted row has some.
+const SpreadRow* AnyRow(SpreadProvider*, uint16_t row) {
+  static SpreadRow shown;
+  static uint16_t number;
+  number = row;
+  shown = SpreadRow{&number, sizeof number, {}};
+  return &shown;
+}
+
 uint16_t NoEdit(SpreadProvider*, uint16_t, uint16_t) { return 0; }
 uint32_t NoSet(SpreadProvider*, uint16_t, uint16_t, const char*) { return 0; }
 
@@ -227,6 +237,7 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view) {
       p.GetRowCount = &ItemRowCount;
       p.GetCell = &ItemGetCell;
     }
+    p.GetRow = &AnyRow;
     p.CanEdit = &NoEdit;
     p.SetCell = &NoSet;
   }

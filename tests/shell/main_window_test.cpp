@@ -41,6 +41,7 @@
 #include "shell/show_message.h"
 #include "shell/startup.h"
 #include "shell/view_show.h"
+#include "sheet/spread.h"
 #include "store/est_file.h"
 #include "support/temp_dir.h"
 
@@ -622,6 +623,44 @@ TEST_F(MainWindowTest, TimedNotesEndOnEscFromTheQueueAndQuietSkipsThem) {
   GetWindowText(note, text, sizeof text);
   EXPECT_STREQ(text, "Sorting...");
   DestroyWindow(note);
+}
+
+TEST_F(MainWindowTest, EveryViewHandsTheGridItsRowsToPaint) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(ShellGet()->doc.handle, kTableLists, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  HWND grid = GetDlgItem(Main(), kGridId);
+  // The grid leaves a row without data blank, whatever its cells say.
+  for (int v : {0, 1, 2}) {
+    ASSERT_TRUE(ShowView(v));
+    auto* row = reinterpret_cast<const SpreadRow*>(SendMessage(grid, SPM_GETROW, 0, 0));
+    ASSERT_TRUE(row) << "view " << v;
+    EXPECT_TRUE(row->data) << "view " << v;
+  }
+}
+
+TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {
+  Start();
+  while (HWND note = FindWindow(kFlashClass, nullptr)) DestroyWindow(note);
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "a long word or two ";
+  SetWindowPos(Main(), 0, -300, 0, 600, 400, SWP_NOZORDER);
+  HWND shortNote = FlashNote(Main(), "Sorting...");
+  HWND longNote = FlashNote(Main(), text.c_str());
+  ASSERT_TRUE(shortNote && longNote);
+  RECT s, l;
+  GetWindowRect(shortNote, &s);
+  GetWindowRect(longNote, &l);
+  EXPECT_GE(l.left, 0);
+  EXPECT_LE(l.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GT(l.bottom - l.top, s.bottom - s.top) << "more than one line";
+  DestroyWindow(shortNote);
+  DestroyWindow(longNote);
 }
 
 }  // namespace
