@@ -19,6 +19,10 @@ class XvfbTotals : public TarvikE2E {
 
 TEST_F(XvfbTotals, NetMarkupTypedShowsOnThePageOpensAgainAndGrossCostsGiveTheirNote) {
   TARVIK_E2E_START(main);
+  // The File Open dialog of the start, cancelled, leaves the keyboard to the main window.
+  std::string focus;
+  for (int i = 0; i < 40 && focus != main; ++i, Sleep(50)) focus = Output("xdotool getwindowfocus");
+  EXPECT_EQ(focus, main);
   Key(main, "alt+f");
   x_->Run("xdotool key n");
   ASSERT_FALSE(WaitWindow("Tarvik - \\(untitled\\)", 5000).empty());
