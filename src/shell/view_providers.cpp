@@ -14,6 +14,7 @@
 #include "store/est_file.h"
 #include "store/item_cache.h"
 #include "store/record.h"
+#include "store/store_hooks.h"
 #include "store/table.h"
 
 namespace {
@@ -82,6 +83,9 @@ const SpreadCell* ItemGetCell(SpreadProvider*, uint16_t row, uint16_t column) {
   EstFileHandle* h = Handle();
   EstItem item;
   if (!h || RecordRead(h, kTableLists, kItemRecordType, row, &item, sizeof item) != kDone) return Cell("", 0);
+  // With Show Gross Costs on, each item shows carrying its share of the markups.
+  if (g_hookGrossCostsShown() && !(item.flags & kItemGrossCopy))
+    g_hookGrossView(h, -1, reinterpret_cast<uint8_t*>(&item));
   char text[128];
   switch (column) {
     case 0:

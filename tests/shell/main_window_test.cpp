@@ -19,6 +19,7 @@
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/estimate_init.h"
 #include "estimate/item.h"
+#include "estimate/markup.h"
 #include "store/record.h"
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
@@ -642,6 +643,40 @@ TEST_F(MainWindowTest, EveryViewHandsTheGridItsRowsToPaint) {
     ASSERT_TRUE(row) << "view " << v;
     EXPECT_TRUE(row->data) << "view " << v;
   }
+}
+
+TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  item.quantity = 10;
+  item.laborTotal = 1000;
+  item.grandTotal = 1000;
+  int32_t first = 0;
+  EstFileHandle* h = ShellGet()->doc.handle;
+  ASSERT_EQ(RecordsAppend(h, kTableLists, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  MarkupRecord net = MarkupEmpty(kMarkupNet);
+  snprintf(net.name, sizeof net.name, "Overhead");
+  net.rate = 10;
+  ASSERT_EQ(RecordsAppend(h, kMarkupTable, kMarkupRecordType, 1, &net, sizeof net, &first), kDone);
+  HWND grid = GetDlgItem(Main(), kGridId);
+  auto grandTotal = [&] {
+    SpreadCellRequest r{};
+    r.row = 0;
+    r.column = 4;
+    SendMessage(grid, SPM_GETCELLINFO, 0, reinterpret_cast<LPARAM>(&r));
+    return std::string(r.text ? r.text : "", r.length);
+  };
+  ASSERT_TRUE(ShowView(kViewSheet));
+  EXPECT_EQ(grandTotal(), "1,000.00");
+  SettingsCurrent()->quiet = 1;
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  EXPECT_EQ(grandTotal(), "1,100.00");
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  EXPECT_EQ(grandTotal(), "1,000.00");
 }
 
 TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {
