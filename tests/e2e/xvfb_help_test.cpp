@@ -1,5 +1,6 @@
 // Help in the real program: F1 opens the help window on the contents,
-// Shift+F1 on the page of the view that shows.
+// Shift+F1 on the page of the view that shows; Help > About in the middle
+// of the screen.
 #include "e2e/xvfb_tarvik.h"
 
 namespace {
@@ -32,7 +33,17 @@ TEST_F(XvfbHelp, F1ShowsTheContentsAndShiftF1ThePageOfTheView) {
   EXPECT_NE(page, contents) << "Shift+F1 left the contents";
   EXPECT_EQ(WaitWindow("Tarvik Help", 1000), help) << "one help window";
 
+  // Help > About: the box in the middle of the screen, not in a corner.
   x_->Run("xdotool windowraise " + main);
+  Key(main, "alt+h");
+  x_->Run("xdotool key a");
+  std::string about = WaitWindow("About Tarvik", 5000);
+  ASSERT_FALSE(about.empty());
+  Shot("e2e-help-about.png");
+  std::string at = Output("xdotool getwindowgeometry --shell " + about + " | grep '^X='");
+  EXPECT_GT(atoi(at.c_str() + (at.size() > 2 ? 2 : 0)), 200) << at;
+  Key(about, "Return");
+  EXPECT_TRUE(WaitGone("About Tarvik"));
   EXPECT_EQ(ExitProgram(main), 0);
 }
 
