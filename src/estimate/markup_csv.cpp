@@ -106,7 +106,7 @@ bool Steps(Reader* r, const std::string& text, BondRecord* b) {
     at = end == std::string::npos ? text.size() : end + 1;
     if (pair.empty()) continue;
     size_t colon = pair.find(':');
-    double limit, rate;
+    double limit = 0, rate = 0;
     if (colon == std::string::npos || !Number(Trim(std::string_view(pair).substr(0, colon)), &limit) ||
         !Number(Trim(std::string_view(pair).substr(colon + 1)), &rate))
       return r->Fail("the step \"%s\" is not LIMIT:RATE", pair);
