@@ -264,7 +264,13 @@ LRESULT OnCommand(HWND dlg, MarkupDialog* d, int id, WORD code) {
       Fail(dlg, d, Show(dlg, d, d->position + (id == kMarkupNextId ? 1 : -1)));
       return TRUE;
     case kMarkupNewId:
-      if (TableCount(d->h, kMarkupTable, kMarkupRecordType) >= kMarkupsMax) return TRUE;
+      // What was typed into the shown record is kept, as Accept keeps it.
+      if (!RecordRead(dlg, d)) return TRUE;
+      if (Fail(dlg, d, Store(d))) return TRUE;
+      if (TableCount(d->h, kMarkupTable, kMarkupRecordType) >= kMarkupsMax) {
+        RecordShow(dlg, d);
+        return TRUE;
+      }
       d->isNew = true;
       d->position = Count(d);
       d->shown = MarkupEmpty(d->kind);

@@ -1,7 +1,7 @@
 #include "shell/flash_note.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <initializer_list>
 #include <thread>
 
@@ -11,6 +11,8 @@
 #include "platform/ui/screen_flush.h"
 
 namespace {
+
+constexpr UINT kNoteFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
 
 int TextHeight(HDC dc) {
   TEXTMETRIC tm{};
@@ -44,7 +46,15 @@ void Paint(HWND hwnd) {
   GetWindowText(hwnd, text, sizeof text);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  DrawText(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // A long text is broken into lines between the frame's sides, the lines
+  // centred as a block.
+  int h = TextHeight(dc);
+  RECT t{r.left + 3 * h, r.top, r.right - 3 * h, r.bottom};
+  RECT calc = t;
+  DrawText(dc, text, -1, &calc, kNoteFormat | DT_CALCRECT);
+  t.top = r.top + (r.bottom - r.top - (calc.bottom - calc.top)) / 2;
+  t.bottom = t.top + (calc.bottom - calc.top);
+  DrawText(dc, text, -1, &t, kNoteFormat);
   EndPaint(hwnd, &ps);
 }
 
@@ -96,12 +106,14 @@ HWND FlashNote(HWND owner, const char* text) {
   HDC dc = GetDC(0);
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
   int h = TextHeight(dc);
-  SIZE ext{};
-  GetTextExtentPoint(dc, text, static_cast<int>(strlen(text)), &ext);
+  // At most three quarters of the screen wide; a longer text takes more lines.
+  int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
+  RECT ext{0, 0, std::max(screenX * 3 / 4 - 6 * h, 4 * h), 0};
+  DrawText(dc, text, -1, &ext, kNoteFormat | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(0, dc);
-  int cx = ext.cx + 6 * h > 10 * h ? ext.cx + 6 * h : 10 * h;
-  int cy = 5 * h;
+  int cx = std::max(static_cast<int>(ext.right) + 6 * h, 10 * h);
+  int cy = std::max(static_cast<int>(ext.bottom), h) + 4 * h;
   RECT around;
   if (owner && IsWindow(owner)) {
     GetWindowRect(owner, &around);
@@ -110,6 +122,9 @@ HWND FlashNote(HWND owner, const char* text) {
   }
   int x = around.left + (around.right - around.left - cx) / 2;
   int y = around.top + (around.bottom - around.top - cy) / 2;
+  // Wholly on the screen, whatever the owner's place.
+  x = std::max(0, std::min(x, screenX - cx));
+  y = std::max(0, std::min(y, screenY - cy));
   DWORD ex = owner ? 0u : static_cast<DWORD>(WS_EX_TOPMOST);
   HWND note = CreateWindowEx(ex, kFlashClass, text, WS_POPUP | WS_BORDER, x, y, cx, cy, owner, 0, 0, nullptr);
   if (!note) return 0;

@@ -60,6 +60,13 @@ bool FileDialog(void*, uintptr_t owner, bool save, char* name, size_t size, int 
   // asked by the command itself.
   ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   BOOL ok = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+  // The toolkit's dialog gives the keyboard back to no window when its owner
+  // had not been active before (the File Open dialog of the start): the
+  // owner is made active again, as it is after one of our dialogs.
+  if (HWND top = ofn.hwndOwner; top && IsWindow(top) && IsWindowVisible(top)) {
+    SetActiveWindow(0);
+    SetActiveWindow(top);
+  }
   if (!ok) return false;
   TextCopy(name, size, file.c_str());
   return true;

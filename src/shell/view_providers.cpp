@@ -21,6 +21,7 @@
 #include "store/est_file.h"
 #include "store/item_cache.h"
 #include "store/record.h"
+#include "store/store_hooks.h"
 #include "store/table.h"
 
 namespace {
@@ -56,6 +57,16 @@ const SpreadCell* TotalsGetCell(SpreadProvider*, uint16_t row, uint16_t column) 
   char text[128];
   TotalsCellText(row, column, text, sizeof text);
   return Cell(text, column == 2 ? SPC_LEFT : 0);
+}
+
+// The grid paints a row only when its provider hands it the row's data; the
+// cells here are made from the estimate, so every counted row has some.
+const SpreadRow* AnyRow(SpreadProvider*, uint16_t row) {
+  static SpreadRow shown;
+  static uint16_t number;
+  number = row;
+  shown = SpreadRow{&number, sizeof number, {}};
+  return &shown;
 }
 
 uint16_t NoEdit(SpreadProvider*, uint16_t, uint16_t) { return 0; }
@@ -339,6 +350,7 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filte
     if (view == 1) {
       p.GetRowCount = &TotalsRowCount;
       p.GetCell = &TotalsGetCell;
+      p.GetRow = &AnyRow;
       p.CanEdit = &NoEdit;
       p.SetCell = &NoSet;
     } else {

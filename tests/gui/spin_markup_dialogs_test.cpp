@@ -261,6 +261,26 @@ TEST_F(MarkupDialogTest, GrossLumpSumEnablingEmptyRecordsAndDelete) {
   EXPECT_EQ(amount, 2500.0);
 }
 
+TEST_F(MarkupDialogTest, NewKeepsWhatWasTypedAndAnEmptyLastOneIsDropped) {
+  g_steps = {[](HWND dlg) {
+    SetDlgItemText(dlg, kMarkupNameId, "Overhead");
+    SetDlgItemText(dlg, kMarkupPercentId, "10");
+    Click(dlg, kMarkupNewId);
+    char name[40];
+    GetDlgItemText(dlg, kMarkupNameId, name, sizeof name);
+    EXPECT_STREQ(name, "") << "the new record is empty";
+    EXPECT_TRUE(Enabled(dlg, kMarkupPrevId));
+    Click(dlg, kMarkupDoneId);
+    return true;
+  }};
+  ASSERT_EQ(MarkupDialogRun(owner_, h_, kMarkupNet, -1), kDone);
+  std::vector<MarkupRecord> v = Stored();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_STREQ(v[0].name, "Overhead");
+  double rate = v[0].rate;
+  EXPECT_EQ(rate, 10.0);
+}
+
 TEST_F(MarkupDialogTest, WithoutAnEstimate) { EXPECT_EQ(MarkupDialogRun(owner_, nullptr, kMarkupTax, -1), 128); }
 
 }  // namespace

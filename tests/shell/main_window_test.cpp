@@ -19,6 +19,8 @@
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/estimate_init.h"
 #include "estimate/item.h"
+#include "estimate/markup.h"
+#include "store/record.h"
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/core_init.h"
@@ -40,6 +42,7 @@
 #include "shell/startup.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
+#include "sheet/spread.h"
 #include "store/est_file.h"
 #include "store/record.h"
 #include "support/temp_dir.h"
@@ -622,6 +625,78 @@ TEST_F(MainWindowTest, TimedNotesEndOnEscFromTheQueueAndQuietSkipsThem) {
   GetWindowText(note, text, sizeof text);
   EXPECT_STREQ(text, "Sorting...");
   DestroyWindow(note);
+}
+
+TEST_F(MainWindowTest, EveryViewHandsTheGridItsRowsToPaint) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(ShellGet()->doc.handle, kTableLists, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  HWND grid = GetDlgItem(Main(), kGridId);
+  // The grid leaves a row without data blank, whatever its cells say.
+  for (int v : {0, 1, 2}) {
+    ASSERT_TRUE(ShowView(v));
+    auto* row = reinterpret_cast<const SpreadRow*>(SendMessage(grid, SPM_GETROW, 0, 0));
+    ASSERT_TRUE(row) << "view " << v;
+    EXPECT_TRUE(row->data) << "view " << v;
+  }
+}
+
+TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  item.quantity = 10;
+  item.laborTotal = 1000;
+  item.grandTotal = 1000;
+  int32_t first = 0;
+  EstFileHandle* h = ShellGet()->doc.handle;
+  ASSERT_EQ(RecordsAppend(h, kTableLists, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  MarkupRecord net = MarkupEmpty(kMarkupNet);
+  snprintf(net.name, sizeof net.name, "Overhead");
+  net.rate = 10;
+  ASSERT_EQ(RecordsAppend(h, kMarkupTable, kMarkupRecordType, 1, &net, sizeof net, &first), kDone);
+  HWND grid = GetDlgItem(Main(), kGridId);
+  auto grandTotal = [&] {
+    SpreadCellRequest r{};
+    r.row = 0;
+    r.column = 4;
+    SendMessage(grid, SPM_GETCELLINFO, 0, reinterpret_cast<LPARAM>(&r));
+    return std::string(r.text ? r.text : "", r.length);
+  };
+  ASSERT_TRUE(ShowView(kViewSheet));
+  EXPECT_EQ(grandTotal(), "1,000.00");
+  SettingsCurrent()->quiet = 1;
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  EXPECT_EQ(grandTotal(), "1,100.00");
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  EXPECT_EQ(grandTotal(), "1,000.00");
+}
+
+TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {
+  Start();
+  while (HWND note = FindWindow(kFlashClass, nullptr)) DestroyWindow(note);
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "a long word or two ";
+  SetWindowPos(Main(), 0, -300, 0, 600, 400, SWP_NOZORDER);
+  HWND shortNote = FlashNote(Main(), "Sorting...");
+  HWND longNote = FlashNote(Main(), text.c_str());
+  ASSERT_TRUE(shortNote && longNote);
+  RECT s, l;
+  GetWindowRect(shortNote, &s);
+  GetWindowRect(longNote, &l);
+  EXPECT_GE(l.left, 0);
+  EXPECT_LE(l.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GT(l.bottom - l.top, s.bottom - s.top) << "more than one line";
+  DestroyWindow(shortNote);
+  DestroyWindow(longNote);
 }
 
 }  // namespace
