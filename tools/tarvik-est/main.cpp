@@ -9,6 +9,7 @@
 //   tarvik-est totals FILE [--gross]  the totals, markups, bonds and page rows as JSON (read-only)
 //   tarvik-est markups FILE MARKUPS.csv  append markups, taxes and bonds, all or none
 //   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
+//   tarvik-est report FILE NUMBER ...  a report as a text file (FILE unchanged)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -40,6 +41,7 @@ const Command kCommands[] = {
     {"view", CommandView, "view FILE --keys FIELD[:desc][,FIELD...] [--options LIST|0xNNNN] [--db PATH]", true},
     {"totals", CommandTotals, "totals FILE [--gross]", true},
     {"markups", CommandMarkups, "markups FILE MARKUPS.csv", true},
+    {"report", CommandReport, "report FILE NUMBER [--db PATH] [--from CODE --to CODE] (--text OUT | --pdf OUT)", true},
 };
 
 }  // namespace
