@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "estimate/estimate_file.h"
+#include "estimate/estimate_info_dialog.h"
 #include "estimate/markup.h"
 #include "estimate/markup_dialog.h"
 #include "estimate/totals.h"
@@ -74,6 +75,7 @@ constexpr UINT kExisting[] = {
     kCmdGrossCosts,
     kCmdToolbar,
     kCmdStatusBar,
+    kCmdEstimateInfo,
     kCmdNetMarkups,
     kCmdGrossMarkups,
     kCmdSalesTax,
@@ -382,6 +384,8 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdAbout:
       DialogBox(s->instance, MAKEINTRESOURCE(1), hwnd, &AboutProc);
       return Plain(kDone);
+    case kCmdEstimateInfo:
+      return Plain(EstimateInfoCommand(hwnd, doc->handle));
     case kCmdFilePrint:
       // The report of the view shown; the estimate view's waits for the filters.
       if (s->view == kViewSheet) return Plain(kDone);
