@@ -333,6 +333,43 @@ TEST_F(ReportTest, CoverSheetAndSubtitleFromTheInformation) {
   }
 }
 
+TEST_F(ReportTest, TheCompanionWritesTheSameLinesAndAPdf) {
+  std::string text = dir_.File("tool.txt"), pdf = dir_.File("tool.pdf");
+  std::string db = std::string(" --db ") + TARVIK_SAMPLE_DB;
+  ASSERT_EQ(RunTool("report " + est_ + " 803 --from 3000 --to 3999 --text " + text + db), 0);
+  std::string direct = Report(803, 3000, 3999);
+  // The same bytes after the first line (the date is today's).
+  std::string got = FileBytes(text);
+  ASSERT_NE(got.find("\r\n"), std::string::npos);
+  std::string tail = got.substr(got.find("\r\n")), want = direct.substr(direct.find("\r\n"));
+  // The header alike; the item lines alike up to their creation times.
+  size_t header = want.find("Location\t\r\n");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_EQ(tail.substr(0, header), want.substr(0, header));
+  for (const char* item :
+       {"3110\t0010\tForms continuous footing\t 850\tsfca\t", "3150\t0010\tAnchor bolt\t \teach\t"}) {
+    EXPECT_NE(tail.find(item), std::string::npos) << item;
+    EXPECT_NE(want.find(item), std::string::npos) << item;
+  }
+  EXPECT_EQ(tail.find("2315"), std::string::npos) << tail;
+  if (system("command -v pdftotext >/dev/null") == 0) {
+    ASSERT_EQ(RunTool("report " + est_ + " 802 --pdf " + pdf + db), 0);
+    std::string cmd = "pdftotext -layout " + pdf + " -";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    EXPECT_NE(out.find("General Requirements"), std::string::npos) << out;
+    EXPECT_NE(out.find("Total Estimate"), std::string::npos) << out;
+  }
+  // Refusals: no report, both outputs, a missing list.
+  EXPECT_EQ(RunTool("report " + est_ + " 801 --text " + text), 1);
+  EXPECT_EQ(RunTool("report " + est_ + " 802 --text " + text + " --pdf " + pdf), 2);
+  EXPECT_EQ(RunTool("report " + est_ + " 820 --text " + text), 1);
+}
+
 TEST(ReportRows, TheRangeKeepsGroupsWhole) {
   const int16_t I = kTypeItem, H = kTypeScratch32, S = kTypeScratch33, T = kTypeScratch34, P = kTypeFreePlaceholder,
                 A = kTypeAssembly;

@@ -3,7 +3,8 @@
 // Prints report NUMBER of the estimate (802 Totals, 803 Takeoff Audit Trail,
 // 810-812 the bills of materials by location, 820-835 totals by a
 // work-breakdown list) without a window: to a tab-separated text file as the
-// program's "Print to File" writes it. The view is built on a temporary
+// program's "Print to File" writes it, or to a PDF through the print
+// pipeline on the offscreen platform (no display needed). The view is built on a temporary
 // copy, so FILE is left byte for byte as it was. --from and --to limit the
 // report to the codes between them (both included).
 #include <climits>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "est_commands.h"
+#include "est_report_pdf.h"
 #include "estimate/sort_table.h"
 #include "itemdb/db_tool_open.h"
 #include "platform/os/file.h"
@@ -36,7 +38,8 @@ bool ParseCode(const char* text, int32_t* out) {
   return true;
 }
 
-int Report(const char* copy, const char* name, int command, int32_t from, int32_t to, const char* textOut) {
+int Report(const char* copy, const char* name, int command, int32_t from, int32_t to, const char* textOut,
+           const char* pdfOut) {
   EstFileHandle* h = nullptr;
   Code c = EstFileOpen(copy, 1, OF_READWRITE, &h);  // temporary: deleted when closed
   if (c == kEstOldFile) {
@@ -61,6 +64,20 @@ int Report(const char* copy, const char* name, int command, int32_t from, int32_
   ReportSubtitle(EstimateInfoRead(h), pc.subtitle, sizeof pc.subtitle);
   pc.rangeFrom = from;
   pc.rangeTo = to;
+  if (pdfOut) {
+    bool started = false;
+    c = ReportPdfPrint(h, command, &pc, pdfOut, &started);
+    (void)EstFileClose(h, false);
+    if (CodeIsFailure(c)) {
+      PrintFailure(c, name);
+      return 1;
+    }
+    if (!started) {
+      std::fprintf(stderr, "tarvik-est: cannot print %s\n", pdfOut);
+      return 1;
+    }
+    return 0;
+  }
   LocalTime now{};
   LocalTimeBreak(TimeNow(), &now);
   char date[32];
@@ -105,7 +122,7 @@ int CommandReport(int argc, char** argv) {
     *slot = argv[++i];
   }
   if (!textOut == !pdfOut || !fromText != !toText) return Usage();
-  if (pdfOut) {
+  if (pdfOut && !ReportPdfAvailable()) {
     std::fprintf(stderr, "tarvik-est: --pdf is not available in this build; use --text\n");
     return 1;
   }
@@ -135,7 +152,7 @@ int CommandReport(int argc, char** argv) {
     std::fprintf(stderr, "tarvik-est: cannot read %s\n", name);
     (void)FileDelete(copy);
   } else {
-    rc = Report(copy, name, command, from, to, textOut);
+    rc = Report(copy, name, command, from, to, textOut, pdfOut);
   }
   ItemDbToolClose();
   return rc;
