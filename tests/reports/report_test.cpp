@@ -269,6 +269,19 @@ TEST_F(ReportTest, TheRangeKeepsWholeGroups) {
   EXPECT_EQ(bill.find("Building"), std::string::npos);
 }
 
+TEST_F(ReportTest, ALocationStartingWithThePreviousLocationsLastClassGetsItsHeading) {
+  std::ofstream(dir_.File("more.csv"), std::ios::binary)
+      << "CSI Minor Section Code,Database Item Code,Item Description,Takeoff Quantity,Location\n"
+         "2315,0080,Building fill,10,Building\n";
+  ASSERT_EQ(RunTool("add " + est_ + " " + dir_.File("more.csv")), 0);
+  std::string bill = Report(810, 2315, 2315);
+  std::string heading = Lines("Aggregates|\n||Order Qty|Order Unit|Mat Price|Total|\n");
+  size_t first = bill.find(heading);
+  ASSERT_NE(first, std::string::npos) << bill;
+  EXPECT_NE(bill.find(heading, first + 1), std::string::npos) << bill;
+  EXPECT_LT(bill.find("Building fill"), bill.find("Site|")) << bill;
+}
+
 TEST_F(ReportTest, WithoutTaxesTotalsEndWithTheTotalEstimate) {
   std::string totals = Report(802);
   std::string last = Lines("|  Total Estimate| 54,704|\n");
