@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,7 @@ const int g_env = (setenv("QT_QPA_PLATFORM", "offscreen", 0), 0);
 constexpr int kItems = 15872;
 constexpr int kReport = 828;  // totals by location
 
-std::string OutPath(const char* name) {
-  const char* tmp = getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
-}
+std::string OutPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 std::string g_pdf;
 EstFileHandle* g_h = nullptr;
