@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -158,6 +161,34 @@ TEST_F(EstimateInfoDialogTest, PrintThenCancelPrintsTheTypedTextsAndChangesNothi
   EXPECT_NE(cover.find("Project Name:\tRiverside Clinic\t\r\n"), std::string::npos) << cover;
   EXPECT_NE(cover.find("Job Size:\t12,500 sqft\t\r\n"), std::string::npos) << cover;
   EXPECT_EQ(cover.find("Page 1"), std::string::npos) << cover;
+}
+
+TEST_F(EstimateInfoDialogTest, PrintOnPaperIsTheCoverSheetPage) {
+  if (system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") != 0)
+    GTEST_SKIP() << "poppler tools missing";
+  static std::string pdf;
+  pdf = dir_.File("cover.pdf");
+  g_hookPrintDialogShown.Set([](void*, HWND pd) { PostMessage(pd, WM_COMMAND, IDOK, 0); });
+  g_hookFileDialogRun.Set([](void*, QFileDialog* d) {
+    d->selectFile(QString::fromLocal8Bit(pdf.c_str()));
+    return true;
+  });
+  g_steps = {[](HWND dlg) {
+               TypeAll(dlg);
+               Click(dlg, kInfoPrintId);
+             },
+             [](HWND dlg) { Click(dlg, IDCANCEL); }};
+  ASSERT_EQ(EstimateInfoCommand(owner_, h_), kDone);
+  g_hookFileDialogRun.Reset();
+  std::string text;
+  FILE* p = popen(("pdfinfo '" + pdf + "'; pdftotext -layout '" + pdf + "' -").c_str(), "r");
+  ASSERT_TRUE(p);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  pclose(p);
+  EXPECT_NE(text.find("Estimate Information"), std::string::npos) << text;
+  EXPECT_NE(text.find("Riverside Clinic"), std::string::npos) << text;
+  EXPECT_NE(text.find("Pages:           1\n"), std::string::npos) << text;
 }
 
 TEST_F(EstimateInfoDialogTest, WithoutABlockOrAnEstimate) {
