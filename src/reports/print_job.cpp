@@ -456,6 +456,8 @@ uintptr_t PrintStart(HWND owner, PrintContext* pc) {
   if (pc->coverSheet) {
     StartPage(dc);
     g_hookPrintCoverSheet(pc);
+    // A job without a page header is the cover sheet itself: no empty page after it.
+    if (pc->rangeKind == kPrintRangeNone) return static_cast<uintptr_t>(dc);
     EndPage(dc);
     SelectObject(dc, pc->font);
     pc->linePos = pc->topMargin;

@@ -37,7 +37,7 @@ inline constexpr int32_t kPrintRangeAllTo = INT32_MAX;
 struct PrintContext {
   // Set by the report before PrintStart.
   char title[128];  // also the document's name and the dialog's caption
-  char subtitle[128];
+  char subtitle[132];  // at most 130 characters
   char header[1024];                 // tab-separated column labels
   int32_t pageNumbers;               // print "Page %d" on the second header line
   int16_t widths[kPrintMaxColumns];  // characters; negative right-aligned, 0 not in text files

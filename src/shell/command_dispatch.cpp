@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "estimate/estimate_file.h"
+#include "estimate/estimate_info_dialog.h"
 #include "estimate/markup.h"
 #include "estimate/markup_dialog.h"
 #include "estimate/totals.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "reports/print_job.h"
+#include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
@@ -51,6 +53,7 @@ constexpr UINT kExisting[] = {
     kCmdFileClose,
     kCmdFileSave,
     kCmdFileSaveAs,
+    kCmdFilePrint,
     kCmdPrintSetup,
     kCmdFileExit,
     kCmdDatabaseFailed,
@@ -73,6 +76,7 @@ constexpr UINT kExisting[] = {
     kCmdGrossCosts,
     kCmdToolbar,
     kCmdStatusBar,
+    kCmdEstimateInfo,
     kCmdNetMarkups,
     kCmdGrossMarkups,
     kCmdSalesTax,
@@ -83,6 +87,26 @@ constexpr UINT kExisting[] = {
     kCmdDbClose,
     kCmdSetPassword,
     kCmdAllowWrites,
+    802,
+    803,
+    810,
+    811,
+    812,
+    820,
+    821,
+    822,
+    824,
+    825,
+    826,
+    827,
+    828,
+    829,
+    830,
+    831,
+    832,
+    833,
+    834,
+    835,
     kCmdHelpContents,
     kCmdHelpSearch,
     kCmdHelpContext,
@@ -380,7 +404,21 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdAbout:
       DialogBox(s->instance, MAKEINTRESOURCE(1), hwnd, &AboutProc);
       return Plain(kDone);
+    case kCmdEstimateInfo:
+      return Plain(EstimateInfoCommand(hwnd, doc->handle));
+    case kCmdFilePrint:
+      // The report of the view shown; the estimate view's waits for the filters.
+      if (s->view == kViewSheet) return Plain(kDone);
+      return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
+    case 802:
+    case 803:
+    case 810:
+    case 811:
+    case 812:
+      return Plain(ReportRun(hwnd, doc->handle, static_cast<int>(command)));
     default:
+      if (command >= kCmdReportWbsFirst && command <= 835)
+        return Plain(ReportRun(hwnd, doc->handle, static_cast<int>(command)));
       // Commands from a control that nobody handles are ignored.
       if (control) return Plain(kDone);
       return Plain(kMsgInternalError);

@@ -107,7 +107,10 @@ void UpdateDatabase(HMENU popup) {
 void UpdateReports(HMENU popup, bool estimate) {
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count && i < kReportsNeedEstimate; ++i) {
-    if (estimate) continue;  // GrayMissing has set the entries that exist
+    if (estimate) {  // GrayMissing has set the submenus; the entries that exist come back
+      if (!GetSubMenu(popup, i)) Enable(popup, GetMenuItemID(popup, i), true);
+      continue;
+    }
     EnableMenuItem(popup, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
   }
   // "Totals by &WBS" needs the location list; its items are rebuilt when it opens.
@@ -165,6 +168,8 @@ void UpdateMenuPopup(HMENU popup) {
   if (first == kFileFirst) {
     for (UINT c : {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint})
       Enable(popup, c, estimate);
+    // The estimate view's report waits for the filters.
+    if (ShellGet()->view == kViewSheet) Enable(popup, kCmdFilePrint, false);
   } else if (first >= kCmdEditCut && first <= 210) {
     UpdateEdit(popup, estimate);
   } else if (first == kOptionsFirst) {

@@ -253,13 +253,13 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   };
   const Case cases[] = {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
-      {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, false}, {100, 109, true, true},
+      {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, true},  {100, 109, true, true},
       {100, 111, true, true},   {204, 215, false, false}, {204, 602, false, true},  {204, 220, false, false},
-      {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, false},
+      {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
-      {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, false}, {900, 999, true, true},
-      {900, 900, true, true}, {421, 421, true, true},
+      {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, true},  {802, 803, false, true},
+      {802, 801, false, false}, {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
   };
   for (bool estimate : {false, true}) {
     if (estimate) {
@@ -273,10 +273,10 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
           << c.command << (estimate ? " with" : " without") << " an estimate";
     }
   }
-  // Reports: every entry and submenu stays grayed until reports exist.
+  // Reports: the estimate view's report stays grayed until the filters come.
   HMENU reports = Popup(802);
-  for (int i = 0; i < GetMenuItemCount(reports); ++i)
-    EXPECT_TRUE(GetMenuState(reports, i, MF_BYPOSITION) & MF_GRAYED) << i;
+  EXPECT_TRUE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(reports, 3, MF_BYPOSITION) & MF_GRAYED) << "the bills of materials";
 
   // Without a database its commands gray and Allow Writes unchecks.
   HMENU db = Popup(710);

@@ -17,6 +17,7 @@ int CommandTotals(int argc, char** argv);
 int CommandMarkups(int argc, char** argv);
 int CommandView(int argc, char** argv);
 int CommandSheet(int argc, char** argv);
+int CommandReport(int argc, char** argv);
 
 // Prints the usage text and returns 2.
 int Usage();

@@ -10,6 +10,7 @@
 //   tarvik-est markups FILE MARKUPS.csv  append markups, taxes and bonds, all or none
 //   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
 //   tarvik-est sheet FILE --filter N  the cell texts of the sheet through filter N (JSON; FILE unchanged)
+//   tarvik-est report FILE NUMBER ...  a report as a text file (FILE unchanged)
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -43,6 +44,7 @@ const Command kCommands[] = {
     {"totals", CommandTotals, "totals FILE [--gross]", true},
     {"markups", CommandMarkups, "markups FILE MARKUPS.csv", true},
     {"sheet", CommandSheet, "sheet FILE --filter N [--db PATH]", true},
+    {"report", CommandReport, "report FILE NUMBER [--db PATH] [--from CODE --to CODE] (--text OUT | --pdf OUT)", true},
 };
 
 }  // namespace

@@ -1,0 +1,291 @@
+// The totals-by-location report of 15,872 items, paired in one loop:
+//   to a text file: the report (view, lines, file) against writing the same
+//     bytes with stdio from memory (the floor);
+//   to a PDF: the report through the print dialog (answered at once),
+//     PrintLine, PrintRule and PrintEnd, against a QPrinter and a QPainter
+//     drawing the same lines at the same places with the same font (the
+//     floor of the printing benchmark).
+// The ratio counters are per pair: product / peer.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "estimate/estimate_add_csv.h"
+#include "estimate/estimate_init.h"
+#include "estimate/sort_table.h"
+#include "platform/os/core_init.h"
+#include "platform/os/file.h"
+#include "platform/os/local_time.h"
+#include "platform/os/tick.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog_hook.h"
+#include "platform/ui/message_queue.h"
+#include "reports/print_job.h"
+#include "reports/report.h"
+#include "reports/report_text.h"
+#include "shell/settings.h"
+#include "store/est_file.h"
+
+namespace {
+
+const int g_env = (setenv("QT_QPA_PLATFORM", "offscreen", 0), 0);
+constexpr int kItems = 15872;
+constexpr int kReport = 828;  // totals by location
+
+std::string OutPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+std::string g_pdf;
+EstFileHandle* g_h = nullptr;
+
+// The estimate: items in 32 locations, sections spread over three divisions.
+void Ready() {
+  static bool done = [] {
+    (void)g_env;
+    UiStart();
+    CoreInit();
+    SettingsDefaults(SettingsCurrent());
+    SortHooksInstall();
+    g_hookPrintDialogShown.Set([](void*, HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); });
+    g_hookFileDialogRun.Set([](void*, QFileDialog* d) {
+      d->selectFile(QString::fromLocal8Bit(g_pdf.c_str()));
+      return true;
+    });
+    std::string path = OutPath("report_bench.est");
+    (void)FileDelete(path.c_str());
+    if (EstFileOpen(path.c_str(), kEstOpenTemporary, OF_CREATE | OF_READWRITE, &g_h) != kDone) abort();
+    if (EstimateInitialize(g_h) != kDone) abort();
+    std::string csv = "CSI Minor Section Code,Item Description,Takeoff Quantity,Labor Rate,Labor Prod,Location\n";
+    char row[160];
+    for (int i = 0; i < kItems; ++i) {
+      snprintf(row, sizeof row, "%d,Item %05d placed and finished,%d.%d,%d,0.%02d,Area %02d\n", 1000 + (i * 37) % 3000,
+               i, 1 + i % 400, i % 10, 20 + i % 30, 1 + i % 90, i % 32);
+      csv += row;
+    }
+    long added = 0;
+    ItemCsvError error{};
+    if (EstimateAddCsv(g_h, csv.data(), csv.size(), 1798416000, &added, &error) != kDone || added != kItems) abort();
+    return true;
+  }();
+  (void)done;
+}
+
+// A sink that keeps the lines (and rules as "\x01first,last") for the peers.
+std::vector<std::string> g_lines;
+std::vector<std::vector<int16_t>> g_widths;  // the columns each line was printed with
+int KeepLine(PrintContext* pc, const char* text) {
+  g_lines.emplace_back(text);
+  g_widths.emplace_back(pc->widths, pc->widths + pc->columns);
+  return 1;
+}
+void KeepRule(PrintContext* pc, int first, int last) {
+  g_lines.push_back("\x01" + std::to_string(first) + "," + std::to_string(last));
+  g_widths.emplace_back(pc->widths, pc->widths + pc->columns);
+}
+
+PrintContext Defined() {
+  PrintContext pc{};
+  if (ReportDefine(g_h, kReport, &pc) != kDone) abort();
+  pc.rangeTo = INT32_MAX;
+  return pc;
+}
+
+std::string DateText() {
+  LocalTime t{};
+  LocalTimeBreak(TimeNow(), &t);
+  char date[32];
+  LocalTimeShortDate(t, date, sizeof date);
+  return date;
+}
+
+// ---- Text files ----
+
+double ProductText() {
+  auto t0 = std::chrono::steady_clock::now();
+  PrintContext pc = Defined();
+  std::string path = OutPath("report_bench_product.txt");
+  if (ReportTextStart(&pc, path.c_str(), DateText().c_str(), nullptr) != kDone) abort();
+  if (ReportLinesPrint(g_h, kReport, &pc, kReportTextSink) != kDone) abort();
+  if (ReportTextEnd(&pc) != kDone) abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double PeerText(const std::string& bytes) {
+  auto t0 = std::chrono::steady_clock::now();
+  FILE* f = fopen(OutPath("report_bench_peer.txt").c_str(), "wb");
+  if (!f) abort();
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fflush(f);
+  fsync(fileno(f));
+  fclose(f);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// ---- PDFs ----
+
+struct Geometry {
+  int pageWidth, pageHeight, left, top, charWidth, lineHeight;
+} g_geo{};
+
+double ProductPdf() {
+  g_pdf = OutPath("report_bench_product.pdf");
+  auto t0 = std::chrono::steady_clock::now();
+  PrintContext pc = Defined();
+  if (!PrintStart(0, &pc)) abort();
+  g_geo = Geometry{pc.pageWidth, pc.pageHeight, pc.leftMargin, pc.topMargin, pc.charWidth, pc.lineHeight};
+  const ReportSink sink = {&PrintLine, &PrintRule};
+  if (ReportLinesPrint(g_h, kReport, &pc, sink) != kDone) abort();
+  PrintEnd(&pc);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The kept lines drawn by hand: fields in their column boxes, clipped,
+// aligned one pixel inside; rules; the header on every page.
+double PeerPdf(const PrintContext& def) {
+  auto t0 = std::chrono::steady_clock::now();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(600);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(false);
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+  printer.setOutputFileName(QString::fromLocal8Bit(OutPath("report_bench_peer.pdf").c_str()));
+  QPainter p(&printer);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(83);
+  font.setWeight(QFont::Bold);
+  p.setFont(font);
+  p.setPen(QPen(Qt::black, 2));
+  int right = g_geo.pageWidth - g_geo.left, lh = g_geo.lineHeight, y = g_geo.top, page = 1;
+  std::string date = DateText();
+  auto fields = [&](const char* text, const std::vector<int16_t>& widths) {
+    PrintBox boxes[kPrintMaxColumns];
+    int columns = static_cast<int>(widths.size());
+    PrintColumnBoxes(widths.data(), columns, g_geo.charWidth, g_geo.left, right, boxes);
+    PrintField f[kPrintMaxColumns];
+    int n = std::min(PrintFieldsSplit(text, f), columns);
+    for (int k = 0; k < n; ++k) {
+      if (widths[k] == 0 || f[k].length == 0) continue;
+      QRect box(boxes[k].left, y, boxes[k].right - boxes[k].left, lh);
+      p.setClipRect(box);
+      QString s = QString::fromLatin1(f[k].text, f[k].length);
+      if (boxes[k].rightAligned)
+        p.drawText(box.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, s);
+      else
+        p.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+    }
+    p.setClipping(false);
+  };
+  std::vector<int16_t> defWidths(def.widths, def.widths + def.columns);
+  auto header = [&] {
+    QRect line(g_geo.left, y, right - g_geo.left, lh);
+    p.drawText(line, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(def.title));
+    p.drawText(line, Qt::AlignRight | Qt::AlignTop, QString::fromLatin1(date.c_str()));
+    y += lh;
+    line.moveTop(y);
+    p.drawText(line, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Page %1").arg(page));
+    y += 2 * lh;
+    p.drawLine(g_geo.left, y + lh / 2, right, y + lh / 2);
+    y += lh;
+    fields(def.header, defWidths);
+    y += lh;
+    int mid = y + lh / 2, tenth = lh / 10;
+    for (int yy : {mid - tenth - 2, mid - tenth, mid - tenth + 2, mid + tenth}) p.drawLine(g_geo.left, yy, right, yy);
+    y += lh;
+  };
+  header();
+  for (size_t i = 0; i < g_lines.size(); ++i) {
+    if (y + lh >= g_geo.pageHeight - g_geo.top) {
+      printer.newPage();
+      ++page;
+      y = g_geo.top;
+      header();
+    }
+    const std::string& line = g_lines[i];
+    if (line[0] == '\x01') {
+      int first = 0, last = 0;
+      sscanf(line.c_str() + 1, "%d,%d", &first, &last);
+      PrintBox boxes[kPrintMaxColumns];
+      const std::vector<int16_t>& w = g_widths[i];
+      PrintColumnBoxes(w.data(), static_cast<int>(w.size()), g_geo.charWidth, g_geo.left, right, boxes);
+      int32_t x0 = 0, x1 = 0;
+      if (PrintRuleSpan(boxes, static_cast<int>(w.size()), first, last, &x0, &x1))
+        p.drawLine(x0, y + lh / 2, x1, y + lh / 2);
+    } else {
+      fields(line.c_str(), g_widths[i]);
+    }
+    y += lh;
+  }
+  p.end();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Report(benchmark::State& state, std::vector<double>& ratios, double product, double peer) {
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio_median"] = ratios[ratios.size() / 2];
+  state.counters["ratio_min"] = ratios.front();
+  state.counters["ratio_max"] = ratios.back();
+  state.counters["product_ms"] = 1000 * product / static_cast<double>(ratios.size());
+  state.counters["peer_ms"] = 1000 * peer / static_cast<double>(ratios.size());
+  state.counters["lines"] = static_cast<double>(g_lines.size());
+}
+
+void BM_TotalsByLocationText_Paired(benchmark::State& state) {
+  Ready();
+  ProductText();
+  std::string bytes;
+  {
+    FILE* f = fopen(OutPath("report_bench_product.txt").c_str(), "rb");
+    char buf[65536];
+    for (size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    if (f) fclose(f);
+  }
+  g_lines.clear();
+  g_widths.clear();
+  PrintContext pc = Defined();
+  (void)ReportLinesPrint(g_h, kReport, &pc, ReportSink{&KeepLine, &KeepRule});
+  std::vector<double> ratios;
+  double product = 0, peer = 0;
+  for (auto _ : state) {
+    double a = ProductText(), b = PeerText(bytes);
+    product += a;
+    peer += b;
+    ratios.push_back(a / b);
+    state.SetIterationTime(a + b);
+  }
+  Report(state, ratios, product, peer);
+}
+BENCHMARK(BM_TotalsByLocationText_Paired)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_TotalsByLocationPdf_Paired(benchmark::State& state) {
+  Ready();
+  g_lines.clear();
+  g_widths.clear();
+  PrintContext def = Defined();
+  (void)ReportLinesPrint(g_h, kReport, &def, ReportSink{&KeepLine, &KeepRule});
+  def = Defined();
+  ProductPdf();  // the geometry
+  std::vector<double> ratios;
+  double product = 0, peer = 0;
+  for (auto _ : state) {
+    double a = ProductPdf(), b = PeerPdf(def);
+    product += a;
+    peer += b;
+    ratios.push_back(a / b);
+    state.SetIterationTime(a + b);
+  }
+  Report(state, ratios, product, peer);
+}
+BENCHMARK(BM_TotalsByLocationPdf_Paired)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

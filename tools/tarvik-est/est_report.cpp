@@ -1,0 +1,159 @@
+// tarvik-est report FILE NUMBER [--db PATH] [--from CODE --to CODE] (--text OUT | --pdf OUT)
+//
+// Prints report NUMBER of the estimate (802 Totals, 803 Takeoff Audit Trail,
+// 810-812 the bills of materials by location, 820-835 totals by a
+// work-breakdown list) without a window: to a tab-separated text file as the
+// program's "Print to File" writes it, or to a PDF through the print
+// pipeline on the offscreen platform (no display needed). The view is built on a temporary
+// copy, so FILE is left byte for byte as it was. --from and --to limit the
+// report to the codes between them (both included).
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "est_commands.h"
+#include "est_report_pdf.h"
+#include "estimate/sort_table.h"
+#include "itemdb/db_tool_open.h"
+#include "platform/os/file.h"
+#include "platform/os/local_time.h"
+#include "platform/os/temp_name.h"
+#include "platform/os/tick.h"
+#include "reports/report.h"
+#include "reports/report_text.h"
+#include "store/est_file.h"
+
+namespace {
+
+bool ParseCode(const char* text, int32_t* out) {
+  char* end = nullptr;
+  long long v = std::strtoll(text, &end, 10);
+  if (!*text || *end || v < 0 || v > INT32_MAX) {
+    std::fprintf(stderr, "tarvik-est: %s is not a code 0..%d\n", text, INT32_MAX);
+    return false;
+  }
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+int Report(const char* copy, const char* name, int command, int32_t from, int32_t to, const char* textOut,
+           const char* pdfOut) {
+  EstFileHandle* h = nullptr;
+  Code c = EstFileOpen(copy, 1, OF_READWRITE, &h);  // temporary: deleted when closed
+  if (c == kEstOldFile) {
+    (void)EstFileClose(h, false);
+    std::fprintf(stderr, "tarvik-est: %s is an estimate of the older format; open it in Tarvik first\n", name);
+    return 1;
+  }
+  if (CodeIsFailure(c)) {
+    PrintFailure(c, name);
+    return 1;
+  }
+  SortHooksInstall();
+  PrintContext pc{};
+  if (c = ReportDefine(h, command, &pc); c != kDone) {
+    if (CodeIsFailure(c))
+      PrintFailure(c, name);
+    else
+      std::fprintf(stderr, "tarvik-est: %s has no work-breakdown list %d\n", name, command - 780);
+    (void)EstFileClose(h, false);
+    return 1;
+  }
+  ReportSubtitle(EstimateInfoRead(h), pc.subtitle, sizeof pc.subtitle);
+  pc.rangeFrom = from;
+  pc.rangeTo = to;
+  if (pdfOut) {
+    bool started = false;
+    c = ReportPdfPrint(h, command, &pc, pdfOut, &started);
+    (void)EstFileClose(h, false);
+    if (CodeIsFailure(c)) {
+      PrintFailure(c, name);
+      return 1;
+    }
+    if (!started) {
+      std::fprintf(stderr, "tarvik-est: cannot print %s\n", pdfOut);
+      return 1;
+    }
+    return 0;
+  }
+  LocalTime now{};
+  LocalTimeBreak(TimeNow(), &now);
+  char date[32];
+  LocalTimeShortDate(now, date, sizeof date);
+  if (ReportTextStart(&pc, textOut, date, EstimateInfoRead(h)) != kDone) {
+    std::fprintf(stderr, "tarvik-est: cannot write %s\n", textOut);
+    (void)ReportTextEnd(&pc);
+    (void)EstFileClose(h, false);
+    return 1;
+  }
+  c = ReportLinesPrint(h, command, &pc, kReportTextSink);
+  bool written = ReportTextEnd(&pc) == kDone;
+  (void)EstFileClose(h, false);
+  if (CodeIsFailure(c)) {
+    PrintFailure(c, name);
+    return 1;
+  }
+  if (!written) {
+    std::fprintf(stderr, "tarvik-est: cannot write %s\n", textOut);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CommandReport(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const char* name = argv[0];
+  char* end = nullptr;
+  long number = std::strtol(argv[1], &end, 10);
+  if (!*argv[1] || *end) return Usage();
+  const char *db = nullptr, *fromText = nullptr, *toText = nullptr, *textOut = nullptr, *pdfOut = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    const char** slot = std::strcmp(argv[i], "--db") == 0     ? &db
+                        : std::strcmp(argv[i], "--from") == 0 ? &fromText
+                        : std::strcmp(argv[i], "--to") == 0   ? &toText
+                        : std::strcmp(argv[i], "--text") == 0 ? &textOut
+                        : std::strcmp(argv[i], "--pdf") == 0  ? &pdfOut
+                                                              : nullptr;
+    if (!slot || i + 1 == argc) return Usage();
+    *slot = argv[++i];
+  }
+  if (!textOut == !pdfOut || !fromText != !toText) return Usage();
+  if (pdfOut && !ReportPdfAvailable()) {
+    std::fprintf(stderr, "tarvik-est: --pdf is not available in this build; use --text\n");
+    return 1;
+  }
+  int command = static_cast<int>(number);
+  if (number < kReportTotals || number > kReportEstimateLast || !ReportKnown(command)) {
+    std::fprintf(stderr, "tarvik-est: %s is no report of this program (802, 803, 810-812, 820-835 but 823)\n", argv[1]);
+    return 1;
+  }
+  int32_t from = 0, to = INT32_MAX;
+  if (fromText && (!ParseCode(fromText, &from) || !ParseCode(toText, &to))) return 1;
+  if (db) {
+    std::string why;
+    if (Code c = ItemDbToolOpen(db, false, &why); c != kDone) {
+      std::fprintf(stderr, "tarvik-est: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  // The report's view writes a sort table into the file: it is built on a copy.
+  char copy[1024];
+  if (!TempFileName("tvr", copy, sizeof copy)) {
+    std::fprintf(stderr, "tarvik-est: no temporary file for the report\n");
+    ItemDbToolClose();
+    return 1;
+  }
+  int rc = 1;
+  if (FileCopy(name, copy) != kFileOk) {
+    std::fprintf(stderr, "tarvik-est: cannot read %s\n", name);
+    (void)FileDelete(copy);
+  } else {
+    rc = Report(copy, name, command, from, to, textOut, pdfOut);
+  }
+  ItemDbToolClose();
+  return rc;
+}

@@ -1,0 +1,9 @@
+// The stand-in for builds without the window layer: no PDFs.
+#include "est_report_pdf.h"
+
+bool ReportPdfAvailable() { return false; }
+
+Code ReportPdfPrint(EstFileHandle*, int, PrintContext*, const char*, bool* started) {
+  *started = false;
+  return kDone;
+}
