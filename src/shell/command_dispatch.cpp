@@ -23,6 +23,7 @@
 #include "platform/ui/message_queue.h"
 #include "reports/print_job.h"
 #include "sheet/spread.h"
+#include "shell/add_items_command.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -63,6 +64,7 @@ constexpr UINT kExisting[] = {
     kCmdEditPaste,
     kCmdEditDelete,
     kCmdEditUndo,
+    kCmdAddItems,
     kCmdGrid,
     400,
     401,
@@ -310,6 +312,8 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdEditDelete:
     case kCmdEditUndo:
       return EditForward(command);
+    case kCmdAddItems:
+      return Plain(AddItemsCommand(hwnd));
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
       // A double-click runs 2100 + view (the Totals Page's, so far).

@@ -19,7 +19,6 @@
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/estimate_init.h"
 #include "estimate/item.h"
-#include "store/record.h"
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/core_init.h"
@@ -37,11 +36,12 @@
 #include "shell/menu_state.h"
 #include "shell/merge_dialog.h"
 #include "shell/settings.h"
-#include "shell/view_window.h"
 #include "shell/show_message.h"
 #include "shell/startup.h"
 #include "shell/view_show.h"
+#include "shell/view_window.h"
 #include "store/est_file.h"
+#include "store/record.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -251,12 +251,12 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   const Case cases[] = {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
       {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, false}, {100, 109, true, true},
-      {100, 111, true, true},   {204, 215, false, false}, {204, 602, false, true}, {204, 220, false, false},
-      {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, false},
-      {600, 610, true, true},   {600, 611, true, true}, {798, 798, false, false}, {798, 796, false, false},
-      {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true}, {710, 714, false, false},
-      {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, false}, {900, 999, true, true},
-      {900, 900, true, true}, {421, 421, false, false},
+      {100, 111, true, true},   {204, 215, true, true},   {204, 216, false, false}, {204, 602, false, true},
+      {204, 220, false, false}, {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},
+      {600, 600, false, false}, {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false},
+      {798, 796, false, false}, {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},
+      {710, 714, false, false}, {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, false},
+      {900, 999, true, true},   {900, 900, true, true},   {421, 421, false, false},
   };
   for (bool estimate : {false, true}) {
     if (estimate) {
@@ -393,9 +393,9 @@ TEST_F(MainWindowTest, EachViewComesBackAtItsGridPosition) {
     item.recordClass = kItemRecordClass;
   }
   int32_t first = 0;
-  ASSERT_EQ(RecordsAppend(ShellGet()->doc.handle, kTableLists, kItemRecordType, 60, items.data(), sizeof(EstItem),
-                          &first),
-            kDone);
+  ASSERT_EQ(
+      RecordsAppend(ShellGet()->doc.handle, kTableLists, kItemRecordType, 60, items.data(), sizeof(EstItem), &first),
+      kDone);
   HWND grid = GetDlgItem(Main(), kGridId);
   const GridPosition at[kViewCount] = {{5, 2, 7, 2, 3, 0}, {1, 0, 1, 0, 0, 0}, {40, 3, 40, 3, 30, 0}};
   GridPosition kept[kViewCount];
@@ -574,7 +574,7 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 215, 0, 1}};
+                        {"not built yet", 216, 0, 1}};
   for (const Case& c : cases) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
