@@ -21,7 +21,9 @@ class AddItemsTest : public SortEstimate {
     for (int i = 0; i < n; ++i) {
       DbItem it{};
       it.minSec = 3310;
-      std::snprintf(it.itemCode, sizeof it.itemCode, "%04d", i);
+      char code[16];
+      std::snprintf(code, sizeof code, "%04d", i % 10000);
+      std::memcpy(it.itemCode, code, 5);
       std::snprintf(it.descrip, sizeof it.descrip, "Item %d", i);
       it.laborProd = 0.5;
       it.matPrice = 12.25;
