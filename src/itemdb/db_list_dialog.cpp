@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "estimate/est_list.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/message_queue.h"
 #include "store/est_format.h"
 #include "store/table.h"
+#include "takeoff/wbs_dialog.h"
 
 namespace {
 
@@ -331,8 +333,8 @@ void Init(HWND dlg, Form* f) {
   if (f->addForm) {
     CheckRadioButton(dlg, kDbListEnglish, kDbListMetric, f->block->unitSystem ? kDbListMetric : kDbListEnglish);
     CombosBuild(dlg);
-    // The breakdown lists are edited in their own dialog, not from here yet.
-    EnableWindow(GetDlgItem(dlg, kDbListWbs), FALSE);
+    // The breakdown lists belong to the estimate: without one there are none to edit.
+    EnableWindow(GetDlgItem(dlg, kDbListWbs), f->estimate != nullptr);
   } else {
     ShowWindow(GetDlgItem(dlg, kDbListChooseAtTakeoff), (f->block->flags & kDbListFlagAtTakeoff) ? SW_SHOW : SW_HIDE);
     CheckDlgButton(dlg, kDbListChooseAtTakeoff, f->block->atTakeoff ? BST_CHECKED : BST_UNCHECKED);
@@ -388,6 +390,12 @@ LRESULT FormProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           return TRUE;
         case kDbListRemove:
           TakeoffRemove(dlg);
+          return TRUE;
+        case kDbListWbs:
+          if (f->estimate) {
+            (void)WbsDialogRun(dlg, f->estimate);
+            CombosBuild(dlg);
+          }
           return TRUE;
         case IDOK:
           Done(dlg);

@@ -31,6 +31,7 @@
 #include "shell/view_show.h"
 #include "shell/view_window.h"
 #include "store/item_cache.h"
+#include "takeoff/wbs_dialog.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ constexpr UINT kExisting[] = {
     kCmdGrossCosts,
     kCmdToolbar,
     kCmdStatusBar,
+    kCmdWorkBreakdown,
     kCmdNetMarkups,
     kCmdGrossMarkups,
     kCmdSalesTax,
@@ -314,6 +316,11 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return EditForward(command);
     case kCmdAddItems:
       return Plain(AddItemsCommand(hwnd));
+    case kCmdWorkBreakdown: {
+      Code c = WbsDialogRun(hwnd, doc->handle);
+      if (s->grid) ViewGridRefill(s->grid, doc, s->view);
+      return Plain(c);
+    }
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
       // A double-click runs 2100 + view (the Totals Page's, so far).

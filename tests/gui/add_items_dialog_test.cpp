@@ -30,13 +30,20 @@ namespace {
 std::vector<std::function<bool(HWND)>> g_steps;
 size_t g_step = 0;
 int g_questions = 0;
+int g_answer = IDYES;
+int g_wbsShown = 0;
 
 void Tick(HWND, UINT, UINT, DWORD) {
   if (HWND box = FindWindow(nullptr, "Tarvik"); box && IsWindowVisible(box)) {
     ++g_questions;
     // A question is answered Yes, a note OK.
-    int id = GetDlgItem(box, IDYES) ? IDYES : IDOK;
+    int id = GetDlgItem(box, IDYES) ? g_answer : IDOK;
     SendMessage(box, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(GetDlgItem(box, id), BN_CLICKED));
+    return;
+  }
+  if (HWND wbs = FindWindow(nullptr, "Tarvik - Manage Work Breakdown"); wbs && IsWindowVisible(wbs)) {
+    ++g_wbsShown;
+    SendMessage(wbs, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(wbs, IDOK), BN_CLICKED));
     return;
   }
   if (HWND dlg = FindWindow(nullptr, "Tarvik - Add Items"); dlg && IsWindowVisible(dlg) && g_step < g_steps.size())
@@ -73,6 +80,8 @@ class AddItemsDialogTest : public testing::Test {
     g_steps.clear();
     g_step = 0;
     g_questions = 0;
+    g_answer = IDYES;
+    g_wbsShown = 0;
     SetTimer(owner_, 9, 5, &Tick);
     block_ = AddItemsBlock{};
     block_.flags = kDbListFlagName;
@@ -167,6 +176,31 @@ TEST_F(AddItemsDialogTest, ReopensWhereLeftAndByNameWalksItsTree) {
   EXPECT_EQ(Run(), kCancelled);
   EXPECT_TRUE(batch_.items.empty());
   EXPECT_EQ(block_.mode, kDbListModeCsi);
+}
+
+TEST_F(AddItemsDialogTest, ANewNameDeclinedKeepsTheFormOpenOnItsCombo) {
+  g_answer = IDNO;
+  g_steps = {[&](HWND dlg) {
+               Notify(dlg, kDbListWbs, BN_CLICKED);
+               EXPECT_EQ(g_wbsShown, 1) << "Wbs... opens Manage Work Breakdown";
+               Notify(dlg, kDbListAdd, BN_CLICKED);
+               SetDlgItemText(dlg, kDbListComboFirst, "Attic");
+               Notify(dlg, IDOK, BN_CLICKED);
+               return true;
+             },
+             [&](HWND dlg) {
+               EXPECT_EQ(g_questions, 1);
+               EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kDbListComboFirst)) << "the form stays on the combo";
+               SetDlgItemText(dlg, kDbListComboFirst, "(none)");
+               Notify(dlg, IDOK, BN_CLICKED);
+               return true;
+             }};
+  ASSERT_EQ(Run(), kDone);
+  EXPECT_EQ(g_questions, 1);
+  ASSERT_EQ(batch_.items.size(), 1u);
+  EXPECT_EQ(batch_.wbs[0], 0);
+  int16_t n = 0;
+  EXPECT_EQ(EstimateListFind(h_, 48, "Attic", &n), kNotFound);
 }
 
 TEST_F(AddItemsDialogTest, TheTakeoffListRefusesItem298Once) {
