@@ -17,6 +17,7 @@
 #include "shell/view_window.h"
 #include "store/item_cache.h"
 #include "takeoff/add_items.h"
+#include "takeoff/convert_to_dialog.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ void AddItemsReceive(HWND main, LPARAM lp) {
     ViewGridRefill(s->grid, &s->doc, s->view);
     rows = static_cast<int32_t>(SendMessage(s->grid, SPM_GETROWCOUNT, 0, 0));
   }
+  // A custom unit of the other system is asked about in "Convert To".
+  ConvertToDialogInstall(static_cast<uintptr_t>(main));
   AddItemsResult r;
   Code c = AddItemsAppend(s->doc.handle, *batch, TimeStampToSlot(TimeNow()), &r);
   if (CodeIsFailure(c)) ShowMessage(main, MB_OK | MB_ICONINFORMATION, c);
