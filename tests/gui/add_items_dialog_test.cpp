@@ -46,8 +46,11 @@ void Tick(HWND, UINT, UINT, DWORD) {
     SendMessage(wbs, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(wbs, IDOK), BN_CLICKED));
     return;
   }
-  if (HWND dlg = FindWindow(nullptr, "Tarvik - Add Items"); dlg && IsWindowVisible(dlg) && g_step < g_steps.size())
-    if (g_steps[g_step](dlg)) ++g_step;
+  for (const char* caption : {"Tarvik - Add Items", "Pick the member"})
+    if (HWND dlg = FindWindow(nullptr, caption); dlg && IsWindowVisible(dlg) && g_step < g_steps.size()) {
+      if (g_steps[g_step](dlg)) ++g_step;
+      return;
+    }
 }
 
 LRESULT Send(HWND dlg, int id, UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendDlgItemMessage(dlg, id, msg, w, l); }
@@ -218,6 +221,31 @@ TEST_F(AddItemsDialogTest, TheTakeoffListRefusesItem298Once) {
              }};
   EXPECT_EQ(Run(), kCancelled);
   EXPECT_EQ(g_questions, 1);
+}
+
+TEST_F(AddItemsDialogTest, TheChoosingFormHandsBackTheSelectedItem) {
+  block_.flags = kDbListFlagName | kDbListFlagAtTakeoff;
+  g_steps = {[&](HWND dlg) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, kDbListChooseAtTakeoff)));
+    EXPECT_FALSE(GetDlgItem(dlg, kDbListTakeoffBox)) << "no takeoff list in the choosing form";
+    Pick(dlg, kDiv, 2);
+    Pick(dlg, kItems, 1);
+    CheckDlgButton(dlg, kDbListChooseAtTakeoff, BST_CHECKED);
+    Notify(dlg, kItems, LBN_DBLCLK);  // a double click means OK
+    return true;
+  }};
+  DbItem item{};
+  ASSERT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item), kDone);
+  EXPECT_EQ(item.minSec / 1000, 3);
+  EXPECT_EQ(block_.atTakeoff, 1);
+  // Nothing selected in the last box: OK counts as Cancel.
+  g_step = 0;
+  g_steps = {[&](HWND dlg) {
+    Pick(dlg, kDiv, 16);
+    Notify(dlg, IDOK, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item), kCancelled);
 }
 
 }  // namespace
