@@ -25,6 +25,7 @@
 #include "reports/print_job.h"
 #include "reports/report_run.h"
 #include "sheet/spread.h"
+#include "shell/add_items_command.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -33,6 +34,7 @@
 #include "shell/view_show.h"
 #include "shell/view_window.h"
 #include "store/item_cache.h"
+#include "takeoff/wbs_dialog.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ constexpr UINT kExisting[] = {
     kCmdEditPaste,
     kCmdEditDelete,
     kCmdEditUndo,
+    kCmdAddItems,
     kCmdGrid,
     400,
     401,
@@ -77,6 +80,7 @@ constexpr UINT kExisting[] = {
     kCmdToolbar,
     kCmdStatusBar,
     kCmdEstimateInfo,
+    kCmdWorkBreakdown,
     kCmdNetMarkups,
     kCmdGrossMarkups,
     kCmdSalesTax,
@@ -352,6 +356,13 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdEditDelete:
     case kCmdEditUndo:
       return EditForward(command);
+    case kCmdAddItems:
+      return Plain(AddItemsCommand(hwnd));
+    case kCmdWorkBreakdown: {
+      Code c = WbsDialogRun(hwnd, doc->handle);
+      if (s->grid) ViewGridRefill(s->grid, doc, s->view);
+      return Plain(c);
+    }
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
       // A double-click runs 2100 + view (the Totals Page's, so far).

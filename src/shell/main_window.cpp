@@ -12,6 +12,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/resource_image.h"
 #include "platform/ui/window_raise.h"
+#include "shell/add_items_command.h"
 #include "shell/command_dispatch.h"
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
@@ -167,6 +168,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DispatchToolbarButton(hwnd, static_cast<int>(wp));
     case kMainRaise:
       MainRaise();
+      return 0;
+    case kMainAddItems:
+      AddItemsReceive(hwnd, lp);
       return 0;
     default:
       return DefWindowProc(hwnd, msg, wp, lp);

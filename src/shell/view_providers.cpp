@@ -376,6 +376,11 @@ void ViewSheetDeferredUpdate(HWND grid) {
   if (grid) InvalidateRect(grid, nullptr, TRUE);
 }
 
+Code ViewSheetRowsRebuild() {
+  if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;
+  return SheetFilterRows(g_sheet.filters, g_sheet.h);
+}
+
 void ViewSheetGrossSet(bool shown) {
   g_sheet.grossShown = shown;
   if (g_sheet.h) (void)SheetGrossSet(&g_sheet, shown);

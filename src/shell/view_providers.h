@@ -5,6 +5,7 @@
 // totals, cells typed into stored through the item rules.
 #pragma once
 
+#include "platform/os/code.h"
 #include "platform/ui/win_types.h"
 #include "sheet/spread.h"
 
@@ -22,6 +23,10 @@ void ViewSheetDeferredUpdate(HWND grid);
 void ViewSheetGrossSet(bool shown);
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
+
+// The sheet's rows made again from the current filter (its sort table rebuilt
+// when out of date), as after items were added; the caller refills the grid.
+[[nodiscard]] Code ViewSheetRowsRebuild();
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.

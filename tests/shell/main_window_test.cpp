@@ -33,7 +33,11 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
+#include "shell/add_items_command.h"
 #include "shell/command_dispatch.h"
+#include "store/item_cache.h"
+#include "store/table.h"
+#include "takeoff/add_items.h"
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/merge_dialog.h"
@@ -254,7 +258,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   const Case cases[] = {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
       {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, true},  {100, 109, true, true},
-      {100, 111, true, true},   {204, 215, false, false}, {204, 602, false, true},  {204, 220, false, false},
+      {100, 111, true, true},   {204, 215, true, true},   {204, 216, false, false}, {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
@@ -577,7 +581,7 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 215, 0, 1}};
+                        {"not built yet", 216, 0, 1}};
   for (const Case& c : cases) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
@@ -646,6 +650,26 @@ TEST_F(MainWindowTest, EveryViewHandsTheGridItsRowsToPaint) {
     ASSERT_TRUE(row) << "view " << v;
     EXPECT_TRUE(row->data) << "view " << v;
   }
+}
+
+TEST_F(MainWindowTest, ItemsAddedToAShownSheetAppearInIt) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  HWND grid = GetDlgItem(Main(), kGridId);
+  auto before = SendMessage(grid, SPM_GETROWCOUNT, 0, 0);
+  auto* batch = new AddItemsBatch{};
+  DbItem db{};
+  snprintf(db.descrip, sizeof db.descrip, "Demolish curb");
+  batch->items.push_back(db);
+  batch->items.push_back(db);
+  AddItemsReceive(Main(), reinterpret_cast<LPARAM>(batch));
+  EXPECT_GT(SendMessage(grid, SPM_GETROWCOUNT, 0, 0), before);
+  // The two items, with whatever heading rows the filter gives them.
+  EXPECT_GE(TableCount(ShellGet()->doc.handle, ItemCacheTable(ShellGet()->doc.handle), kTypeItem) -
+                static_cast<int32_t>(before),
+            2);
 }
 
 TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) {
