@@ -16,7 +16,9 @@
 #include "shell/show_message.h"
 #include "shell/view_providers.h"
 #include "shell/view_window.h"
+#include "store/est_format.h"
 #include "store/item_cache.h"
+#include "store/table.h"
 #include "takeoff/add_items.h"
 #include "takeoff/convert_to_dialog.h"
 
@@ -91,7 +93,20 @@ void AddItemsReceive(HWND main, LPARAM lp) {
   if (Code rc = ViewSheetRowsRebuild(); CodeIsFailure(rc)) ShowMessage(main, MB_OK | MB_ICONINFORMATION, rc);
   ViewGridRefill(s->grid, &s->doc, s->view);
   if (r.added == 0 || s->view == kViewTotals) return;
-  // The first new row becomes current, in the column that was current.
+  // The first new item's row becomes current, in the column that was current:
+  // found by its offset, since a sorted view with headings places it anywhere.
+  int32_t offset = 0, row = rows;
+  if (TableOffsetGet(s->doc.handle, kTableLists, kTypeItem, r.firstIndex, &offset) == kDone) {
+    int16_t table = ItemCacheTable(s->doc.handle);
+    int32_t n = TableCount(s->doc.handle, table, kTypeItem);
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t at = 0;
+      if (TableOffsetGet(s->doc.handle, table, kTypeItem, i, &at) == kDone && at == offset) {
+        row = i;
+        break;
+      }
+    }
+  }
   auto current = static_cast<uintptr_t>(SendMessage(s->grid, SPM_GETCURRENT, 0, 0));
-  SendMessage(s->grid, SPM_SETCURRENT, static_cast<WPARAM>(rows), MAKELONG(HIWORD(current), 0));
+  SendMessage(s->grid, SPM_SETCURRENT, static_cast<WPARAM>(row), MAKELONG(HIWORD(current), 0));
 }

@@ -666,6 +666,14 @@ TEST_F(MainWindowTest, ItemsAddedToAShownSheetAppearInIt) {
   batch->items.push_back(db);
   AddItemsReceive(Main(), reinterpret_cast<LPARAM>(batch));
   EXPECT_GT(SendMessage(grid, SPM_GETROWCOUNT, 0, 0), before);
+  // The first new item's row is current, below the heading the filter gives it.
+  int32_t offset = 0, first = 0;
+  ASSERT_EQ(TableOffsetGet(ShellGet()->doc.handle, kTableLists, kTypeItem, 0, &first), kDone);
+  auto current = static_cast<uintptr_t>(SendMessage(grid, SPM_GETCURRENT, 0, 0));
+  ASSERT_EQ(TableOffsetGet(ShellGet()->doc.handle, ItemCacheTable(ShellGet()->doc.handle), kTypeItem,
+                           static_cast<int32_t>(LOWORD(current)), &offset),
+            kDone);
+  EXPECT_EQ(offset, first);
   // The two items, with whatever heading rows the filter gives them.
   EXPECT_GE(TableCount(ShellGet()->doc.handle, ItemCacheTable(ShellGet()->doc.handle), kTypeItem) -
                 static_cast<int32_t>(before),
