@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/os/code.h"
 
@@ -35,3 +36,11 @@ struct EstFileHandle;
 // when a file operation failed on the way ("(no such file or directory)"). A
 // full disk is told as "tarvik-est: NAME: disk full" instead.
 void PrintFailure(Code code, const char* name);
+
+// Runs `work` on a temporary copy of estimate `name`, for commands whose views
+// write sort tables into the file they read: the item database `db` opened
+// first when given (closed after), the copy made under a fresh name with
+// prefix `prefix`. `work` deletes the copy. Its exit code, or 1 with the
+// reason on stderr ("no temporary file for the <what>", "cannot read NAME").
+int RunOnCopy(const char* name, const char* db, const char* prefix, const char* what,
+              const std::function<int(const char* copy)>& work);

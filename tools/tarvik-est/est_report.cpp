@@ -16,10 +16,8 @@
 #include "est_commands.h"
 #include "est_report_pdf.h"
 #include "estimate/sort_table.h"
-#include "itemdb/db_tool_open.h"
 #include "platform/os/file.h"
 #include "platform/os/local_time.h"
-#include "platform/os/temp_name.h"
 #include "platform/os/tick.h"
 #include "reports/report.h"
 #include "reports/report_text.h"
@@ -133,27 +131,7 @@ int CommandReport(int argc, char** argv) {
   }
   int32_t from = 0, to = INT32_MAX;
   if (fromText && (!ParseCode(fromText, &from) || !ParseCode(toText, &to))) return 1;
-  if (db) {
-    std::string why;
-    if (Code c = ItemDbToolOpen(db, false, &why); c != kDone) {
-      std::fprintf(stderr, "tarvik-est: %s\n", why.c_str());
-      return 1;
-    }
-  }
   // The report's view writes a sort table into the file: it is built on a copy.
-  char copy[1024];
-  if (!TempFileName("tvr", copy, sizeof copy)) {
-    std::fprintf(stderr, "tarvik-est: no temporary file for the report\n");
-    ItemDbToolClose();
-    return 1;
-  }
-  int rc = 1;
-  if (FileCopy(name, copy) != kFileOk) {
-    std::fprintf(stderr, "tarvik-est: cannot read %s\n", name);
-    (void)FileDelete(copy);
-  } else {
-    rc = Report(copy, name, command, from, to, textOut, pdfOut);
-  }
-  ItemDbToolClose();
-  return rc;
+  return RunOnCopy(name, db, "tvr", "report",
+                   [&](const char* copy) { return Report(copy, name, command, from, to, textOut, pdfOut); });
 }

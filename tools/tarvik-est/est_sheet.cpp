@@ -14,10 +14,8 @@
 
 #include "est_commands.h"
 #include "estimate/sort_table.h"
-#include "itemdb/db_tool_open.h"
 #include "platform/os/file.h"
 #include "platform/os/settings_dir.h"
-#include "platform/os/temp_name.h"
 #include "sheet/cell_text.h"
 #include "sheet/filter.h"
 #include "sheet/filter_cfg.h"
@@ -149,26 +147,8 @@ int CommandSheet(int argc, char** argv) {
     return 1;
   }
   FilterCfgClose();
-  if (db) {
-    std::string why;
-    if (Code c = ItemDbToolOpen(db, false, &why); c != kDone) {
-      std::fprintf(stderr, "tarvik-est: %s\n", why.c_str());
-      FilterRelease(f);
-      return 1;
-    }
-  }
   // The rows are a sort table written into the file: they are built on a copy.
-  char copy[1024];
-  int rc = 1;
-  if (!TempFileName("tsh", copy, sizeof copy)) {
-    std::fprintf(stderr, "tarvik-est: no temporary file for the sheet\n");
-  } else if (FileCopy(name, copy) != kFileOk) {
-    std::fprintf(stderr, "tarvik-est: cannot read %s\n", name);
-    (void)FileDelete(copy);
-  } else {
-    rc = Sheet(copy, name, f);
-  }
+  int rc = RunOnCopy(name, db, "tsh", "sheet", [&](const char* copy) { return Sheet(copy, name, f); });
   FilterRelease(f);
-  ItemDbToolClose();
   return rc;
 }

@@ -20,9 +20,7 @@
 #include "estimate/item_fields.h"
 #include "estimate/sort_definition.h"
 #include "estimate/sort_table.h"
-#include "itemdb/db_tool_open.h"
 #include "platform/os/file.h"
-#include "platform/os/temp_name.h"
 #include "store/est_file.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -243,27 +241,6 @@ int CommandView(int argc, char** argv) {
   int32_t options = 0;
   if (!keysText || !ParseKeys(keysText, keys, &keyCount)) return keysText ? 1 : Usage();
   if (optionsText && !ParseOptions(optionsText, &options)) return 1;
-  if (db) {
-    std::string why;
-    if (Code c = ItemDbToolOpen(db, false, &why); c != kDone) {
-      std::fprintf(stderr, "tarvik-est: %s\n", why.c_str());
-      return 1;
-    }
-  }
   // The view writes its sort table into the file: it is built on a copy.
-  char copy[1024];
-  if (!TempFileName("tvw", copy, sizeof copy)) {
-    std::fprintf(stderr, "tarvik-est: no temporary file for the view\n");
-    ItemDbToolClose();
-    return 1;
-  }
-  int rc = 1;
-  if (FileCopy(name, copy) != kFileOk) {
-    std::fprintf(stderr, "tarvik-est: cannot read %s\n", name);
-    (void)FileDelete(copy);
-  } else {
-    rc = View(copy, name, keys, keyCount, options);
-  }
-  ItemDbToolClose();
-  return rc;
+  return RunOnCopy(name, db, "tvw", "view", [&](const char* copy) { return View(copy, name, keys, keyCount, options); });
 }
