@@ -30,6 +30,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/status_bar_main.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -405,7 +406,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdToolbar:
       return ToggleFlag(hwnd, command, kViewToolbar);
     case kCmdStatusBar:
-      return ToggleFlag(hwnd, command, kViewStatusBar);
+      return Plain(StatusBarCommand(hwnd));
     case kCmdSheetFont:
       return SheetFont(hwnd);
     case kCmdDbOpen:

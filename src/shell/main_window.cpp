@@ -18,6 +18,8 @@
 #include "shell/menu_state.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/status_bar.h"
+#include "shell/status_bar_main.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
 
@@ -151,7 +153,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     case kMainStatusRefresh:
-      return 0;  // the status bar shows the current item once it exists
+      StatusBarMainRefresh(reinterpret_cast<const EstItem*>(wp));
+      return 0;
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
       return 0;
@@ -202,7 +205,7 @@ bool MainClassesRegister(HINSTANCE instance) {
     wc.lpszClassName = kMainClass;
     if (!RegisterClass(&wc)) return false;
   }
-  return ViewGridRegister(instance) && FlashClassRegister(instance);
+  return ViewGridRegister(instance) && FlashClassRegister(instance) && StatusBarRegister(instance);
 }
 
 HWND MainWindowCreate(HINSTANCE instance) {
@@ -240,6 +243,7 @@ void MainLayout() {
   RECT area;
   GetClientRect(s.main, &area);
   // The toolbar and the status bar take the top and the bottom once they exist.
+  StatusBarMainPlace(s.statusBar, &area);
   int width = area.right - area.left;
   int top = area.top;
   // Pane and grid reach one pixel past each side, so their side borders fall

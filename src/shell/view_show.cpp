@@ -31,6 +31,7 @@ bool ShowFilter(int number) {
   s->filter = number;
   if (number < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(number), true);
   // The toolbar is told here once it exists.
+  if (s->started && s->view == kViewSheet) PostMessage(s->main, kMainStatusRefresh, 0, 0);
   return true;
 }
 
