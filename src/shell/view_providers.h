@@ -28,6 +28,11 @@ void ViewProvidersShutdown();
 // when out of date), as after items were added; the caller refills the grid.
 [[nodiscard]] Code ViewSheetRowsRebuild();
 
+// The content behind the Estimate Sheet and the Item Takeoff view (its
+// filter, the open estimate and the item cache's rows).
+struct SheetContent;
+SheetContent* ViewSheetContent();
+
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.
 void TotalsCellText(int row, int column, char* out, size_t size);
