@@ -26,6 +26,7 @@
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
+#include "shell/cell_chooser_command.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -117,7 +118,9 @@ constexpr UINT kExisting[] = {
     kCmdHelpContext,
     kCmdHelpHelp,
     kCmdAbout,
+    kCmdDoubleClickFirst,
     kCmdDoubleClickFirst + 1,
+    kCmdDoubleClickFirst + 2,
 };
 
 // Sheet font sizes the font dialog offers, in points.
@@ -366,9 +369,9 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     }
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
-      // A double-click runs 2100 + view (the Totals Page's, so far).
-      if (code == SPN_DBLCLKCELL && s->view == kViewTotals)
-        return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + 1, 0, 0));
+      // A double-click runs 2100 + view.
+      if (code == SPN_DBLCLKCELL)
+        return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + static_cast<UINT>(s->view), 0, 0));
       return Plain(kDone);
     case 400:
     case 401:
@@ -390,6 +393,9 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Bonds(hwnd, -1);
     case kCmdDoubleClickFirst + 1:
       return TotalsDoubleClick(hwnd);
+    case kCmdDoubleClickFirst:
+    case kCmdDoubleClickFirst + 2:
+      return Plain(CellChooserCommand(hwnd));
     case kCmdPrintSetup:
       return Plain(PrintSetupRun(hwnd));
     case kCmdPrintFont:

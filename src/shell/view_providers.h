@@ -31,6 +31,10 @@ void ViewProvidersShutdown();
 
 // The filter the sheet shows (views 0 and 2), or null before the first.
 const Filter* ViewSheetFilter();
+// The content behind the Estimate Sheet and the Item Takeoff view (its
+// filter, the open estimate and the item cache's rows).
+struct SheetContent;
+SheetContent* ViewSheetContent();
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.
