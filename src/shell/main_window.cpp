@@ -17,6 +17,7 @@
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
@@ -154,6 +155,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;  // the status bar shows the current item once it exists
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
+      return 0;
+    case kMainGrossRefused:
+      SheetRefusalShow(hwnd, static_cast<int>(wp));
       return 0;
     case kMainTitleRefresh:
       MainTitleRefresh();
