@@ -240,6 +240,9 @@ double Amount(std::string text) {
 TEST_F(SheetWindowTest, GeneratedTotalsFollowAnEditInTheSheet) {
   const int16_t north = Location("North"), south = Location("South");
   Add({Item("Footing", 10, 3310, north), Item("Slab", 5, 3310, north), Item("Stud wall", 4, 6110, south)});
+  // Totals by Division seen once before the edit: its rows exist already.
+  Run(429);
+  Drain();
   // Totals by Location: a heading, the items, a total and a separator per
   // location; column 4 is the labor total in dollars.
   Run(439);
