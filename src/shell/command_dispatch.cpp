@@ -30,6 +30,7 @@
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/status_bar_main.h"
 #include "shell/view_providers.h"
@@ -72,6 +73,8 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdFillDown,
+    kCmdModify,
     kCmdGrid,
     400,
     401,
@@ -359,7 +362,12 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdEditPaste:
     case kCmdEditDelete:
     case kCmdEditUndo:
+      if (SheetEditRefused(hwnd, command)) return Shown(kMsgGrossCostsRefused);
       return EditForward(command);
+    case kCmdFillDown:
+      return Shown(SheetFillDownCommand(hwnd));
+    case kCmdModify:
+      return Shown(SheetModifyCommand(hwnd));
     case kCmdAddItems:
       return Plain(AddItemsCommand(hwnd));
     case kCmdWorkBreakdown: {

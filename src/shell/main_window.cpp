@@ -17,6 +17,7 @@
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/status_bar.h"
 #include "shell/status_bar_main.h"
@@ -157,6 +158,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
+      return 0;
+    case kMainGrossRefused:
+      SheetRefusalShow(hwnd, static_cast<int>(wp));
       return 0;
     case kMainTitleRefresh:
       MainTitleRefresh();

@@ -22,6 +22,17 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filte
 void ViewSheetDeferredUpdate(HWND grid);
 // Show Gross Costs switched: the sheet's rows read again in the new mode.
 void ViewSheetGrossSet(bool shown);
+// The number of the filter the sheet shows: the one asked for, or 0 (the
+// system default) when that could not be loaded.
+int ViewSheetFilterShown();
+// Whether the sheet shows gross costs (its cells then take no edits).
+bool ViewSheetGrossShown();
+// The item-record offset of the field the sheet's `column` shows; -1 none.
+int ViewSheetColumnOffset(int column);
+// Modify Cells' conversion of the sheet's `row` to `system` (0 English,
+// 1 Metric), by the side `column` shows: the row is repainted at once and
+// the deferred update posted when it changed. The code of SheetRowConvert.
+[[nodiscard]] Code ViewSheetRowConvert(HWND grid, int row, int column, int system);
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
 

@@ -4,6 +4,7 @@
 #include "platform/ui/message_queue.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
+#include "shell/view_providers.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ void ViewRefill() {
 bool ShowFilter(int number) {
   Shell* s = ShellGet();
   if (number < 0) return false;
-  if (s->view == kViewSheet && s->grid && !ViewGridLayoutLoad(s->grid, kViewSheet, number)) return false;
+  if (s->view == kViewSheet && s->grid) {
+    if (!ViewGridLayoutLoad(s->grid, kViewSheet, number)) return false;
+    if (s->doc.handle) number = ViewSheetFilterShown();  // 0 when it could not be had
+  }
   if (s->filter < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(s->filter), false);
   s->filter = number;
   if (number < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(number), true);
