@@ -10,6 +10,7 @@
 #include "sheet/spread.h"
 
 struct EstimateDoc;
+struct SheetContent;
 
 // Installs the layout and the provider of `view` on `grid` for the open
 // estimate of `doc` (the default provider, no rows, without one).
@@ -21,6 +22,8 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filte
 void ViewSheetDeferredUpdate(HWND grid);
 // Show Gross Costs switched: the sheet's rows read again in the new mode.
 void ViewSheetGrossSet(bool shown);
+// The estimate sheet's content (its filter and rows), for printing the view.
+SheetContent* ViewSheetContent();
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
 
