@@ -96,6 +96,7 @@ constexpr UINT kExisting[] = {
     kCmdDbClose,
     kCmdSetPassword,
     kCmdAllowWrites,
+    801,
     802,
     803,
     810,
@@ -433,9 +434,11 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdEstimateInfo:
       return Plain(EstimateInfoCommand(hwnd, doc->handle));
     case kCmdFilePrint:
-      // The report of the view shown; the estimate view's waits for the filters.
-      if (s->view == kViewSheet) return Plain(kDone);
+      // The report of the view shown.
+      if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
+    case 801:
+      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewSheet ? s->grid : 0, ViewSheetContent()));
     case 802:
     case 803:
     case 810:

@@ -11,6 +11,7 @@
 
 struct EstimateDoc;
 struct Filter;
+struct SheetContent;
 
 // Installs the layout and the provider of `view` on `grid` for the open
 // estimate of `doc` (the default provider, no rows, without one).
@@ -43,8 +44,8 @@ void ViewProvidersShutdown();
 // The filter the sheet shows (views 0 and 2), or null before the first.
 const Filter* ViewSheetFilter();
 // The content behind the Estimate Sheet and the Item Takeoff view (its
-// filter, the open estimate and the item cache's rows).
-struct SheetContent;
+// filter, the open estimate and the item cache's rows), as the sheet's
+// double clicks and printing the view use it.
 SheetContent* ViewSheetContent();
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "estimate/est_copy.h"
+#include "estimate/est_list.h"
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/estimate_init.h"
 #include "estimate/item.h"
@@ -265,7 +266,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
       {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, true},  {802, 803, false, true},
-      {802, 801, false, false}, {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
+      {802, 801, false, true},  {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
   };
   for (bool estimate : {false, true}) {
     if (estimate) {
@@ -279,9 +280,9 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
           << c.command << (estimate ? " with" : " without") << " an estimate";
     }
   }
-  // Reports: the estimate view's report stays grayed until the filters come.
+  // Reports: the estimate view's report with an estimate.
   HMENU reports = Popup(802);
-  EXPECT_TRUE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(reports, 3, MF_BYPOSITION) & MF_GRAYED) << "the bills of materials";
 
   // Without a database its commands gray and Allow Writes unchecks.
@@ -316,6 +317,43 @@ TEST_F(MainWindowTest, TotalsByWbsListsTheWorkBreakdownListsOfTheEstimate) {
   answers = {IDNO};
   Run(kCmdFileClose);
   EXPECT_TRUE(wbs().empty());
+}
+
+TEST_F(MainWindowTest, TotalsByWbsFollowsListsRenamedAndMissing) {
+  Start();
+  auto wbs = [&] {
+    HMENU sub = GetSubMenu(Popup(802), 4);
+    SendMessage(Main(), WM_INITMENUPOPUP, sub, 4);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+      char text[64];
+      GetMenuString(sub, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      bool grayed = GetMenuState(sub, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED;
+      items.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + (grayed ? " (grayed)" : ""));
+    }
+    return items;
+  };
+  auto popupGrayed = [&] { return (GetMenuState(Popup(802), 4, MF_BYPOSITION) & MF_GRAYED) != 0; };
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  ASSERT_EQ(EstimateListCreate(h, 40, "Floor"), kDone);
+  ASSERT_EQ(EstimateListCreate(h, 55, "Phase"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Floor", "828 &Location", "835 &Phase"}));
+  // Each opening reads the names again.
+  ASSERT_EQ(EstimateListRename(h, 40, "Level"), kDone);
+  ASSERT_EQ(EstimateListRename(h, 48, "Area"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Level", "828 &Area", "835 &Phase"}));
+  // A list that is gone leaves the menu; without the location list the popup grays.
+  ASSERT_EQ(EstimateListDelete(h, 55), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Level", "828 &Area"}));
+  EXPECT_FALSE(popupGrayed());
+  ASSERT_EQ(EstimateListDelete(h, 48), kDone);
+  EXPECT_TRUE(popupGrayed());
+  // The report of a list that went after the menu was built ends quietly.
+  ASSERT_EQ(EstimateListDelete(h, 40), kDone);
+  EXPECT_LT(Run(820), kFirstMessage);
+  answers = {IDNO};
+  Run(kCmdFileClose);
 }
 
 TEST_F(MainWindowTest, EditCommandsReachTheFocusedWindowGridEditorOrEdit) {

@@ -44,7 +44,7 @@ const Command kCommands[] = {
     {"totals", CommandTotals, "totals FILE [--gross]", true},
     {"markups", CommandMarkups, "markups FILE MARKUPS.csv", true},
     {"sheet", CommandSheet, "sheet FILE --filter N [--db PATH]", true},
-    {"report", CommandReport, "report FILE NUMBER [--db PATH] [--from CODE --to CODE] (--text OUT | --pdf OUT)", true},
+    {"report", CommandReport, "report FILE NUMBER [--db PATH] [--filter N] [--from CODE --to CODE] (--text OUT | --pdf OUT)", true},
 };
 
 }  // namespace
