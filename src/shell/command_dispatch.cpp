@@ -26,6 +26,7 @@
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
+#include "shell/exchange_commands.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -117,6 +118,8 @@ constexpr UINT kExisting[] = {
     kCmdHelpHelp,
     kCmdAbout,
     kCmdDoubleClickFirst + 1,
+    kCmdExport,
+    kCmdImportQuantities,
 };
 
 // Sheet font sizes the font dialog offers, in points.
@@ -358,6 +361,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return EditForward(command);
     case kCmdAddItems:
       return Plain(AddItemsCommand(hwnd));
+    case kCmdExport:
+      return Shown(ExportCommand(hwnd));
+    case kCmdImportQuantities:
+      return Shown(ImportQuantitiesCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);

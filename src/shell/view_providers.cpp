@@ -386,6 +386,8 @@ void ViewSheetGrossSet(bool shown) {
   if (g_sheet.h) (void)SheetGrossSet(&g_sheet, shown);
 }
 
+SheetContent* ViewSheetContent() { return &g_sheet; }
+
 void ViewProvidersShutdown() {
   (void)SheetFiltersShutdown(&g_filters);
   g_sheet = SheetContent{};

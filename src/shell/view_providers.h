@@ -28,6 +28,10 @@ void ViewProvidersShutdown();
 // when out of date), as after items were added; the caller refills the grid.
 [[nodiscard]] Code ViewSheetRowsRebuild();
 
+// The sheet content the estimate provider serves (views 0 and 2).
+struct SheetContent;
+SheetContent* ViewSheetContent();
+
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.
 void TotalsCellText(int row, int column, char* out, size_t size);
