@@ -9,6 +9,7 @@
 
 #include "platform/os/local_time.h"
 #include "platform/os/text.h"
+#include "sheet/number_format.h"
 
 namespace {
 
@@ -98,6 +99,18 @@ size_t ExportCsvNumber(double value, int decimals, char* out, size_t size) {
   if (!std::isfinite(value)) return TextCopy(out, size, "!TooLarge!");
   if (decimals < 0) decimals = 0;
   if (decimals > 4) decimals = 4;
+  // The digits the sheet shows (its rounding: five decimals, then half up),
+  // without the blank, the commas and a point that keeps no decimals.
+  char shown[kNumberTextMax];
+  NumberText(value, decimals == 0 ? 5 : 4 - decimals, shown, sizeof shown);
+  if (std::strcmp(shown, kNumberTooLarge) != 0) {
+    size_t n = 0;
+    for (const char* p = shown; *p && n + 1 < size; ++p)
+      if (*p != ' ' && *p != ',') out[n++] = *p;
+    out[n] = '\0';
+    return n;
+  }
+  // Beyond the sheet's 12 digits the number itself is carried.
   int len = std::snprintf(out, size, "%.*f", decimals, value);
   if (len < 0) {
     out[0] = '\0';

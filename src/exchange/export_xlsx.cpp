@@ -114,13 +114,19 @@ Code WriteRows(const ExportTable& t, lxw_worksheet* ws, Formats* formats) {
       return kMsgExportWriteFailed;
   }
   if (lines > 1) worksheet_set_row(ws, 0, 15.0 * lines, nullptr);
+  lxw_format* separator = workbook_add_format(formats->wb);
   ExportCell cells[kExportColumnsMax];
   for (int32_t r = 0; r < t.rowCount; ++r) {
     uint8_t style = kExportRowPlain;
     std::memset(cells, 0, sizeof cells);
     if (Code c = t.row(t.ctx, r, cells, &style); c != kDone) return c;
-    if (style == kExportRowSeparator) continue;
     const lxw_row_t row = static_cast<lxw_row_t>(r + 1);
+    if (style == kExportRowSeparator) {
+      // A styled blank keeps the empty row in the sheet's row count.
+      if (t.columnCount > 0 && worksheet_write_blank(ws, row, 0, separator) != LXW_NO_ERROR)
+        return kMsgExportWriteFailed;
+      continue;
+    }
     for (int i = 0; i < t.columnCount; ++i) {
       const ExportCell& c = cells[i];
       const lxw_col_t col = static_cast<lxw_col_t>(i);
