@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr uint32_t kNoteMs = 5000;
+constexpr uint32_t kNoteMs = 3500;
 
 bool EndsWith(const char* s, const char* tail) {
   size_t n = std::strlen(s), m = std::strlen(tail);
@@ -150,7 +150,10 @@ Code ImportQuantitiesCommand(HWND main) {
   ItemCacheInvalidate(h);
   Code rows = c == kNotDone ? kDone : ViewSheetRowsRebuild();
   UiBusyEnd();
-  if (s->grid) ViewGridRefill(s->grid, &s->doc, s->view);
+  if (s->grid) {
+    ViewGridRefill(s->grid, &s->doc, s->view);
+    InvalidateRect(s->grid, nullptr, TRUE);
+  }
   SendMessage(main, kMainTitleRefresh, 0, 0);
   const char* slash = std::strrchr(file, '/');
   const char* shown = slash ? slash + 1 : file;
@@ -168,6 +171,6 @@ Code ImportQuantitiesCommand(HWND main) {
   if (CodeIsFailure(rows)) ShowMessage(main, MB_OK | MB_ICONINFORMATION, rows);
   char note[160];
   MessageFormat(note, sizeof note, kMsgImportDone, result.changed, result.rows);
-  FlashNoteTimed(main, kNoteMs, note);
+  FlashNoteFor(main, kNoteMs, note);
   return kDone;
 }
