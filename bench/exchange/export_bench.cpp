@@ -6,20 +6,26 @@
 //                    same cells with the same formats through libxlsxwriter
 //                    directly, committed and renamed the same way;
 //   BM_ExportCsv     the same view as CSV vs one fwrite of the same bytes,
-//                    flushed, committed and renamed;
+//                    flushed, committed and renamed; cells_ms is the time of
+//                    making the cells alone (rows read, the sheet's rule),
+//                    which the floor does not do;
 //   BM_ImportQuantities  15,872 quantities from CSV (each row matched by its
 //                    code, checked, applied) and one commit vs a plain loop
 //                    of ItemSetField over the same items and one commit;
-//   BM_ExportMemory  the peak memory the workbook export adds for a quarter
-//                    of the items and for all of them (kB): flat in the rows.
+//   BM_ExportMemory  the peak resident memory of `tarvik-est export` writing
+//                    the workbook of a quarter of the items and of all of
+//                    them (kB): flat in the rows.
 // Counters: ratio = product / peer per pair (median, ratio_min, ratio_max).
 //
 // Run: build/bench/bench/exchange/export_bench
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +74,7 @@ EstItem Item(int i) {
   it.recordType = kItemRecordType;
   it.recordClass = kItemRecordClass;
   it.minorSection = 3100 + (i % 40) * 100;
-  std::snprintf(it.itemCode, sizeof it.itemCode, "%05d", i);
+  std::snprintf(it.itemCode, sizeof it.itemCode, "%05d", i % 100000);
   std::snprintf(it.description, sizeof it.description, "Item %d of the estimate, caf\xE9", i);
   std::memcpy(it.laborMix, "CREW-A", 6);
   it.laborRate = 20 + i % 40;
@@ -104,7 +110,7 @@ struct Estimate {
   }
   ~Estimate() {
     FilterRelease(f);
-    (void)EstFileClose(h, false);
+    if (h) (void)EstFileClose(h, false);
     unlink(path.c_str());
   }
 };
@@ -262,6 +268,17 @@ void BM_ExportCsv(benchmark::State& state) {
   }
   pairs.Report(state);
   state.counters["bytes"] = static_cast<double>(bytes.size());
+  // What making the cells alone costs (rows read, the sheet's rule), without
+  // writing: the part of the product that the floor does not do.
+  std::vector<double> cells;
+  for (int i = 0; i < 5; ++i)
+    cells.push_back(PairedRatio::Time([&] {
+      Cells c;
+      Collect(e, &c);
+      benchmark::DoNotOptimize(c.cells.data());
+    }));
+  std::sort(cells.begin(), cells.end());
+  state.counters["cells_ms"] = cells[2];
 }
 
 void BM_ImportQuantities(benchmark::State& state) {
@@ -285,9 +302,11 @@ void BM_ImportQuantities(benchmark::State& state) {
         [&] {
           QuantityImportResult r;
           QuantityImportError error;
-          if (QuantityImport(e.h, text.data(), text.size(), &r, &error) != kDone || r.changed != kItems ||
-              EstFileCommit(e.h) != kDone)
+          Code c = QuantityImport(e.h, text.data(), text.size(), &r, &error);
+          if (c != kDone || r.rows != kItems || EstFileCommit(e.h) != kDone) {
+            std::fprintf(stderr, "import: %u, %ld changed, line %ld: %s\n", c, r.changed, error.line, error.reason);
             std::abort();
+          }
         },
         [&] {
           for (int32_t i = 0; i < kItems; ++i) {
@@ -304,25 +323,29 @@ void BM_ImportQuantities(benchmark::State& state) {
   pairs.Report(state);
 }
 
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return -1;
-}
-
-// The peak resident memory the workbook export of `n` items adds (kB).
+// The peak resident memory (kB) of `tarvik-est export` writing the workbook
+// of an estimate of `n` items: the whole process, measured by the kernel.
 long ExportPeakKb(int n) {
-  Estimate e(n);
-  const std::string out = Dir() + "/memory.xlsx";
+  std::string path;
   {
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5";
+    Estimate e(n);
+    if (EstFileCommit(e.h) != kDone || EstFileClose(e.h, true) != kDone) std::abort();
+    e.h = nullptr;
+    path = Dir() + "/memory" + std::to_string(n) + ".est";
+    if (std::rename(e.path.c_str(), path.c_str()) != 0) std::abort();
   }
-  const long base = StatusKb("VmRSS:");
-  if (ExportSheetView(e.h, e.f, nullptr, "job", out.c_str(), kExportXlsx) != kDone) std::abort();
-  return StatusKb("VmHWM:") - base;
+  const std::string out = Dir() + "/memory.xlsx";
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(TARVIK_EST_BIN, "tarvik-est", "export", path.c_str(), "--filter", "1", "--xlsx", out.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  unlink(path.c_str());
+  return usage.ru_maxrss;
 }
 
 void BM_ExportMemory(benchmark::State& state) {

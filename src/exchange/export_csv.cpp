@@ -37,6 +37,17 @@ bool NeedsQuotes(const char* s, size_t n) {
 // A Windows-1252 text as one CSV cell; `blankLines` turns line feeds into
 // blanks (the header's label lines).
 void PutText(Writer* w, const char* text, size_t n, bool blankLines) {
+  // Most cells are plain ASCII that needs neither quotes nor an apostrophe.
+  if (!blankLines && n > 0 && !std::strchr("=+-@", text[0])) {
+    size_t i = 0;
+    while (i < n && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != ',' && text[i] != '"' && text[i] != '\r' &&
+           text[i] != '\n')
+      ++i;
+    if (i == n) {
+      w->Put(text, n);
+      return;
+    }
+  }
   std::string cell;
   cell.reserve(n + 8);
   if (n > 0 && std::strchr("=+-@", text[0]) != nullptr) cell.push_back('\'');
@@ -76,6 +87,14 @@ void PutCell(Writer* w, const ExportCell& c) {
       PutText(w, c.text, c.length, false);
       return;
     case kExportNumber:
+      // The sheet's own text of the number, without its blank, "$" and
+      // commas, is the same as ExportCsvNumber's and costs no second rounding.
+      if (c.text && c.length > 0 && c.length < sizeof text && std::isfinite(c.number) &&
+          std::memchr(c.text, '!', c.length) == nullptr) {
+        for (size_t i = 0; i < c.length; ++i)
+          if (c.text[i] != ' ' && c.text[i] != ',' && c.text[i] != '$') text[n++] = c.text[i];
+        break;
+      }
       n = ExportCsvNumber(c.number, c.decimals, text, sizeof text);
       break;
     case kExportDate: {

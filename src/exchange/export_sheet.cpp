@@ -62,6 +62,8 @@ void ExportSheetCell(const CellContext& ctx, const FilterBinding& b, const uint8
       cell->decimals = v.decimals;
       cell->grouped = 1;
       cell->currency = v.kind == kCellCurrency;
+      cell->text = text;
+      cell->length = n;
       return;
     case kCellUnsigned:
       cell->kind = kExportNumber;

@@ -25,7 +25,8 @@ struct ExportCell {
   uint8_t grouped;     // numbers: thousands commas
   uint8_t currency;    // numbers: a leading "$"
   double number;       // numbers and dates
-  const char* text;    // texts; owned by the table's source, valid until its next row
+  const char* text;    // texts, and for numbers the sheet's text of the value when the source has
+                       // it (the CSV takes its digits); owned by the source, valid until its next row
   size_t length;       // bytes of `text`
   const char* suffix;  // numbers: shown after the digits (" %", "/sqft"); null for none
 };
