@@ -15,6 +15,7 @@
 #include "exchange/export_file.h"
 #include "exchange/export_view.h"
 #include "exchange/export_xlsx.h"
+#include "platform/os/local_time.h"
 #include "platform/os/message_ids.h"
 #include "sheet/filter.h"
 
@@ -143,13 +144,26 @@ TEST_F(ExportFile, AFailedExportLeavesTheOldFileAndNoPart) {
     const std::string path = dir_.File(format == kExportCsv ? "out.csv" : "out.xlsx");
     std::ofstream(path) << "old";
     FakeRows f;
-    f.cells = {TextCell("a"), TextCell("b"), TextCell("c")};
-    f.failAt = 2;
+    ExportCell date{kExportDate, 0, 0, 0, 1767225600.0, nullptr, 0, nullptr};
+    ExportCell percent = NumberCell(12.5, 1);
+    percent.suffix = " %";
+    f.cells = {TextCell("a"), date, percent, TextCell("c")};
+    f.failAt = 3;
     EXPECT_EQ(ExportFileWrite(path.c_str(), format, Table(&f)), kMsgEstReadFailed);
     EXPECT_EQ(Bytes(path), "old");
     f.failAt = -1;
     ASSERT_EQ(ExportFileWrite(path.c_str(), format, Table(&f)), kDone);
-    EXPECT_NE(Bytes(path), "old");
+    const std::string written = Bytes(path);
+    if (format == kExportCsv) {
+      LocalTime t{};
+      ASSERT_TRUE(LocalTimeBreak(1767225600, &t));
+      char when[40];
+      std::snprintf(when, sizeof when, "\r\n%04d-%02d-%02d %02d:%02d:%02d\r\n12.5\r\n", t.year, t.month, t.day, t.hour,
+                    t.minute, t.second);
+      EXPECT_NE(written.find(when), std::string::npos) << written;
+    } else {
+      EXPECT_EQ(written.rfind("PK", 0), 0u) << "a zip container";
+    }
     EXPECT_EQ(ExportFormatOf(path.c_str()), format);
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"out.csv", "out.xlsx"})) << "no side file stays";
