@@ -27,6 +27,7 @@
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
 #include "shell/cell_chooser_command.h"
+#include "shell/exchange_commands.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -125,6 +126,8 @@ constexpr UINT kExisting[] = {
     kCmdDoubleClickFirst,
     kCmdDoubleClickFirst + 1,
     kCmdDoubleClickFirst + 2,
+    kCmdExport,
+    kCmdImportQuantities,
 };
 
 // Sheet font sizes the font dialog offers, in points.
@@ -371,6 +374,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Shown(SheetModifyCommand(hwnd));
     case kCmdAddItems:
       return Plain(AddItemsCommand(hwnd));
+    case kCmdExport:
+      return Shown(ExportCommand(hwnd));
+    case kCmdImportQuantities:
+      return Shown(ImportQuantitiesCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);

@@ -261,7 +261,8 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   const Case cases[] = {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
       {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, true},  {100, 109, true, true},
-      {100, 111, true, true},   {204, 215, true, true},   {204, 216, false, false}, {204, 602, false, true},  {204, 220, false, false},
+      {100, 111, true, true},   {100, 9500, false, true}, {100, 9501, false, true},
+      {204, 215, true, true},   {204, 216, false, false}, {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
