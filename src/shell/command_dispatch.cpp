@@ -31,6 +31,7 @@
 #include "shell/settings.h"
 #include "shell/show_message.h"
 #include "shell/status_bar_main.h"
+#include "shell/takeoff_view.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -366,6 +367,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     }
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
+      TakeoffViewGridNotify(code);
       // A double-click runs 2100 + view (the Totals Page's, so far).
       if (code == SPN_DBLCLKCELL && s->view == kViewTotals)
         return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + 1, 0, 0));

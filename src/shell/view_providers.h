@@ -31,6 +31,9 @@ void ViewProvidersShutdown();
 
 // The filter the sheet shows (views 0 and 2), or null before the first.
 const Filter* ViewSheetFilter();
+// Row `row`'s item was changed outside the grid's editing: it joins the
+// changed range, and the first change posts the deferred update (1045).
+void ViewSheetRowChanged(HWND main, int row);
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.

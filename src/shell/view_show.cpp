@@ -4,6 +4,7 @@
 #include "platform/ui/message_queue.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
+#include "shell/takeoff_view.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool ShowView(int view) {
       break;
     case kViewTakeoff:
       ViewGridLayoutLoad(s->grid, kViewTakeoff, kTakeoffFilter);
-      // The takeoff pane is made (or refreshed) here once it exists.
+      TakeoffViewPane(s->main);
       break;
   }
   ViewGridOwnerSet(s->grid, s->main);
