@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "estimate/est_list.h"
 #include "estimate/item.h"
 #include "estimate/list_entry.h"
 #include "itemdb/item_db_open.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/win_keys.h"
+#include "platform/ui/window_image.h"
 #include "platform/ui/window_widget.h"
 #include "platform/ui/wnd.h"
 #include "sheet/spread.h"
@@ -276,6 +278,7 @@ TEST_F(TakeoffPaneTest, TypedValuesEvaluateAndAddAccumulatesTheShownResult) {
   Type(1, "1,2 ft");  // commas and spaces dropped: 12
   Type(2, "8.123456");
   EXPECT_EQ(Text(kPaneResult), "97.4815");
+  WindowSaveImage(Main(), TARVIK_SHOTS "/takeoff-pane.png");
   double value;
   std::memcpy(&value, &State()->eval[1], sizeof value);
   EXPECT_EQ(value, 12);
@@ -467,6 +470,41 @@ TEST_F(TakeoffPaneTest, WhileGrossCostsShowTheFormulaIsHiddenAndAddIsDisabled) {
   Drain();
   EXPECT_TRUE(Visible(kPaneVarFirst));
   EXPECT_TRUE(Enabled(kPaneAdd));
+}
+
+// ---- Work breakdown -----------------------------------------------------------------------------------------------
+
+TEST_F(TakeoffPaneTest, AcceptSetsTheLocationOfTheSelectedRowsAfterAskingAboutANewName) {
+  Add({MakeItem("A", "sqft", 4), MakeItem("B", "sqft", 4), MakeItem("C", "sqft", 4)});
+  HWND combo = Item(kPaneWbsComboFirst);
+  ASSERT_TRUE(IsWindowVisible(combo));
+  EXPECT_EQ(Text(kPaneWbsLabelFirst), "Location");
+  constexpr int kLocation = kLocationListType - 40;
+  // Rows A and B selected: A current, the selection ending on B.
+  Select("A");
+  SendMessage(Grid(), SPM_SETSELEND, static_cast<WPARAM>(Row("B")), 0);
+  SetWindowText(combo, "North wing");
+  answers = {IDYES};
+  Click(kPaneAccept);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Location"), std::string::npos) << boxes[0].text;
+  int16_t north = RowItem(Row("A")).wbs[kLocation];
+  EXPECT_GT(north, 0);
+  EXPECT_EQ(RowItem(Row("B")).wbs[kLocation], north);
+  EXPECT_EQ(RowItem(Row("C")).wbs[kLocation], 0) << "outside the selection";
+  char entry[64];
+  ASSERT_EQ(EstimateListEntryText(ShellGet()->doc.handle, kLocationListType, north, entry, sizeof entry), kDone);
+  EXPECT_STREQ(entry, "North wing");
+  // Declining a new name changes nothing; Cancel shows the row's value again.
+  Select("A");
+  SetWindowText(combo, "South wing");
+  answers = {IDNO};
+  Click(kPaneAccept);
+  EXPECT_EQ(RowItem(Row("A")).wbs[kLocation], north);
+  Click(kPaneCancel);
+  char shown[64];
+  GetWindowText(combo, shown, sizeof shown);
+  EXPECT_STREQ(shown, "North wing");
 }
 
 // ---- The state record -------------------------------------------------------------------------------------------
