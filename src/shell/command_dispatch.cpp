@@ -34,6 +34,7 @@
 #include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/status_bar_main.h"
+#include "shell/takeoff_view.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -385,6 +386,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     }
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
+      TakeoffViewGridNotify(code);
       // A double-click runs 2100 + view.
       if (code == SPN_DBLCLKCELL)
         return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + static_cast<UINT>(s->view), 0, 0));

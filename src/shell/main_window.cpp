@@ -23,6 +23,7 @@
 #include "shell/status_bar_main.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
+#include "takeoff/takeoff_pane.h"
 
 namespace {
 
@@ -239,6 +240,8 @@ void MainTitleRefresh() {
   // "File" keeps the last estimate that had a name, also after it closed.
   if (s.doc.handle && s.doc.name[0]) TextCopy(SettingsCurrent()->file, sizeof SettingsCurrent()->file, s.doc.name);
   if (s.grid) ViewGridRefill(s.grid, &s.doc, s.view);
+  // Another estimate, or none: the pane's work breakdown combos are its lists.
+  if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
 }
 
 void MainLayout() {

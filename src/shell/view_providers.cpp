@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "sheet/sheet_clip.h"
 #include "sheet/sheet_content.h"
+#include "sheet/sheet_edit.h"
 #include "sheet/sheet_filters.h"
 #include "shell/main_window.h"
 #include "shell/sheet_commands.h"
@@ -398,6 +399,10 @@ void ViewSheetDeferredUpdate(HWND grid) {
 }
 
 const Filter* ViewSheetFilter() { return g_filters.current; }
+
+void ViewSheetRowChanged(HWND main, int row) {
+  if (g_sheet.h && SheetRowsChanged(&g_sheet.changed, row) && main) PostMessage(main, kMainSubtotals, 0, 0);
+}
 
 Code ViewSheetRowsRebuild() {
   if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;

@@ -47,6 +47,9 @@ const Filter* ViewSheetFilter();
 // filter, the open estimate and the item cache's rows), as the sheet's
 // double clicks and printing the view use it.
 SheetContent* ViewSheetContent();
+// Row `row`'s item was changed outside the grid's editing: it joins the
+// changed range, and the first change posts the deferred update (1045).
+void ViewSheetRowChanged(HWND main, int row);
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.

@@ -5,6 +5,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
 #include "shell/view_providers.h"
+#include "shell/takeoff_view.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool ShowView(int view) {
       break;
     case kViewTakeoff:
       ViewGridLayoutLoad(s->grid, kViewTakeoff, kTakeoffFilter);
-      // The takeoff pane is made (or refreshed) here once it exists.
+      TakeoffViewPane(s->main);
       break;
   }
   ViewGridOwnerSet(s->grid, s->main);
