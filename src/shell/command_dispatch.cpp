@@ -30,6 +30,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -403,7 +404,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdSetPassword:
       return Plain(ItemDbSetPassword());
     case kCmdToolbar:
-      return ToggleFlag(hwnd, command, kViewToolbar);
+      return Plain(ToolbarToggle(hwnd));
     case kCmdStatusBar:
       return ToggleFlag(hwnd, command, kViewStatusBar);
     case kCmdSheetFont:
@@ -448,6 +449,7 @@ Code DispatchCommand(HWND hwnd, UINT command, HWND control, UINT code) {
              : control              ? Plain(kDone)
                                     : Plain(kMsgInternalError);
   if (CodeIsFailure(r.code) && !r.shown) ShowMessage(hwnd, MB_OK | MB_ICONINFORMATION, r.code);
+  ToolbarStateRefresh();  // the view, the estimate or the database may have changed
   return r.code;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/percent_done.h"
+#include "controls/tool.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/text.h"
@@ -18,6 +20,7 @@
 #include "shell/menu_state.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
 
@@ -166,6 +169,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMainToolbarButton:
       return DispatchToolbarButton(hwnd, static_cast<int>(wp));
+    case kToolHover:
+      ToolbarHover(hwnd, static_cast<UINT>(wp));
+      return 0;
     case kMainRaise:
       MainRaise();
       return 0;
@@ -202,7 +208,8 @@ bool MainClassesRegister(HINSTANCE instance) {
     wc.lpszClassName = kMainClass;
     if (!RegisterClass(&wc)) return false;
   }
-  return ViewGridRegister(instance) && FlashClassRegister(instance);
+  return ViewGridRegister(instance) && FlashClassRegister(instance) && ToolRegister(instance) &&
+         PercentDoneRegister(instance);
 }
 
 HWND MainWindowCreate(HINSTANCE instance) {
@@ -232,6 +239,7 @@ void MainTitleRefresh() {
   // "File" keeps the last estimate that had a name, also after it closed.
   if (s.doc.handle && s.doc.name[0]) TextCopy(SettingsCurrent()->file, sizeof SettingsCurrent()->file, s.doc.name);
   if (s.grid) ViewGridRefill(s.grid, &s.doc, s.view);
+  ToolbarStateRefresh();
 }
 
 void MainLayout() {
@@ -239,9 +247,14 @@ void MainLayout() {
   if (!s.main) return;
   RECT area;
   GetClientRect(s.main, &area);
-  // The toolbar and the status bar take the top and the bottom once they exist.
+  // The toolbar takes the top (the status bar the bottom once it exists).
   int width = area.right - area.left;
   int top = area.top;
+  if (s.toolbar && IsWindow(s.toolbar)) {
+    MoveWindow(s.toolbar, area.left, top, width, kToolHeight, TRUE);
+    ShowWindow(s.toolbar, SW_SHOWNA);
+    top += kToolHeight;
+  }
   // Pane and grid reach one pixel past each side, so their side borders fall
   // outside the client area.
   if (s.above && IsWindow(s.above)) {
