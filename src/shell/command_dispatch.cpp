@@ -30,6 +30,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/status_bar_main.h"
 #include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
@@ -223,14 +224,6 @@ Result SheetFont(HWND hwnd) {
   return Plain(kDone);
 }
 
-Result ToggleFlag(HWND hwnd, UINT command, uint32_t bit) {
-  Settings* set = SettingsCurrent();
-  set->viewFlags ^= bit;
-  // The toolbar and the status bar are made or destroyed here once they exist.
-  MenuCheck(hwnd, command, (set->viewFlags & bit) != 0);
-  return Plain(kDone);
-}
-
 // The help book of the program.
 constexpr char kHelpFile[] = "tarvik.hlp";
 
@@ -406,7 +399,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdToolbar:
       return Plain(ToolbarToggle(hwnd));
     case kCmdStatusBar:
-      return ToggleFlag(hwnd, command, kViewStatusBar);
+      return Plain(StatusBarCommand(hwnd));
     case kCmdSheetFont:
       return SheetFont(hwnd);
     case kCmdDbOpen:

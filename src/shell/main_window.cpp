@@ -20,6 +20,8 @@
 #include "shell/menu_state.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/status_bar.h"
+#include "shell/status_bar_main.h"
 #include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
@@ -154,7 +156,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     case kMainStatusRefresh:
-      return 0;  // the status bar shows the current item once it exists
+      StatusBarMainRefresh(reinterpret_cast<const EstItem*>(wp));
+      return 0;
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
       return 0;
@@ -208,8 +211,8 @@ bool MainClassesRegister(HINSTANCE instance) {
     wc.lpszClassName = kMainClass;
     if (!RegisterClass(&wc)) return false;
   }
-  return ViewGridRegister(instance) && FlashClassRegister(instance) && ToolRegister(instance) &&
-         PercentDoneRegister(instance);
+  return ViewGridRegister(instance) && FlashClassRegister(instance) && StatusBarRegister(instance) &&
+         ToolRegister(instance) && PercentDoneRegister(instance);
 }
 
 HWND MainWindowCreate(HINSTANCE instance) {
@@ -247,7 +250,8 @@ void MainLayout() {
   if (!s.main) return;
   RECT area;
   GetClientRect(s.main, &area);
-  // The toolbar takes the top (the status bar the bottom once it exists).
+  // The toolbar takes the top and the status bar the bottom.
+  StatusBarMainPlace(s.statusBar, &area);
   int width = area.right - area.left;
   int top = area.top;
   if (s.toolbar && IsWindow(s.toolbar)) {

@@ -24,5 +24,9 @@ void ToolbarStateRefresh();
 // that stands for `command`: the command's menu text without "&" (empty for
 // 0 or a command not in the menu).
 void ToolbarHoverText(HWND main, UINT command, char* out, size_t size);
-// The toolbar reports the button under the resting pointer (0: it left).
+// The toolbar reports the button under the resting pointer (0: it left):
+// its text shows over the whole status bar, silently, until the pointer
+// leaves; not while the bar shows an error, nor without a bar.
 void ToolbarHover(HWND main, UINT command);
+// The hover text shown over the status bar, "" when none.
+void ToolbarHoverShown(char* out, size_t size);

@@ -345,6 +345,9 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filte
   lastView = view;
   lastFilter = filter;
   g_doc = doc;
+  // A closed estimate's handle is gone: nothing may read rows through it
+  // while the new layout makes the grid notify its owner.
+  if (!handle) g_sheet.h = nullptr;
   SpreadProvider p{};
   if (doc && doc->handle) {
     if (view == 1) {
@@ -375,6 +378,8 @@ void ViewSheetDeferredUpdate(HWND grid) {
   (void)SheetDeferredUpdate(&g_sheet);
   if (grid) InvalidateRect(grid, nullptr, TRUE);
 }
+
+const Filter* ViewSheetFilter() { return g_filters.current; }
 
 Code ViewSheetRowsRebuild() {
   if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;

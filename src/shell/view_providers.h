@@ -10,6 +10,7 @@
 #include "sheet/spread.h"
 
 struct EstimateDoc;
+struct Filter;
 
 // Installs the layout and the provider of `view` on `grid` for the open
 // estimate of `doc` (the default provider, no rows, without one).
@@ -27,6 +28,9 @@ void ViewProvidersShutdown();
 // The sheet's rows made again from the current filter (its sort table rebuilt
 // when out of date), as after items were added; the caller refills the grid.
 [[nodiscard]] Code ViewSheetRowsRebuild();
+
+// The filter the sheet shows (views 0 and 2), or null before the first.
+const Filter* ViewSheetFilter();
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.

@@ -32,6 +32,7 @@ bool ShowFilter(int number) {
   s->filter = number;
   if (number < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(number), true);
   ToolbarFilterTell(number);
+  if (s->started && s->view == kViewSheet) PostMessage(s->main, kMainStatusRefresh, 0, 0);
   return true;
 }
 

@@ -43,6 +43,8 @@
 #include "shell/merge_dialog.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/status_bar.h"
+#include "shell/status_bar_main.h"
 #include "shell/startup.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -723,6 +725,70 @@ TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) 
   EXPECT_EQ(grandTotal(), before == "1,000" ? "1,100" : "1,100.00");
   ASSERT_EQ(Run(kCmdGrossCosts), kDone);
   EXPECT_EQ(grandTotal(), before);
+}
+
+TEST_F(MainWindowTest, TheStatusBarShowsTheItemsSectionLocationAndFilterAndCommand499TogglesIt) {
+  Start();
+  HWND bar = GetDlgItem(Main(), kStatusBarId);
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  RECT client, b, g;
+  GetClientRect(Main(), &client);
+  GetWindowRect(bar, &b);
+  GetWindowRect(GetDlgItem(Main(), kGridId), &g);
+  EXPECT_EQ(g.bottom, b.top) << "the grid ends where the bar starts";
+  POINT bottom{0, b.bottom};
+  ScreenToClient(Main(), &bottom);
+  EXPECT_EQ(bottom.y, client.bottom);
+
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  item.minorSection = 1310;
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(ShellGet()->doc.handle, 0, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  auto pane = [&](int i) {
+    char t[128];
+    StatusBarText(GetDlgItem(Main(), kStatusBarId), i, t, sizeof t);
+    return std::string(t);
+  };
+  SendMessage(Main(), kMainStatusRefresh, reinterpret_cast<WPARAM>(&item), 0);
+  EXPECT_EQ(pane(0), " 1310 Project Management and Coordination");
+  EXPECT_EQ(pane(1), "Location: (unassigned)");
+  EXPECT_EQ(pane(2).substr(0, 2), "\xA7 ") << "a built-in filter";
+  // An error over the whole bar: the panes are not rewritten until it ends.
+  StatusBarMainError("Divide by zero");
+  EXPECT_TRUE(StatusBarInError(bar));
+  item.minorSection = 999999;
+  SendMessage(Main(), kMainStatusRefresh, reinterpret_cast<WPARAM>(&item), 0);
+  EXPECT_EQ(pane(0), " 1310 Project Management and Coordination");
+  StatusBarMainError(nullptr);
+  EXPECT_FALSE(StatusBarInError(bar));
+  SendMessage(Main(), kMainStatusRefresh, reinterpret_cast<WPARAM>(&item), 0);
+  EXPECT_EQ(pane(0), "") << "a section the database does not have";
+
+  // Hidden: no bar, no check mark, bit 1 of "View" clear; an error then
+  // comes in a message box.
+  ASSERT_EQ(Run(kCmdStatusBar), kDone);
+  EXPECT_FALSE(GetDlgItem(Main(), kStatusBarId));
+  EXPECT_FALSE(Checked(kCmdStatusBar));
+  EXPECT_EQ(SettingsCurrent()->viewFlags & kViewStatusBar, 0u);
+  GetWindowRect(GetDlgItem(Main(), kGridId), &g);
+  POINT gridBottom{0, g.bottom};
+  ScreenToClient(Main(), &gridBottom);
+  EXPECT_EQ(gridBottom.y, client.bottom) << "the grid takes the bar's place";
+  boxes.clear();
+  StatusBarMainError("Divide by zero");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Divide by zero");
+  ASSERT_EQ(Run(kCmdStatusBar), kDone);
+  EXPECT_TRUE(GetDlgItem(Main(), kStatusBarId));
+  EXPECT_TRUE(Checked(kCmdStatusBar));
+  EXPECT_NE(SettingsCurrent()->viewFlags & kViewStatusBar, 0u);
 }
 
 TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "controls/btn_group.h"
 #include "controls/tool.h"
@@ -25,6 +26,8 @@
 #include "shell/settings.h"
 #include "shell/show_message.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/status_bar_main.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -165,6 +168,27 @@ TEST_F(ToolbarCommandTest, HoverTextIsTheMenuTextWithoutAmpersands) {
     ToolbarHoverText(Main(), c.command, text, sizeof text);
     EXPECT_STREQ(text, c.text) << c.command;
   }
+}
+
+TEST_F(ToolbarCommandTest, HoverTextShowsOverTheStatusBarButNeverOverAnError) {
+  ASSERT_TRUE(ShellGet()->statusBar);
+  char shown[64];
+  StatusBarTextSet(ShellGet()->statusBar, 2, "  Mine", false);
+  SendMessage(Main(), kToolHover, 603, 0);
+  ToolbarHoverShown(shown, sizeof shown);
+  EXPECT_STREQ(shown, "Gross Markups...");
+  SendMessage(Main(), kToolHover, 0, 0);
+  ToolbarHoverShown(shown, sizeof shown);
+  EXPECT_STREQ(shown, "") << "gone when the pointer leaves";
+  char pane[64];
+  StatusBarText(ShellGet()->statusBar, 2, pane, sizeof pane);
+  EXPECT_EQ(std::string(pane), "  Mine") << "the panes untouched";
+
+  StatusBarMainError("Disk full");
+  SendMessage(Main(), kToolHover, 400, 0);
+  ToolbarHoverShown(shown, sizeof shown);
+  EXPECT_STREQ(shown, "") << "an error stays visible";
+  EXPECT_TRUE(StatusBarInError(ShellGet()->statusBar));
 }
 
 }  // namespace
