@@ -35,6 +35,7 @@
 #include "shell/show_message.h"
 #include "shell/status_bar_main.h"
 #include "shell/takeoff_view.h"
+#include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -234,14 +235,6 @@ Result SheetFont(HWND hwnd) {
   return Plain(kDone);
 }
 
-Result ToggleFlag(HWND hwnd, UINT command, uint32_t bit) {
-  Settings* set = SettingsCurrent();
-  set->viewFlags ^= bit;
-  // The toolbar and the status bar are made or destroyed here once they exist.
-  MenuCheck(hwnd, command, (set->viewFlags & bit) != 0);
-  return Plain(kDone);
-}
-
 // The help book of the program.
 constexpr char kHelpFile[] = "tarvik.hlp";
 
@@ -428,7 +421,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdSetPassword:
       return Plain(ItemDbSetPassword());
     case kCmdToolbar:
-      return ToggleFlag(hwnd, command, kViewToolbar);
+      return Plain(ToolbarToggle(hwnd));
     case kCmdStatusBar:
       return Plain(StatusBarCommand(hwnd));
     case kCmdSheetFont:
@@ -475,6 +468,7 @@ Code DispatchCommand(HWND hwnd, UINT command, HWND control, UINT code) {
              : control              ? Plain(kDone)
                                     : Plain(kMsgInternalError);
   if (CodeIsFailure(r.code) && !r.shown) ShowMessage(hwnd, MB_OK | MB_ICONINFORMATION, r.code);
+  ToolbarStateRefresh();  // the view, the estimate or the database may have changed
   return r.code;
 }
 

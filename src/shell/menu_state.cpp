@@ -184,3 +184,24 @@ void UpdateMenuPopup(HMENU popup) {
     UpdateReports(popup, estimate);
   }
 }
+
+bool MenuCommandEnabled(UINT command) {
+  if (!CommandExists(command)) return false;
+  const Shell* s = ShellGet();
+  bool estimate = s->doc.handle != nullptr;
+  switch (command) {
+    case kCmdFilePrint:
+      return estimate && s->view != kViewSheet;
+    case kCmdNetMarkups:
+    case kCmdGrossMarkups:
+    case kCmdSalesTax:
+    case kCmdBonds:
+      return estimate;
+    case kCmdEditItems:
+      return ItemDbMenu().open;
+    case kCmdDigitizer:
+      return s->view == kViewTakeoff;
+    default:
+      return true;
+  }
+}

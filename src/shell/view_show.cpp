@@ -6,6 +6,7 @@
 #include "shell/main_window.h"
 #include "shell/view_providers.h"
 #include "shell/takeoff_view.h"
+#include "shell/toolbar_command.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool ShowFilter(int number) {
   if (s->filter < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(s->filter), false);
   s->filter = number;
   if (number < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(number), true);
-  // The toolbar is told here once it exists.
+  ToolbarFilterTell(number);
   if (s->started && s->view == kViewSheet) PostMessage(s->main, kMainStatusRefresh, 0, 0);
   return true;
 }
@@ -68,7 +69,7 @@ bool ShowView(int view) {
   if (s->started) ViewGridPositionSet(s->grid, s->positions[view]);
   if (old >= kViewSheet && old <= kViewTakeoff) MenuCheck(kCmdViewFirst + static_cast<UINT>(old), false);
   MenuCheck(kCmdViewFirst + static_cast<UINT>(view), true);
-  // The toolbar is told the view here once it exists.
+  ToolbarViewTell(view);
   MainLayout();
   if (HWND f = GetFocus(); !f || f == s->main || IsChild(s->main, f)) SetFocus(s->fill);
   ViewRefill();
