@@ -27,6 +27,7 @@
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
 #include "shell/flash_note.h"
+#include "shell/item_db_commands.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
@@ -70,6 +71,7 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -87,6 +89,7 @@ constexpr UINT kExisting[] = {
     kCmdBonds,
     kCmdSheetFont,
     kCmdPrintFont,
+    kCmdEditItems,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
@@ -358,6 +361,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return EditForward(command);
     case kCmdAddItems:
       return Plain(AddItemsCommand(hwnd));
+    case kCmdUniqueItem:
+      return Plain(UniqueItemCommand(hwnd));
+    case kCmdEditItems:
+      return Plain(ItemEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);
