@@ -29,6 +29,7 @@
 #include "shell/cell_chooser_command.h"
 #include "shell/exchange_commands.h"
 #include "shell/flash_note.h"
+#include "shell/item_db_commands.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/sheet_commands.h"
@@ -78,6 +79,7 @@ constexpr UINT kExisting[] = {
     kCmdAddItems,
     kCmdFillDown,
     kCmdModify,
+    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -95,6 +97,7 @@ constexpr UINT kExisting[] = {
     kCmdBonds,
     kCmdSheetFont,
     kCmdPrintFont,
+    kCmdEditItems,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
@@ -372,6 +375,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Shown(ExportCommand(hwnd));
     case kCmdImportQuantities:
       return Shown(ImportQuantitiesCommand(hwnd));
+    case kCmdUniqueItem:
+      return Plain(UniqueItemCommand(hwnd));
+    case kCmdEditItems:
+      return Plain(ItemEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);

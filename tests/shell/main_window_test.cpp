@@ -262,11 +262,11 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
       {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, true},  {100, 109, true, true},
       {100, 111, true, true},   {100, 9500, false, true}, {100, 9501, false, true},
-      {204, 215, true, true},   {204, 216, false, false}, {204, 602, false, true},  {204, 220, false, false},
+      {204, 215, true, true},   {204, 216, true, true}  , {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
-      {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, true},  {802, 803, false, true},
+      {710, 713, false, false}, {710, 700, true, true}  , {802, 802, false, true},  {802, 803, false, true},
       {802, 801, false, true},  {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
   };
   for (bool estimate : {false, true}) {
@@ -622,7 +622,7 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 216, 0, 1}};
+                        {"not built yet", 220, 0, 1}};
   for (const Case& c : cases) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
