@@ -121,6 +121,11 @@ class DbEngineTest : public testing::TestWithParam<bool> {
 INSTANTIATE_TEST_SUITE_P(Backends, DbEngineTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Server" : "File"; });
 
+// What only a database file has.
+class DbFileTest : public DbEngineTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, DbFileTest, testing::Values(false),
+                         [](const testing::TestParamInfo<bool>&) { return "File"; });
+
 // ---- Setup and opening --------------------------------------------------------------------------------------------
 
 TEST_P(DbEngineTest, SetupCallsCheckTheirArguments) {
@@ -139,8 +144,7 @@ TEST_P(DbEngineTest, SetupCallsCheckTheirArguments) {
   EXPECT_EQ(DbSetTransactionFile(std::string(1001, 'a').c_str()), kDbPathTooLong);
 }
 
-TEST_P(DbEngineTest, OpenRefusesWhatItCannotUse) {
-  if (Server()) GTEST_SKIP() << "files only; the server's refusals have a test of their own";
+TEST_P(DbFileTest, OpenRefusesWhatItCannotUse) {
   ASSERT_EQ(DbClose(), kDbOkay);
   std::FILE* f = std::fopen(dir_.File("junk.db").c_str(), "wb");
   std::fputs("this is not a database, just text long enough to fill a header of one hundred bytes or so..........", f);
@@ -182,8 +186,7 @@ TEST_P(DbEngineTest, OpenRefusesWhatItCannotUse) {
   EXPECT_EQ(DbOpen(name_.c_str(), "s"), kDbNotStarted);
 }
 
-TEST_P(DbEngineTest, CreateWritesTheDictionaryBeside) {
-  if (Server()) GTEST_SKIP() << "a server database keeps its dictionary inside";
+TEST_P(DbFileTest, CreateWritesTheDictionaryBeside) {
   std::FILE* f = std::fopen((name_ + ".dbd").c_str(), "rb");
   ASSERT_TRUE(f);
   char text[4096];
@@ -695,8 +698,7 @@ TEST_P(DbEngineTest, LockStateAndFreeingLocks) {
   EXPECT_EQ(Group(1), kDbOkay);
 }
 
-TEST_P(DbEngineTest, StoredFileIsSoundSqlite) {
-  if (Server()) GTEST_SKIP() << "the file's own check; the server's is ServerCheckFindsDamage";
+TEST_P(DbFileTest, StoredFileIsSoundSqlite) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbMemberConnect(0, S_SYSTEM_GROUP), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
