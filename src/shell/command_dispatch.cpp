@@ -192,7 +192,7 @@ Result DatabaseOpen(HWND hwnd) {
   char stored[1024] = "";
   char file[1024] = "";
   SettingRead(kItemDbDefaultKey, "", stored, sizeof stored);
-  if (stored[0] && PathFromOld(stored, nullptr, file, sizeof file - 8)) {
+  if (stored[0] && !DbNameIsServer(stored) && PathFromOld(stored, nullptr, file, sizeof file - 8)) {
     std::strcat(file, ".dbd");
   } else {
     file[0] = '\0';

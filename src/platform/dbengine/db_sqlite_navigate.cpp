@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dbengine/db_engine_impl.h"
+#include "platform/dbengine/db_sqlite_impl.h"
 
 namespace {
 
@@ -524,7 +524,7 @@ void DbCurrentRefresh(DbState* d) {
 
 // ---- Keys ---------------------------------------------------------------------------------------------------------
 
-DbStatus DbKeyFind(int db, int32_t field, const void* value) {
+DbStatus SqliteKeyFind(int db, int32_t field, const void* value) {
   DbState* d = DbStateOf(db);
   int t, k;
   if (DbStatus s = KeyField(d, field, &t, &k); s != kDbOkay) return DbReport(s);
@@ -550,14 +550,14 @@ DbStatus DbKeyFind(int db, int32_t field, const void* value) {
   return DbReport(s);
 }
 
-DbStatus DbKeyFirst(int db, int32_t field) { return KeyMove(db, field, kKFirst); }
-DbStatus DbKeyLast(int db, int32_t field) { return KeyMove(db, field, kKLast); }
-DbStatus DbKeyNext(int db, int32_t field) { return KeyMove(db, field, kKNext); }
-DbStatus DbKeyPrevious(int db, int32_t field) { return KeyMove(db, field, kKPrev); }
+DbStatus SqliteKeyFirst(int db, int32_t field) { return KeyMove(db, field, kKFirst); }
+DbStatus SqliteKeyLast(int db, int32_t field) { return KeyMove(db, field, kKLast); }
+DbStatus SqliteKeyNext(int db, int32_t field) { return KeyMove(db, field, kKNext); }
+DbStatus SqliteKeyPrevious(int db, int32_t field) { return KeyMove(db, field, kKPrev); }
 
 // ---- Records ------------------------------------------------------------------------------------------------------
 
-DbStatus DbRecordRead(int db, void* buf, size_t size) {
+DbStatus SqliteRecordRead(int db, void* buf, size_t size) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   if (d->cur.type < 0) return DbReport(kDbNoCurrentRecord);
@@ -567,7 +567,7 @@ DbStatus DbRecordRead(int db, void* buf, size_t size) {
   return kDbOkay;
 }
 
-DbStatus DbRecordWrite(int db, const void* buf, size_t size) {
+DbStatus SqliteRecordWrite(int db, const void* buf, size_t size) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   int t = d->cur.type;
@@ -609,7 +609,7 @@ DbStatus DbRecordWrite(int db, const void* buf, size_t size) {
   return kDbOkay;
 }
 
-DbStatus DbRecordCreate(int db, int16_t type, const void* buf, size_t size) {
+DbStatus SqliteRecordCreate(int db, int16_t type, const void* buf, size_t size) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   int t;
@@ -641,7 +641,8 @@ DbStatus DbRecordCreate(int db, int16_t type, const void* buf, size_t size) {
   return kDbOkay;
 }
 
-DbStatus DbRecordCreateConnected(int db, int16_t type, const void* buf, size_t size, int count, const int16_t* sets) {
+DbStatus SqliteRecordCreateConnected(int db, int16_t type, const void* buf, size_t size, int count,
+                                     const int16_t* sets) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   int t;
@@ -705,7 +706,7 @@ DbStatus DbRecordCreateConnected(int db, int16_t type, const void* buf, size_t s
   return kDbOkay;
 }
 
-DbStatus DbRecordDelete(int db) {
+DbStatus SqliteRecordDelete(int db) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   int t = d->cur.type;
@@ -745,10 +746,10 @@ DbStatus DbRecordDelete(int db) {
   return kDbOkay;
 }
 
-DbStatus DbRecordFirst(int db, int16_t type) { return RecordMove(db, type, true); }
-DbStatus DbRecordNext(int db, int16_t type) { return RecordMove(db, type, false); }
+DbStatus SqliteRecordFirst(int db, int16_t type) { return RecordMove(db, type, true); }
+DbStatus SqliteRecordNext(int db, int16_t type) { return RecordMove(db, type, false); }
 
-DbStatus DbRecordCurrent(int db, DbAddress* address, int16_t* type) {
+DbStatus SqliteRecordCurrent(int db, DbAddress* address, int16_t* type) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   if (d->cur.type < 0) return DbReport(kDbNoCurrentRecord);
@@ -759,7 +760,7 @@ DbStatus DbRecordCurrent(int db, DbAddress* address, int16_t* type) {
 
 // ---- Sets ---------------------------------------------------------------------------------------------------------
 
-DbStatus DbOwnerCheck(int db, int16_t set) {
+DbStatus SqliteOwnerCheck(int db, int16_t set) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -767,8 +768,8 @@ DbStatus DbOwnerCheck(int db, int16_t set) {
   return d->cur.type == d->schema.sets[s].owner ? kDbOkay : DbReport(kDbNotLegalOwner);
 }
 
-DbStatus DbOwnerMake(int db, int16_t set) {
-  if (DbStatus st = DbOwnerCheck(db, set); st != kDbOkay) return st;
+DbStatus SqliteOwnerMake(int db, int16_t set) {
+  if (DbStatus st = SqliteOwnerCheck(db, set); st != kDbOkay) return st;
   DbState* d = DbStateOf(db);
   DbSetCurrency& sc = d->sets[DbSchemaSetIndex(&d->schema, set)];
   SetLiveReset(sc);
@@ -778,7 +779,7 @@ DbStatus DbOwnerMake(int db, int16_t set) {
   return kDbOkay;
 }
 
-DbStatus DbOwnerFind(int db, int16_t set) {
+DbStatus SqliteOwnerFind(int db, int16_t set) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -801,7 +802,7 @@ DbStatus DbOwnerFind(int db, int16_t set) {
   return kDbOkay;
 }
 
-DbStatus DbOwnerGet(int db, int16_t set, DbAddress* address) {
+DbStatus SqliteOwnerGet(int db, int16_t set, DbAddress* address) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -811,7 +812,7 @@ DbStatus DbOwnerGet(int db, int16_t set, DbAddress* address) {
   return kDbOkay;
 }
 
-DbStatus DbOwnerPut(int db, int16_t set, DbAddress address) {
+DbStatus SqliteOwnerPut(int db, int16_t set, DbAddress address) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -828,10 +829,10 @@ DbStatus DbOwnerPut(int db, int16_t set, DbAddress address) {
   return kDbOkay;
 }
 
-DbStatus DbMemberFirst(int db, int16_t set) { return MemberMove(db, set, true); }
-DbStatus DbMemberNext(int db, int16_t set) { return MemberMove(db, set, false); }
+DbStatus SqliteMemberFirst(int db, int16_t set) { return MemberMove(db, set, true); }
+DbStatus SqliteMemberNext(int db, int16_t set) { return MemberMove(db, set, false); }
 
-DbStatus DbMemberCheck(int db, int16_t set) {
+DbStatus SqliteMemberCheck(int db, int16_t set) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -842,7 +843,7 @@ DbStatus DbMemberCheck(int db, int16_t set) {
   return connected ? kDbOkay : kDbNotMember;
 }
 
-DbStatus DbMemberTake(int db, int16_t set) {
+DbStatus SqliteMemberTake(int db, int16_t set) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -857,7 +858,7 @@ DbStatus DbMemberTake(int db, int16_t set) {
   return kDbOkay;
 }
 
-DbStatus DbMemberConnect(int db, int16_t set) {
+DbStatus SqliteMemberConnect(int db, int16_t set) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -896,7 +897,7 @@ DbStatus DbMemberConnect(int db, int16_t set) {
   return kDbOkay;
 }
 
-DbStatus DbMemberDisconnect(int db, int16_t set) {
+DbStatus SqliteMemberDisconnect(int db, int16_t set) {
   DbState* d = DbStateOf(db);
   int s;
   if (DbStatus st = SetOf(d, set, &s); st != kDbOkay) return DbReport(st);
@@ -970,7 +971,7 @@ DbStatus CheckRun(sqlite3* h, const char* sql, long* count, bool integrity) {
 
 }  // namespace
 
-DbStatus DbCheck(int db, long* problems) {
+DbStatus SqliteCheck(int db, long* problems) {
   DbState* d = DbStateOf(db);
   if (DbStatus s = DbReadCheck(d); s != kDbOkay) return DbReport(s);
   DbLiveReset(d);

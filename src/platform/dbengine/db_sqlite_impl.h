@@ -1,6 +1,6 @@
-// Inside the engine: the state of an open database and the helpers shared by
-// db_engine.cpp (databases, locks, batches) and db_navigate.cpp (keys,
-// records, sets).
+// Inside the embedded backend: the state of an open database and the helpers
+// shared by db_sqlite.cpp (databases, locks, batches) and
+// db_sqlite_navigate.cpp (keys, records, sets).
 //
 // Tables generated from the schema (names from numbers only):
 //   header: user version kDbFormat, application id kDbApplicationId
@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "platform/dbengine/db_engine.h"
+#include "platform/dbengine/db_backend.h"
 
 inline constexpr int64_t kDbFormat = 1;
 inline constexpr int64_t kDbApplicationId = 0x54766462;  // "Tvdb"
@@ -157,8 +157,6 @@ inline int64_t DbAddressRow(DbAddress a) { return static_cast<int64_t>(a & 0xFFF
 
 // The open database of a number (-1, 0, 1), or null.
 DbState* DbStateOf(int db);
-// Passes a failure to the error callback and returns it.
-DbStatus DbReport(DbStatus status);
 
 // SQLite result -> engine status; `writing` picks the error for I/O failures.
 DbStatus DbStatusFromSqlite(int rc, bool writing);
@@ -180,3 +178,32 @@ DbStatus DbReadCheck(DbState* d);
 DbStatus DbWriteBegin(DbState* d);
 // Commits (status 0) or undoes the write begun; returns the final status.
 DbStatus DbWriteEnd(DbState* d, DbStatus status);
+
+// Keys, records and sets (db_sqlite_navigate.cpp), as the backend table
+// takes them.
+DbStatus SqliteKeyFind(int db, int32_t field, const void* value);
+DbStatus SqliteKeyFirst(int db, int32_t field);
+DbStatus SqliteKeyLast(int db, int32_t field);
+DbStatus SqliteKeyNext(int db, int32_t field);
+DbStatus SqliteKeyPrevious(int db, int32_t field);
+DbStatus SqliteRecordRead(int db, void* buf, size_t size);
+DbStatus SqliteRecordWrite(int db, const void* buf, size_t size);
+DbStatus SqliteRecordCreate(int db, int16_t type, const void* buf, size_t size);
+DbStatus SqliteRecordCreateConnected(int db, int16_t type, const void* buf, size_t size, int count,
+                                     const int16_t* sets);
+DbStatus SqliteRecordDelete(int db);
+DbStatus SqliteRecordFirst(int db, int16_t type);
+DbStatus SqliteRecordNext(int db, int16_t type);
+DbStatus SqliteRecordCurrent(int db, DbAddress* address, int16_t* type);
+DbStatus SqliteOwnerCheck(int db, int16_t set);
+DbStatus SqliteOwnerMake(int db, int16_t set);
+DbStatus SqliteOwnerFind(int db, int16_t set);
+DbStatus SqliteOwnerGet(int db, int16_t set, DbAddress* address);
+DbStatus SqliteOwnerPut(int db, int16_t set, DbAddress address);
+DbStatus SqliteMemberFirst(int db, int16_t set);
+DbStatus SqliteMemberNext(int db, int16_t set);
+DbStatus SqliteMemberCheck(int db, int16_t set);
+DbStatus SqliteMemberTake(int db, int16_t set);
+DbStatus SqliteMemberConnect(int db, int16_t set);
+DbStatus SqliteMemberDisconnect(int db, int16_t set);
+DbStatus SqliteCheck(int db, long* problems);
