@@ -77,9 +77,9 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdUniqueItem,
     kCmdFillDown,
     kCmdModify,
-    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -134,6 +134,7 @@ constexpr UINT kExisting[] = {
     kCmdExport,
     kCmdImportQuantities,
 };
+static_assert(std::is_sorted(std::begin(kExisting), std::end(kExisting)), "kExisting is searched by halves");
 
 // Sheet font sizes the font dialog offers, in points.
 constexpr int kSheetFontMin = 6;
