@@ -168,8 +168,6 @@ void UpdateMenuPopup(HMENU popup) {
   if (first == kFileFirst) {
     for (UINT c : {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint})
       Enable(popup, c, estimate);
-    // The estimate view's report waits for the filters.
-    if (ShellGet()->view == kViewSheet) Enable(popup, kCmdFilePrint, false);
   } else if (first >= kCmdEditCut && first <= 210) {
     UpdateEdit(popup, estimate);
   } else if (first == kOptionsFirst) {
