@@ -76,6 +76,32 @@ class ReportsProgramTest : public TarvikE2E {
     return false;
   }
 
+  // File > Open of `est` in the main window.
+  void OpenEstimate(const std::string& main, const std::string& est) {
+    Key(main, "alt+f");
+    x_->Run("xdotool key o");
+    FileDialog("Open", est);
+    ASSERT_FALSE(WaitWindow("Tarvik - JOB.EST", 10000).empty()) << "the estimate did not open";
+    Sleep(500);
+  }
+  // Options > Estimate Info.
+  bool InfoOpen(const std::string& main) {
+    Key(main, "alt+o");
+    x_->Run("xdotool key e");
+    return !WaitWindow("Tarvik - Estimate Information", 10000).empty();
+  }
+  // "Print..." in the information dialog to the PDF `name`: its text.
+  std::string InfoPrint(const char* name) {
+    Key(WaitWindow("Tarvik - Estimate Information"), "alt+i");
+    std::string print = WaitWindow("Print", 10000);
+    if (print.empty()) return "no print dialog";
+    Key(print, "Return");
+    std::string pdf = dir_.File(name);
+    FileDialog("Print to File", pdf);
+    if (!WaitFile(pdf)) return "no PDF";
+    return Out("pdftotext -layout '" + pdf + "' -");
+  }
+
   // A copy of an output beside the screenshots, for people to look at.
   void Keep(const std::string& path, const char* name) {
     std::error_code e;
@@ -90,10 +116,7 @@ TEST_F(ReportsProgramTest, FilePrintInTheSheetAndABillWithItsCoverSheet) {
   std::string est = MakeEstimate();
   ASSERT_FALSE(est.empty()) << "the companion could not make the estimate";
   TARVIK_E2E_START(main);
-  Key(main, "alt+f");
-  x_->Run("xdotool key o");
-  FileDialog("Open", est);
-  ASSERT_FALSE(WaitWindow("Tarvik - JOB.EST", 10000).empty()) << "the estimate did not open";
+  OpenEstimate(main, est);
   // View > Estimate Sheet (a fresh start shows the Item Takeoff).
   Key(main, "alt+v");
   x_->Run("xdotool key e");
@@ -166,6 +189,48 @@ TEST_F(ReportsProgramTest, FilePrintInTheSheetAndABillWithItsCoverSheet) {
   bool closed = WaitGone("Tarvik - JOB.EST", 5000);
   Shot("e2e-reports-closed.png");
   EXPECT_TRUE(closed) << "Close asked a question or did not close";
+}
+
+TEST_F(ReportsProgramTest, EstimateInfoPrintsItsCoverSheetAndWritesOnlyOnOk) {
+  std::string est = MakeEstimate();
+  ASSERT_FALSE(est.empty()) << "the companion could not make the estimate";
+  TARVIK_E2E_START(main);
+  OpenEstimate(main, est);
+
+  // Typed, printed to a PDF, then cancelled.
+  ASSERT_TRUE(InfoOpen(main));
+  Type("Riverside Clinic");
+  x_->Run("xdotool key Tab");
+  Type("City of Alder");
+  Sleep(200);
+  Shot("e2e-reports-info-typed.png");
+  std::string cover = InfoPrint("cover.pdf");
+  for (const char* want : {"Estimate Information", "Project Name:", "Riverside Clinic", "City of Alder", "Job Size:"})
+    EXPECT_NE(cover.find(want), std::string::npos) << want << "\n" << cover;
+  Keep(dir_.File("cover.pdf"), "e2e-reports-cover.pdf");
+  EXPECT_NE(Out("pdfinfo '" + dir_.File("cover.pdf") + "'").find("Pages:           1\n"), std::string::npos);
+  std::string info = WaitWindow("Tarvik - Estimate Information", 5000);
+  ASSERT_FALSE(info.empty()) << "the dialog did not stay open";
+  Key(info, "Escape");
+  ASSERT_TRUE(WaitGone("Tarvik - Estimate Information"));
+
+  // Opened again it shows what is stored: the cancelled texts are not.
+  ASSERT_TRUE(InfoOpen(main));
+  cover = InfoPrint("again.pdf");
+  EXPECT_NE(cover.find("Project Name:"), std::string::npos) << cover;
+  EXPECT_EQ(cover.find("Riverside Clinic"), std::string::npos) << "Cancel kept the typed texts\n" << cover;
+
+  // Typed and accepted: Close asks, and the saved file holds the texts.
+  Type("Riverside Clinic");
+  Key(WaitWindow("Tarvik - Estimate Information"), "Return");
+  ASSERT_TRUE(WaitGone("Tarvik - Estimate Information"));
+  Key(main, "alt+f");
+  x_->Run("xdotool key c");
+  std::string question = WaitWindow("Tarvik", 3000);
+  ASSERT_FALSE(question.empty()) << "OK did not change the estimate";
+  Key(question, "alt+y");
+  ASSERT_TRUE(WaitGone("Tarvik - JOB.EST"));
+  EXPECT_NE(Out(std::string(TARVIK_EST_BIN) + " dump '" + est + "' 2>&1").find("Riverside Clinic"), std::string::npos);
 }
 
 }  // namespace
