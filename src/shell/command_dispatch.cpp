@@ -448,7 +448,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
     case 801:
-      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewSheet ? s->grid : 0, ViewSheetContent()));
+      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:
     case 803:
     case 810:
