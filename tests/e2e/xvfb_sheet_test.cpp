@@ -132,6 +132,19 @@ TEST_F(SheetProgramTest, FiltersEditsRowsAndWidthsAsAnEstimatorMeetsThem) {
   Sleep(500);
   Shot("e2e-sheet-pasted.png");
 
+  // Edit > Modify on three quantities: the dialog, then Cancel.
+  Key(main, "Home Right Right shift+Down shift+Down");
+  Key(main, "alt+e");
+  x_->Run("xdotool key o");
+  std::string modify = WaitWindow("Tarvik - Modify Cells", 5000);
+  EXPECT_FALSE(modify.empty()) << "no Modify Cells dialog";
+  if (!modify.empty()) {
+    Sleep(300);
+    Shot("e2e-sheet-modify.png");
+    Key(modify, "Escape");
+    EXPECT_TRUE(WaitGone("Tarvik - Modify Cells", 5000));
+  }
+
   // A column edge dragged 40 pixels to the right: the third separator of
   // the header (the right edge of the description column).
   // View > Toolbar hides the toolbar, so the header is the window's first
