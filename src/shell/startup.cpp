@@ -27,6 +27,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/show_message.h"
 #include "shell/view_show.h"
+#include "takeoff/convert_to_dialog.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ int StartupRun(const CommandLine& commandLine) {
   }
   // The dialogs the lower layers ask their questions with, owned by the main window.
   ItemDbDialogsInstall(static_cast<uintptr_t>(s->main));
+  ConvertToDialogInstall(static_cast<uintptr_t>(s->main));
   TotalsHooksInstall([](void*) { return ShellGet()->grossCosts; }, nullptr);
   MarkupDialogsRegister();
 
