@@ -10,6 +10,7 @@
 #include "itemdb/db_list.h"
 #include "itemdb/db_list_draw.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/item_lookup.h"
 #include "platform/os/format.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/strings.h"
@@ -40,6 +41,7 @@ struct Form {
   AddItemsBatch* batch;  // the Add Items form
   DbItem* chosen;        // the choosing form
   const char* title;
+  const DbItemKey* at;  // the item the boxes open on, or null
   bool addForm;
   DbList lists[kLevels];
   RECT boxes[kLevels];  // the boxes' places in the template
@@ -253,8 +255,27 @@ void Done(HWND dlg) {
     EndDialog(dlg, kDone);
     return;
   }
+  const uint8_t* assembly = nullptr;
+  if (Mode(f) == kDbListModeAssembly) {
+    assembly =
+        DbListEntry(f.lists[0], static_cast<int32_t>(SendDlgItemMessage(dlg, kDbListLevelFirst, LB_GETCURSEL, 0, 0)));
+    if (!assembly) {
+      EndDialog(dlg, kCancelled);
+      return;
+    }
+  }
   if (!CombosRead(dlg)) return;
   f.block->unitSystem = IsDlgButtonChecked(dlg, kDbListMetric) == BST_CHECKED ? 1 : 0;
+  if (assembly) {
+    // The selected assembly alone, whatever the takeoff list holds.
+    f.batch->kind = kListAssembly;
+    f.batch->unitSystem = f.block->unitSystem;
+    std::copy(std::begin(f.block->wbs), std::end(f.block->wbs), std::begin(f.batch->wbs));
+    std::memcpy(f.batch->assembly, assembly, sizeof f.batch->assembly);
+    f.batch->items.clear();
+    EndDialog(dlg, kDone);
+    return;
+  }
   if (f.takeoff.empty()) {
     EndDialog(dlg, kCancelled);
     return;
@@ -271,6 +292,55 @@ void ItemDraw(HWND dlg, const DRAWITEMSTRUCT& d) {
   int level = static_cast<int>(d.CtlID) - kDbListLevelFirst;
   if (level < 0 || level >= kLevels) return;
   DbListItemDraw(d, &f.lists[level]);
+}
+
+// ---- Opening on a passed item --------------------------------------------------------------------------------------
+
+// The heading codes above the item on the mode's path, top level first, and
+// the item's minor section (By CSI) as the third. False when one cannot be read.
+bool PathCodes(const Form& f, const DbItemKey& key, int32_t (&codes)[kLevels - 1]) {
+  static constexpr int16_t kCsiPath[] = {MINOR_TO_ITEM, MAJOR_TO_MINOR, DIVISION_TO_MAJOR};
+  static constexpr int16_t kNamePath[] = {SPEC3_TO_ITEM, SPEC2_TO_SPEC3, SPEC1_TO_SPEC2};
+  const int16_t* path = Mode(f) == kDbListModeName ? kNamePath : kCsiPath;
+  for (int level = 0; level < kLevels - 1; ++level) {
+    DbHeading h{};
+    // Level 0 is reached through all three sets, level 2 through the first.
+    if (ItemDbItemHeading(key, path, kLevels - 1 - level, &h, sizeof h) != kDone) return false;
+    codes[level] = h.code;
+  }
+  return true;
+}
+
+// Selects in each box the heading above the item, loading the box below from
+// it, and the item in the last box.
+void PositionOnItem(HWND dlg, const DbItemKey& key) {
+  Form& f = *FormOf(dlg);
+  if (Mode(f) == kDbListModeAssembly) return;
+  int32_t codes[kLevels - 1];
+  if (!PathCodes(f, key, codes)) {
+    Message(dlg, MB_OK | MB_ICONINFORMATION, kMsgEstItemNotFound);
+    return;
+  }
+  DbListModeState& m = f.block->modes[Mode(f)];
+  for (int l = 0; l < kLevels; ++l) {
+    const DbList& list = f.lists[l];
+    int32_t found = -1;
+    for (int32_t i = 0, n = DbListShownCount(list); i < n && found < 0; ++i) {
+      const uint8_t* e = DbListEntry(list, i);
+      bool same = l < kLevels - 1 ? std::memcmp(e, &codes[l], sizeof codes[l]) == 0
+                                  : std::memcmp(e, &key, sizeof key.minSec) == 0 &&
+                                        std::strncmp(reinterpret_cast<const char*>(e) + 4, key.itemCode, 6) == 0;
+      if (same) found = i;
+    }
+    if (found < 0) return;
+    m.sel[l] = found;
+    SendDlgItemMessage(dlg, kDbListLevelFirst + l, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+    SendDlgItemMessage(dlg, kDbListLevelFirst + l, LB_SETTOPINDEX, static_cast<WPARAM>(found), 0);
+    if (l < kLevels - 1) {
+      for (int below = l + 1; below < kLevels; ++below) m.sel[below] = 0;
+      LevelsLoad(dlg, l + 1);
+    }
+  }
 }
 
 // ---- The dialog procedure -----------------------------------------------------------------------------------------
@@ -301,9 +371,17 @@ void Init(HWND dlg, Form* f) {
   } else {
     ShowWindow(GetDlgItem(dlg, kDbListChooseAtTakeoff), (f->block->flags & kDbListFlagAtTakeoff) ? SW_SHOW : SW_HIDE);
     CheckDlgButton(dlg, kDbListChooseAtTakeoff, f->block->atTakeoff ? BST_CHECKED : BST_UNCHECKED);
-    if (f->title && f->title[0]) SetWindowText(dlg, f->title);
+    const char* title = f->title;
+    DbItem passed{};
+    char described[sizeof passed.descrip + 1];
+    if ((f->block->flags & kDbListFlagItemTitle) && f->at && ItemDbItemRead(*f->at, &passed) == kDone) {
+      TextCopyN(described, sizeof described, passed.descrip, sizeof passed.descrip);
+      title = described;
+    }
+    if (title && title[0]) SetWindowText(dlg, title);
   }
   ModeShow(dlg);
+  if (!f->addForm && (f->block->flags & kDbListFlagPosition) && f->at) PositionOnItem(dlg, *f->at);
 }
 
 LRESULT FormProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -389,12 +467,13 @@ Code DbListAddRun(HWND owner, AddItemsBlock* block, EstFileHandle* estimate, Add
   return r == kDone ? kDone : kCancelled;
 }
 
-Code DbListChooseRun(HWND owner, AddItemsBlock* block, const char* title, DbItem* item) {
+Code DbListChooseRun(HWND owner, AddItemsBlock* block, const char* title, DbItem* item, const DbItemKey* at) {
   if (!ItemDbIsOpen()) return kMsgNoDatabase;
   Form f{};
   f.block = block;
   f.chosen = item;
   f.title = title;
+  f.at = at;
   block->flags |= kDbListFlagChoose;
   LRESULT r = DialogBoxParam(0, MAKEINTRESOURCE(kDbListChooseForm), owner, &FormProc, reinterpret_cast<LPARAM>(&f));
   return r == kDone ? kDone : kCancelled;

@@ -46,7 +46,7 @@ void Tick(HWND, UINT, UINT, DWORD) {
     SendMessage(wbs, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(wbs, IDOK), BN_CLICKED));
     return;
   }
-  for (const char* caption : {"Tarvik - Add Items", "Pick the member"})
+  for (const char* caption : {"Tarvik - Add Items", "Pick the member", "Lockset, mortise, grade 1"})
     if (HWND dlg = FindWindow(nullptr, caption); dlg && IsWindowVisible(dlg) && g_step < g_steps.size()) {
       if (g_steps[g_step](dlg)) ++g_step;
       return;
@@ -246,6 +246,67 @@ TEST_F(AddItemsDialogTest, TheChoosingFormHandsBackTheSelectedItem) {
     return true;
   }};
   EXPECT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item), kCancelled);
+}
+
+TEST_F(AddItemsDialogTest, ByAssemblyHandsOverTheSelectedAssemblyAlone) {
+  block_.flags = kDbListFlagName | kDbListFlagAssembly;
+  g_steps = {[&](HWND dlg) {
+    Notify(dlg, kDbListAdd, BN_CLICKED);  // an item on the takeoff list, left behind by the assembly
+    Notify(dlg, kDbListByAssembly, BN_CLICKED);
+    EXPECT_GE(Count(dlg, kDiv), 7) << "the assemblies in the first box";
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kDbListTakeoffBox)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, kDbListAdd)));
+    Pick(dlg, kDiv, 1);
+    CheckRadioButton(dlg, kDbListEnglish, kDbListMetric, kDbListMetric);
+    Notify(dlg, kDiv, LBN_DBLCLK);  // a double click on an assembly means Done
+    return true;
+  }};
+  ASSERT_EQ(Run(), kDone);
+  EXPECT_EQ(batch_.kind, kListAssembly);
+  EXPECT_EQ(std::string(batch_.assembly, 5), "DOOR1");
+  EXPECT_TRUE(batch_.items.empty());
+  EXPECT_EQ(batch_.unitSystem, 1);
+  EXPECT_EQ(block_.mode, kDbListModeAssembly);
+
+  // Done with no assembly selected is a Cancel.
+  g_step = 0;
+  g_steps = {[&](HWND dlg) {
+    Send(dlg, kDiv, LB_SETCURSEL, static_cast<WPARAM>(-1));
+    Notify(dlg, IDOK, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(Run(), kCancelled);
+}
+
+TEST_F(AddItemsDialogTest, TheChoosingFormOpensOnAPassedItem) {
+  block_.flags = kDbListFlagName | kDbListFlagPosition | kDbListFlagItemTitle;
+  DbItemKey at{8710, "0030"};
+  std::vector<int> sel;
+  g_steps = {[&](HWND dlg) {
+    for (int box : {kDiv, kMajor, kMinor, kItems}) sel.push_back(static_cast<int>(Send(dlg, box, LB_GETCURSEL)));
+    Notify(dlg, IDOK, BN_CLICKED);
+    return true;
+  }};
+  DbItem item{};
+  ASSERT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item, &at), kDone) << "titled by the item";
+  EXPECT_EQ(item.minSec, 8710);
+  EXPECT_STREQ(item.itemCode, "0030");
+  ASSERT_EQ(sel.size(), 4u);
+  EXPECT_EQ(sel[0], 7) << "Doors and Windows, the eighth division";
+  EXPECT_EQ(block_.modes[kDbListModeCsi].sel[3], sel[3]) << "the positions are the block's";
+  EXPECT_EQ(g_questions, 0);
+
+  // An item whose headings cannot be read: message 51, the boxes as the block left them.
+  DbItemKey gone{8710, "9999"};
+  block_.flags = kDbListFlagName | kDbListFlagPosition;
+  g_step = 0;
+  g_steps = {[&](HWND dlg) {
+    EXPECT_EQ(Send(dlg, kDiv, LB_GETCURSEL), 7);
+    Notify(dlg, IDCANCEL, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item, &gone), kCancelled);
+  EXPECT_EQ(g_questions, 1);
 }
 
 }  // namespace
