@@ -9,6 +9,7 @@
 #include "estimate/est_list.h"
 #include "itemdb/db_list.h"
 #include "itemdb/db_list_draw.h"
+#include "itemdb/db_list_splitters.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/item_lookup.h"
 #include "platform/os/format.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/listbox.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/tracking_line.h"
 #include "store/est_format.h"
 #include "store/table.h"
 #include "takeoff/wbs_dialog.h"
@@ -45,6 +47,7 @@ struct Form {
   bool addForm;
   DbList lists[kLevels];
   RECT boxes[kLevels];  // the boxes' places in the template
+  DbListSplit split;    // the splitters between them
   std::vector<DbItem> takeoff;
   int16_t wbsShown[kAddItemsWbsCount];
 };
@@ -120,23 +123,89 @@ void TakeoffShown(HWND dlg, bool on) {
 
 // Shows the boxes of the current mode: By Assembly has one box over the
 // whole area of the four.
+void BoxesPlace(HWND dlg);
+
 void ModeShow(HWND dlg) {
   Form& f = *FormOf(dlg);
   CheckRadioButton(dlg, kDbListByCsi, kDbListByAssembly, kDbListByCsi + Mode(f));
   bool assembly = Mode(f) == kDbListModeAssembly;
   f.block->modes[Mode(f)].levels = static_cast<int16_t>(LevelCount(f));
-  for (int l = 0; l < kLevels; ++l) {
-    HWND box = GetDlgItem(dlg, kDbListLevelFirst + l);
-    RECT r = f.boxes[l];
-    if (assembly && l == 0) {
-      r.right = f.boxes[3].right;
-      r.bottom = f.boxes[3].bottom;
-    }
-    MoveWindow(box, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    ShowWindow(box, assembly && l > 0 ? SW_HIDE : SW_SHOW);
-  }
+  BoxesPlace(dlg);
+  for (int l = 0; l < kLevels; ++l)
+    ShowWindow(GetDlgItem(dlg, kDbListLevelFirst + l), assembly && l > 0 ? SW_HIDE : SW_SHOW);
   if (f.addForm) TakeoffShown(dlg, !assembly);
   LevelsLoad(dlg, 0);
+}
+
+// ---- The splitters --------------------------------------------------------------------------------------------------
+
+// By Assembly has no splitters: its one box takes the whole area.
+bool Splittable(const Form& f) { return Mode(f) != kDbListModeAssembly; }
+
+// The boxes placed by the mode's splitters (put back first when outside).
+void BoxesPlace(HWND dlg) {
+  Form& f = *FormOf(dlg);
+  RECT r[kLevels];
+  if (Splittable(f)) {
+    int16_t(&bar)[3] = f.block->modes[Mode(f)].bar;
+    DbListSplitNormalize(f.split, bar);
+    DbListSplitBoxes(f.split, bar, r);
+  } else {
+    for (int l = 0; l < kLevels; ++l) r[l] = f.boxes[l];
+    r[0] = f.split.area;
+  }
+  for (int l = 0; l < kLevels; ++l)
+    MoveWindow(GetDlgItem(dlg, kDbListLevelFirst + l), r[l].left, r[l].top, r[l].right - r[l].left,
+               r[l].bottom - r[l].top, TRUE);
+}
+
+POINT PointOf(LPARAM lp) { return POINT{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))}; }
+
+bool SplitCursor(HWND dlg) {
+  Form& f = *FormOf(dlg);
+  if (!Splittable(f)) return false;
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(dlg, &p);
+  int which = f.split.drag >= 0 ? f.split.drag : DbListSplitHit(f.split, f.block->modes[Mode(f)].bar, p);
+  if (which < 0) return false;
+  SetCursor(LoadCursor(0, reinterpret_cast<uintptr_t>(which == kSplitHorizontal ? "REDGE" : "CEDGE")));
+  return true;
+}
+
+void SplitTrack(HWND dlg, POINT p) {
+  Form& f = *FormOf(dlg);
+  const int16_t(&bar)[3] = f.block->modes[Mode(f)].bar;
+  int at = f.split.drag == kSplitHorizontal ? p.y : p.x;
+  f.split.at = DbListSplitClamp(f.split, bar, f.split.drag, at);
+  RECT line = DbListSplitLine(f.split, bar, f.split.drag, f.split.at);
+  WindowTrackRect(dlg, &line);
+}
+
+void SplitDown(HWND dlg, POINT p) {
+  Form& f = *FormOf(dlg);
+  if (!Splittable(f)) return;
+  int which = DbListSplitHit(f.split, f.block->modes[Mode(f)].bar, p);
+  if (which < 0) return;
+  f.split.drag = which;
+  SetCapture(dlg);
+  SplitTrack(dlg, p);
+}
+
+// The line goes; unless cancelled, the splitter takes its place and the
+// boxes follow.
+void SplitEnd(HWND dlg, bool keep) {
+  Form& f = *FormOf(dlg);
+  if (f.split.drag < 0) return;
+  int which = f.split.drag;
+  f.split.drag = -1;
+  WindowTrackRect(dlg, nullptr);
+  if (GetCapture() == dlg) ReleaseCapture();
+  if (!keep) return;
+  int16_t(&bar)[3] = f.block->modes[Mode(f)].bar;
+  int origin = which == kSplitHorizontal ? f.split.area.top : f.split.area.left;
+  bar[which] = static_cast<int16_t>(f.split.at - origin);
+  BoxesPlace(dlg);
 }
 
 void TakeoffAdd(HWND dlg) {
@@ -355,6 +424,10 @@ void Init(HWND dlg, Form* f) {
     ScreenToClient(dlg, &b);
     f->boxes[l] = RECT{a.x, a.y, b.x, b.y};
   }
+  f->split.area =
+      RECT{f->boxes[0].left, f->boxes[0].top, std::max(f->boxes[2].right, f->boxes[3].right), f->boxes[3].bottom};
+  f->split.itemHeight = static_cast<int>(SendDlgItemMessage(dlg, kDbListLevelFirst, LB_GETITEMHEIGHT, 0, 0));
+  if (f->split.itemHeight <= 0) f->split.itemHeight = static_cast<int>(DbListItemHeight());
   if (!(f->block->flags & kDbListFlagName)) {
     DestroyWindow(GetDlgItem(dlg, kDbListByName));
     if (f->block->mode == kDbListModeName) f->block->mode = kDbListModeCsi;
@@ -397,6 +470,22 @@ LRESULT FormProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM:
       if (FormOf(dlg)) ItemDraw(dlg, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
       return TRUE;
+    case WM_SETCURSOR:
+      if (!FormOf(dlg) || static_cast<HWND>(wp) != dlg || !SplitCursor(dlg)) return FALSE;
+      SetWindowLongPtr(dlg, DWL_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      if (FormOf(dlg)) SplitDown(dlg, PointOf(lp));
+      return TRUE;
+    case WM_MOUSEMOVE:
+      if (FormOf(dlg) && FormOf(dlg)->split.drag >= 0) SplitTrack(dlg, PointOf(lp));
+      return TRUE;
+    case WM_LBUTTONUP:
+      if (FormOf(dlg)) SplitEnd(dlg, true);
+      return TRUE;
+    case WM_CANCELMODE:
+      if (FormOf(dlg)) SplitEnd(dlg, false);
+      return FALSE;
     case WM_COMMAND: {
       Form* f = FormOf(dlg);
       if (!f) return FALSE;
