@@ -404,6 +404,47 @@ TEST_P(DbEngineTest, DeleteRefusesOwnersAndTheSystemRecord) {
 
 // ---- Sets ---------------------------------------------------------------------------------------------------------
 
+// A walk over owners that walks each owner's members: every owner gets its
+// own members in set order, also when some have none, and a write in the
+// middle of the walk is seen by the owners after it.
+TEST_P(DbEngineTest, MemberWalksOfOwnerAfterOwner) {
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  for (int32_t g = 1; g <= 40; ++g) {
+    ASSERT_EQ(Group(g), kDbOkay);
+    ASSERT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
+    for (int p = 0; p < g % 4; ++p) {
+      char code[4];
+      std::snprintf(code, sizeof code, "%c%d", 'a' + (g * 7 + p) % 26, p);
+      ASSERT_EQ(Part(g, code), kDbOkay);
+      ASSERT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
+    }
+  }
+  ASSERT_EQ(DbBatchEnd(0, true), kDbOkay);
+  auto walk = [&](bool writeAt20) {
+    std::string out;
+    for (DbStatus s = DbKeyFirst(0, G_CODE); s == kDbOkay; s = DbKeyNext(0, G_CODE)) {
+      TGroup g;
+      EXPECT_EQ(DbRecordRead(0, &g, sizeof g), kDbOkay);
+      EXPECT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
+      std::string members = Members(S_GROUP_PART);
+      if (!members.empty()) out += members + ";";
+      if (writeAt20 && g.code == 20) {
+        EXPECT_EQ(FindGroup(21), kDbOkay);
+        EXPECT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
+        EXPECT_EQ(Part(21, "zz"), kDbOkay);
+        EXPECT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
+        EXPECT_EQ(FindGroup(20), kDbOkay);
+      }
+    }
+    return out;
+  };
+  std::string before = walk(false);
+  EXPECT_EQ(before.substr(0, 36), "P1/h0;P2/o0 P2/p1;P3/v0 P3/w1 P3/x2;");
+  std::string after = walk(true);
+  EXPECT_NE(after.find("P21/r0 P21/zz;"), std::string::npos) << after;
+  EXPECT_EQ(walk(false), after);
+}
+
 TEST_P(DbEngineTest, SetOrders) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
