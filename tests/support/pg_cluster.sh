@@ -37,7 +37,7 @@ free_port() {
 server_start() {
   local dir=$1 port=$2
   as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on -c max_connections=60 -c shared_buffers=32MB" \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on -c max_connections=200 -c shared_buffers=32MB" \
     start >/dev/null
 }
 
