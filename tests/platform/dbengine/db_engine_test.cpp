@@ -806,6 +806,27 @@ TEST_P(DbServerTest, OpenRefusesWhatItCannotUse) {
   EXPECT_EQ(DbOpen(name_.c_str(), "w"), kDbInvalidLock);
 }
 
+// The merge's pair: a server database and a file open at once, each with its
+// own records and currency.
+TEST_P(DbServerTest, AServerAndAFileOpenTogether) {
+  std::string file = dir_.File("file");
+  ASSERT_EQ(DbCreate(file.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOkay);
+  ASSERT_EQ(DbOpenSecond(file.c_str(), "x"), kDbOkay);
+  ASSERT_EQ(LockAll(1, 'x'), kDbOkay);
+  EXPECT_TRUE(DbIsServer(0));
+  EXPECT_FALSE(DbIsServer(1));
+  for (int32_t c : {1, 2}) ASSERT_EQ(Group(c, "server", 0), kDbOkay);
+  ASSERT_EQ(Group(3, "file", 1), kDbOkay);
+  EXPECT_EQ(FindGroup(3, 0), kDbNotFound);
+  ASSERT_EQ(FindGroup(1, 0), kDbOkay);
+  ASSERT_EQ(FindGroup(3, 1), kDbOkay);
+  EXPECT_EQ(DbKeyNext(0, G_CODE), kDbOkay);
+  EXPECT_EQ(Current(0), "G2");
+  EXPECT_EQ(Current(1), "G3");
+  ASSERT_EQ(DbCloseSecond(1), kDbOkay);
+  EXPECT_EQ(Current(0), "G2");
+}
+
 TEST_P(DbServerTest, DictionaryIsStoredInside) {
   char text[8192];
   size_t got = 0;
