@@ -238,6 +238,7 @@ void MainTitleRefresh() {
   if (s.grid) ViewGridRefill(s.grid, &s.doc, s.view);
   // Another estimate, or none: the pane's work breakdown combos are its lists.
   if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
+  if (s.started) PostMessage(s.main, kMainStatusRefresh, 0, 0);
 }
 
 void MainLayout() {
