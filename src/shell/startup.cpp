@@ -216,6 +216,7 @@ int StartupRun(const CommandLine& commandLine) {
 
   Step(kStepLoop);
   s->started = true;
+  PostMessage(s->main, kMainStatusRefresh, 0, 0);
   if (s->raisePending) MainRaise();
   return -1;
 }
