@@ -26,6 +26,7 @@
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
+#include "shell/filter_commands.h"
 #include "shell/flash_note.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -79,6 +80,8 @@ constexpr UINT kExisting[] = {
     403,
     404,
     kCmdGrossCosts,
+    kCmdMoreFilters,
+    kCmdEditFilters,
     kCmdToolbar,
     kCmdStatusBar,
     kCmdEstimateInfo,
@@ -398,6 +401,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(ItemDbSetPassword());
     case kCmdToolbar:
       return Plain(ToolbarToggle(hwnd));
+    case kCmdMoreFilters:
+      return Plain(FilterChooseCommand(hwnd));
+    case kCmdEditFilters:
+      return Plain(FilterEditCommand(hwnd));
     case kCmdStatusBar:
       return Plain(StatusBarCommand(hwnd));
     case kCmdSheetFont:

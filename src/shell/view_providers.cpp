@@ -381,6 +381,15 @@ void ViewSheetDeferredUpdate(HWND grid) {
 
 const Filter* ViewSheetFilter() { return g_filters.current; }
 
+SheetFilters* ViewSheetFilters() { return &g_filters; }
+
+Code ViewSheetFilterReady(Filter* ready, int number) {
+  SheetLayoutSink sink{&LayoutInstall, nullptr};
+  Code c = SheetFilterApply(&g_filters, number, ready, g_sheet.h, &sink);
+  if (g_sheetGrid) InvalidateRect(g_sheetGrid, nullptr, TRUE);
+  return c;
+}
+
 Code ViewSheetRowsRebuild() {
   if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;
   return SheetFilterRows(g_sheet.filters, g_sheet.h);
