@@ -41,7 +41,8 @@ LRESULT ChoiceProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
       SendMessage(list, LB_SETITEMDATA, i, e.value);
     }
     if (s.preselected >= 0) SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(s.preselected), 0);
-    for (int id : {kListChoiceNew, kListChoiceDelete}) ShowWindow(GetDlgItem(dlg, id), s.newAndDelete ? SW_SHOW : SW_HIDE);
+    for (int id : {kListChoiceNew, kListChoiceDelete})
+      ShowWindow(GetDlgItem(dlg, id), s.newAndDelete ? SW_SHOW : SW_HIDE);
     SetFocus(list);
     return FALSE;
   }

@@ -26,9 +26,16 @@ struct FlagBox {
   int control;
 };
 constexpr FlagBox kBoxes[] = {
-    {kSortHideDetails, 264}, {kSortHeadings, 265}, {kSortTotals, 266}, {kSortSeparators, 267},
-    {kSortHeadingTotals, 268}, {0x0100, 240},      {0x0200, 241},      {0x0800, 242},
-    {0x0400, 243},           {0x1000, 244},
+    {kSortHideDetails, 264},
+    {kSortHeadings, 265},
+    {kSortTotals, 266},
+    {kSortSeparators, 267},
+    {kSortHeadingTotals, 268},
+    {0x0100, 240},
+    {0x0200, 241},
+    {0x0800, 242},
+    {0x0400, 243},
+    {0x1000, 244},
 };
 
 struct SortRun {
@@ -42,7 +49,9 @@ SortRun* Of(HWND dlg) { return reinterpret_cast<SortRun*>(GetWindowLongPtr(dlg, 
 
 void Enable(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on ? TRUE : FALSE); }
 
-FilterBinding KeyBinding(const SortKey& k) { return FilterBinding{k.fieldOffset, k.fieldWidth, k.fieldKind, k.kindArg}; }
+FilterBinding KeyBinding(const SortKey& k) {
+  return FilterBinding{k.fieldOffset, k.fieldWidth, k.fieldKind, k.kindArg};
+}
 
 // Selects in each list the field of its key, " (none)" for an empty one.
 void KeysShow(HWND dlg, SortRun* r) {
@@ -114,8 +123,7 @@ void OnDraw(HWND dlg, const DRAWITEMSTRUCT* d) {
   SendMessage(d->hwndItem, CB_GETLBTEXT, d->itemID, reinterpret_cast<LPARAM>(text));
   HGDIOBJ old = SelectObject(d->hDC, static_cast<HFONT>(SendMessage(dlg, WM_GETFONT, 0, 0)));
   SetBkMode(d->hDC, TRANSPARENT);
-  SetTextColor(d->hDC,
-               GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetTextColor(d->hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT r = d->rcItem;
   r.left += 2;
   DrawText(d->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -202,8 +210,7 @@ int32_t SortControlFlag(int control) {
 Code SortDialogRun(HWND owner, Filter* f) {
   SortRun r{f, FilterCatalogueAcquire(), SortEditFrom(f), false};
   if (!r.catalogue) return kOutOfMemory;
-  LRESULT result =
-      DialogBoxParam(0, MAKEINTRESOURCE(kSortDialog), owner, &SortProc, reinterpret_cast<LPARAM>(&r));
+  LRESULT result = DialogBoxParam(0, MAKEINTRESOURCE(kSortDialog), owner, &SortProc, reinterpret_cast<LPARAM>(&r));
   FilterCatalogueRelease();
   return result == IDOK ? kDone : kCancelled;
 }
