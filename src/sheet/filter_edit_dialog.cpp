@@ -46,6 +46,8 @@ struct EditRun {
   SpreadLayout widthsLayout;
   char text[96];
   SpreadCell cell;
+  SpreadRow row;
+  uint16_t rowNumber;
 };
 
 EditRun* Of(SpreadProvider* p) {
@@ -84,6 +86,14 @@ const SpreadCell* LabelsGet(SpreadProvider* p, uint16_t row, uint16_t column) {
 
 uint32_t LabelsSet(SpreadProvider* p, uint16_t row, uint16_t column, const char* text) {
   return FilterEditLabelsStore(Of(p)->f, row, column, text);
+}
+
+// Every row has something to show (the grid paints only rows with data).
+const SpreadRow* AnyRow(SpreadProvider* p, uint16_t row) {
+  EditRun* r = Of(p);
+  r->row = SpreadRow{&r->rowNumber, sizeof r->rowNumber, {}};
+  r->rowNumber = row;
+  return &r->row;
 }
 
 uint16_t NoFormats(SpreadProvider*, const SpreadCellAt*, UINT*, uint16_t, UINT) { return 0; }
@@ -201,6 +211,7 @@ void Install(HWND dlg, EditRun* r) {
   p.GetRowCount = &LabelsRows;
   p.GetCell = &LabelsGet;
   p.SetCell = &LabelsSet;
+  p.GetRow = &AnyRow;
   p.QueryFormats = &NoFormats;
   p.DoOperation = &NoOperation;
   SendMessage(labels, SPM_SETPROVIDER, 0, reinterpret_cast<LPARAM>(&p));
@@ -215,6 +226,7 @@ void Install(HWND dlg, EditRun* r) {
   q.GetCell = &WidthsGet;
   q.CanEdit = &WidthsCanEdit;
   q.SetCell = &WidthsSet;
+  q.GetRow = &AnyRow;
   q.QueryFormats = &NoFormats;
   q.DoOperation = &NoOperation;
   SendMessage(widths, SPM_SETPROVIDER, 0, reinterpret_cast<LPARAM>(&q));

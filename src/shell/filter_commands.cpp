@@ -68,7 +68,10 @@ Code FilterChooseCommand(HWND main) {
   int number = -1;
   if (ListChoiceRun(main, spec, &number) != kChoiceOk || number < 0) return kCancelled;
   if (s->doc.handle) (void)ItemCacheFlush(s->doc.handle);
-  if (ShowFilter(number)) ViewRefill();
+  if (ShowFilter(number)) {
+    ViewRefill();
+    ViewSheetColumnsHome();
+  }
   return kDone;
 }
 
@@ -101,14 +104,16 @@ Code FilterEditCommand(HWND main) {
     FilterRelease(copy);
     return c;
   }
-  // The grid showing this number takes the copy; otherwise it is loaded
-  // from Tarvik.cfg when next shown.
-  if (shown->current && shown->number == saved) {
-    if (s->doc.handle) (void)ItemCacheFlush(s->doc.handle);
-    Code c = ViewSheetFilterReady(copy, saved);
-    ViewRefill();
-    return c;
-  }
-  FilterRelease(copy);
-  return kDone;
+  // The grid showing this number takes the copy at once; the Estimate Sheet
+  // then shows the edited filter (loaded from Tarvik.cfg when it is another).
+  Code c = kDone;
+  if (s->doc.handle) (void)ItemCacheFlush(s->doc.handle);
+  if (shown->current && shown->number == saved)
+    c = ViewSheetFilterReady(copy, saved);
+  else
+    FilterRelease(copy);
+  if (s->view == kViewSheet) ShowFilter(saved);
+  ViewRefill();
+  ViewSheetColumnsHome();
+  return c;
 }

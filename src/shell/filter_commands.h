@@ -16,5 +16,6 @@
 // (its width memory in Tarvik.ini deleted for numbers 1 to 20). OK in the
 // editor saves it to Tarvik.cfg (a new one under the smallest free number,
 // "Anon(%d)" when unnamed) and applies it at once when the sheet's grid
-// shows that number. Gives the first failure to show, kCancelled, or kDone.
+// shows that number; in the Estimate Sheet view it becomes the sheet's filter. Gives the first failure to show,
+// kCancelled, or kDone.
 [[nodiscard]] Code FilterEditCommand(HWND main);

@@ -390,6 +390,16 @@ Code ViewSheetFilterReady(Filter* ready, int number) {
   return c;
 }
 
+void ViewSheetColumnsHome() {
+  if (!g_sheetGrid || !IsWindow(g_sheetGrid) || !g_filters.current) return;
+  SpreadPosition at{};
+  SendMessage(g_sheetGrid, SPM_GETPOSITION, sizeof at, reinterpret_cast<LPARAM>(&at));
+  at.firstColumn = static_cast<uint16_t>(g_filters.current->header->fixedColumns);
+  at.column = at.selColumn = 0;
+  SendMessage(g_sheetGrid, SPM_SETPOSITION, sizeof at, reinterpret_cast<LPARAM>(&at));
+  InvalidateRect(g_sheetGrid, nullptr, TRUE);
+}
+
 Code ViewSheetRowsRebuild() {
   if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;
   return SheetFilterRows(g_sheet.filters, g_sheet.h);

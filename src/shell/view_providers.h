@@ -31,6 +31,9 @@ void ViewProvidersShutdown();
 // applied to it as filter `number` at once.
 SheetFilters* ViewSheetFilters();
 [[nodiscard]] Code ViewSheetFilterReady(Filter* ready, int number);
+// After another filter's columns came in: the grid shows its first scrolling
+// column again and the current cell goes to the first column.
+void ViewSheetColumnsHome();
 
 // The sheet's rows made again from the current filter (its sort table rebuilt
 // when out of date), as after items were added; the caller refills the grid.

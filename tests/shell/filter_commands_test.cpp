@@ -149,6 +149,8 @@ TEST_F(FilterCommandsTest, ANewFilterIsSavedListedAndChosen) {
                                       {kEdit, [&](HWND dlg) { DialogSteps::Click(dlg, IDOK); }}}),
             kDone);
   EXPECT_EQ(Stored(21), "Anon(21)");
+  EXPECT_EQ(ShellGet()->filter, 21) << "the sheet shows what was made";
+  ASSERT_EQ(Run(kCmdFilterFirst + 1), kDone);
   // More Filters lists it and shows it.
   ASSERT_EQ(RunWith(kCmdMoreFilters, {{kChoose,
                                        [&](HWND dlg) {
