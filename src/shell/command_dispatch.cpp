@@ -90,6 +90,7 @@ constexpr UINT kExisting[] = {
     kCmdSheetFont,
     kCmdPrintFont,
     kCmdEditItems,
+    kCmdEditHeadings,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
@@ -365,6 +366,8 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(UniqueItemCommand(hwnd));
     case kCmdEditItems:
       return Plain(ItemEditCommand(hwnd));
+    case kCmdEditHeadings:
+      return Plain(HeadingEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "itemdb/db_list_dialog.h"
+#include "itemdb/heading_editor_dialog.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/item_editor_dialog.h"
 #include "platform/os/message_ids.h"
@@ -41,6 +42,11 @@ Code ItemEditCommand(HWND main) {
   g_editor.unique = 0;
   Code c = ItemEditorDialogRun(main, &g_editor, &list, nullptr);
   if (c == kDone) ListGiveBack(list);
+  return CodeIsFailure(c) ? c : kDone;
+}
+
+Code HeadingEditCommand(HWND main) {
+  Code c = HeadingDialogRun(main);
   return CodeIsFailure(c) ? c : kDone;
 }
 
