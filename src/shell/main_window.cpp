@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/percent_done.h"
+#include "controls/tool.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/text.h"
@@ -17,9 +19,14 @@
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
+#include "shell/status_bar.h"
+#include "shell/status_bar_main.h"
+#include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
+#include "takeoff/takeoff_pane.h"
 
 namespace {
 
@@ -151,9 +158,13 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     case kMainStatusRefresh:
-      return 0;  // the status bar shows the current item once it exists
+      StatusBarMainRefresh(reinterpret_cast<const EstItem*>(wp));
+      return 0;
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
+      return 0;
+    case kMainGrossRefused:
+      SheetRefusalShow(hwnd, static_cast<int>(wp));
       return 0;
     case kMainTitleRefresh:
       MainTitleRefresh();
@@ -166,6 +177,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMainToolbarButton:
       return DispatchToolbarButton(hwnd, static_cast<int>(wp));
+    case kToolHover:
+      ToolbarHover(hwnd, static_cast<UINT>(wp));
+      return 0;
     case kMainRaise:
       MainRaise();
       return 0;
@@ -202,7 +216,8 @@ bool MainClassesRegister(HINSTANCE instance) {
     wc.lpszClassName = kMainClass;
     if (!RegisterClass(&wc)) return false;
   }
-  return ViewGridRegister(instance) && FlashClassRegister(instance);
+  return ViewGridRegister(instance) && FlashClassRegister(instance) && StatusBarRegister(instance) &&
+         ToolRegister(instance) && PercentDoneRegister(instance);
 }
 
 HWND MainWindowCreate(HINSTANCE instance) {
@@ -232,6 +247,9 @@ void MainTitleRefresh() {
   // "File" keeps the last estimate that had a name, also after it closed.
   if (s.doc.handle && s.doc.name[0]) TextCopy(SettingsCurrent()->file, sizeof SettingsCurrent()->file, s.doc.name);
   if (s.grid) ViewGridRefill(s.grid, &s.doc, s.view);
+  // Another estimate, or none: the pane's work breakdown combos are its lists.
+  if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
+  ToolbarStateRefresh();
 }
 
 void MainLayout() {
@@ -239,9 +257,15 @@ void MainLayout() {
   if (!s.main) return;
   RECT area;
   GetClientRect(s.main, &area);
-  // The toolbar and the status bar take the top and the bottom once they exist.
+  // The toolbar takes the top and the status bar the bottom.
+  StatusBarMainPlace(s.statusBar, &area);
   int width = area.right - area.left;
   int top = area.top;
+  if (s.toolbar && IsWindow(s.toolbar)) {
+    MoveWindow(s.toolbar, area.left, top, width, kToolHeight, TRUE);
+    ShowWindow(s.toolbar, SW_SHOWNA);
+    top += kToolHeight;
+  }
   // Pane and grid reach one pixel past each side, so their side borders fall
   // outside the client area.
   if (s.above && IsWindow(s.above)) {

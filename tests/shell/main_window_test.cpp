@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "estimate/est_copy.h"
+#include "estimate/est_list.h"
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/estimate_init.h"
 #include "estimate/item.h"
@@ -43,6 +44,8 @@
 #include "shell/merge_dialog.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
+#include "shell/status_bar.h"
+#include "shell/status_bar_main.h"
 #include "shell/startup.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
@@ -258,12 +261,13 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   const Case cases[] = {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
       {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, true},  {100, 109, true, true},
-      {100, 111, true, true},   {204, 215, true, true},   {204, 216, true, true},   {204, 602, false, true},  {204, 220, false, false},
+      {100, 111, true, true},   {100, 9500, false, true}, {100, 9501, false, true},
+      {204, 215, true, true},   {204, 216, true, true}  , {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
-      {710, 713, false, false}, {710, 700, true, true},   {802, 802, false, true},  {802, 803, false, true},
-      {802, 801, false, false}, {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
+      {710, 713, false, false}, {710, 700, true, true}  , {802, 802, false, true},  {802, 803, false, true},
+      {802, 801, false, true},  {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
   };
   for (bool estimate : {false, true}) {
     if (estimate) {
@@ -277,9 +281,9 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
           << c.command << (estimate ? " with" : " without") << " an estimate";
     }
   }
-  // Reports: the estimate view's report stays grayed until the filters come.
+  // Reports: the estimate view's report with an estimate.
   HMENU reports = Popup(802);
-  EXPECT_TRUE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(reports, 3, MF_BYPOSITION) & MF_GRAYED) << "the bills of materials";
 
   // Without a database its commands gray and Allow Writes unchecks.
@@ -314,6 +318,43 @@ TEST_F(MainWindowTest, TotalsByWbsListsTheWorkBreakdownListsOfTheEstimate) {
   answers = {IDNO};
   Run(kCmdFileClose);
   EXPECT_TRUE(wbs().empty());
+}
+
+TEST_F(MainWindowTest, TotalsByWbsFollowsListsRenamedAndMissing) {
+  Start();
+  auto wbs = [&] {
+    HMENU sub = GetSubMenu(Popup(802), 4);
+    SendMessage(Main(), WM_INITMENUPOPUP, sub, 4);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+      char text[64];
+      GetMenuString(sub, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      bool grayed = GetMenuState(sub, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED;
+      items.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + (grayed ? " (grayed)" : ""));
+    }
+    return items;
+  };
+  auto popupGrayed = [&] { return (GetMenuState(Popup(802), 4, MF_BYPOSITION) & MF_GRAYED) != 0; };
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  ASSERT_EQ(EstimateListCreate(h, 40, "Floor"), kDone);
+  ASSERT_EQ(EstimateListCreate(h, 55, "Phase"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Floor", "828 &Location", "835 &Phase"}));
+  // Each opening reads the names again.
+  ASSERT_EQ(EstimateListRename(h, 40, "Level"), kDone);
+  ASSERT_EQ(EstimateListRename(h, 48, "Area"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Level", "828 &Area", "835 &Phase"}));
+  // A list that is gone leaves the menu; without the location list the popup grays.
+  ASSERT_EQ(EstimateListDelete(h, 55), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Level", "828 &Area"}));
+  EXPECT_FALSE(popupGrayed());
+  ASSERT_EQ(EstimateListDelete(h, 48), kDone);
+  EXPECT_TRUE(popupGrayed());
+  // The report of a list that went after the menu was built ends quietly.
+  ASSERT_EQ(EstimateListDelete(h, 40), kDone);
+  EXPECT_LT(Run(820), kFirstMessage);
+  answers = {IDNO};
+  Run(kCmdFileClose);
 }
 
 TEST_F(MainWindowTest, EditCommandsReachTheFocusedWindowGridEditorOrEdit) {
@@ -723,6 +764,70 @@ TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) 
   EXPECT_EQ(grandTotal(), before == "1,000" ? "1,100" : "1,100.00");
   ASSERT_EQ(Run(kCmdGrossCosts), kDone);
   EXPECT_EQ(grandTotal(), before);
+}
+
+TEST_F(MainWindowTest, TheStatusBarShowsTheItemsSectionLocationAndFilterAndCommand499TogglesIt) {
+  Start();
+  HWND bar = GetDlgItem(Main(), kStatusBarId);
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  RECT client, b, g;
+  GetClientRect(Main(), &client);
+  GetWindowRect(bar, &b);
+  GetWindowRect(GetDlgItem(Main(), kGridId), &g);
+  EXPECT_EQ(g.bottom, b.top) << "the grid ends where the bar starts";
+  POINT bottom{0, b.bottom};
+  ScreenToClient(Main(), &bottom);
+  EXPECT_EQ(bottom.y, client.bottom);
+
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  item.minorSection = 1310;
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(ShellGet()->doc.handle, 0, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  auto pane = [&](int i) {
+    char t[128];
+    StatusBarText(GetDlgItem(Main(), kStatusBarId), i, t, sizeof t);
+    return std::string(t);
+  };
+  SendMessage(Main(), kMainStatusRefresh, reinterpret_cast<WPARAM>(&item), 0);
+  EXPECT_EQ(pane(0), " 1310 Project Management and Coordination");
+  EXPECT_EQ(pane(1), "Location: (unassigned)");
+  EXPECT_EQ(pane(2).substr(0, 2), "\xA7 ") << "a built-in filter";
+  // An error over the whole bar: the panes are not rewritten until it ends.
+  StatusBarMainError("Divide by zero");
+  EXPECT_TRUE(StatusBarInError(bar));
+  item.minorSection = 999999;
+  SendMessage(Main(), kMainStatusRefresh, reinterpret_cast<WPARAM>(&item), 0);
+  EXPECT_EQ(pane(0), " 1310 Project Management and Coordination");
+  StatusBarMainError(nullptr);
+  EXPECT_FALSE(StatusBarInError(bar));
+  SendMessage(Main(), kMainStatusRefresh, reinterpret_cast<WPARAM>(&item), 0);
+  EXPECT_EQ(pane(0), "") << "a section the database does not have";
+
+  // Hidden: no bar, no check mark, bit 1 of "View" clear; an error then
+  // comes in a message box.
+  ASSERT_EQ(Run(kCmdStatusBar), kDone);
+  EXPECT_FALSE(GetDlgItem(Main(), kStatusBarId));
+  EXPECT_FALSE(Checked(kCmdStatusBar));
+  EXPECT_EQ(SettingsCurrent()->viewFlags & kViewStatusBar, 0u);
+  GetWindowRect(GetDlgItem(Main(), kGridId), &g);
+  POINT gridBottom{0, g.bottom};
+  ScreenToClient(Main(), &gridBottom);
+  EXPECT_EQ(gridBottom.y, client.bottom) << "the grid takes the bar's place";
+  boxes.clear();
+  StatusBarMainError("Divide by zero");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Divide by zero");
+  ASSERT_EQ(Run(kCmdStatusBar), kDone);
+  EXPECT_TRUE(GetDlgItem(Main(), kStatusBarId));
+  EXPECT_TRUE(Checked(kCmdStatusBar));
+  EXPECT_NE(SettingsCurrent()->viewFlags & kViewStatusBar, 0u);
 }
 
 TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {
