@@ -99,6 +99,7 @@ constexpr UINT kExisting[] = {
     kCmdPrintFont,
     kCmdEditItems,
     kCmdEditHeadings,
+    kCmdEditAssemblies,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
@@ -382,6 +383,8 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(ItemEditCommand(hwnd));
     case kCmdEditHeadings:
       return Plain(HeadingEditCommand(hwnd));
+    case kCmdEditAssemblies:
+      return Plain(AssemblyEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "itemdb/assembly_editor_dialog.h"
 #include "itemdb/db_list_dialog.h"
 #include "itemdb/heading_editor_dialog.h"
 #include "itemdb/item_db_open.h"
@@ -47,6 +48,13 @@ Code ItemEditCommand(HWND main) {
 
 Code HeadingEditCommand(HWND main) {
   Code c = HeadingDialogRun(main);
+  return CodeIsFailure(c) ? c : kDone;
+}
+
+Code AssemblyEditCommand(HWND main) {
+  if (!ItemDbIsOpen()) return kMsgNoDatabase;
+  AddItemsBlock list = ListCopy();
+  Code c = AssemblyEditRun(main, &list);
   return CodeIsFailure(c) ? c : kDone;
 }
 
