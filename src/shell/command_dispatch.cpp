@@ -77,9 +77,9 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdUniqueItem,
     kCmdFillDown,
     kCmdModify,
-    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -136,6 +136,9 @@ constexpr UINT kExisting[] = {
     kCmdExport,
     kCmdImportQuantities,
 };
+// CommandExists searches it: a command out of order would never be found.
+static_assert(std::is_sorted(std::begin(kExisting), std::end(kExisting)));
+
 
 // Sheet font sizes the font dialog offers, in points.
 constexpr int kSheetFontMin = 6;
