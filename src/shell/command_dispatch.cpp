@@ -101,6 +101,8 @@ constexpr UINT kExisting[] = {
     kCmdSheetFont,
     kCmdPrintFont,
     kCmdEditItems,
+    kCmdEditHeadings,
+    kCmdEditAssemblies,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
@@ -383,6 +385,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(UniqueItemCommand(hwnd));
     case kCmdEditItems:
       return Plain(ItemEditCommand(hwnd));
+    case kCmdEditHeadings:
+      return Plain(HeadingEditCommand(hwnd));
+    case kCmdEditAssemblies:
+      return Plain(AssemblyEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);
