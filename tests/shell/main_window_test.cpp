@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -766,8 +765,11 @@ TEST_F(MainWindowTest, ExportWritesTheShownViewAndImportQuantitiesSetsThem) {
   int32_t first = 0;
   ASSERT_EQ(RecordsAppend(h, 0, kItemRecordType, 1, &item, sizeof item, &first), kDone);
   auto bytes = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string s(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    return s;
   };
   auto file = [&](const char* name) { return std::string(home_->path()) + "/" + name; };
 
