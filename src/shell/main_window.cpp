@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/percent_done.h"
+#include "controls/tool.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/text.h"
@@ -17,9 +19,11 @@
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/status_bar.h"
 #include "shell/status_bar_main.h"
+#include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
 #include "takeoff/takeoff_pane.h"
@@ -159,6 +163,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
       return 0;
+    case kMainGrossRefused:
+      SheetRefusalShow(hwnd, static_cast<int>(wp));
+      return 0;
     case kMainTitleRefresh:
       MainTitleRefresh();
       return 0;
@@ -170,6 +177,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMainToolbarButton:
       return DispatchToolbarButton(hwnd, static_cast<int>(wp));
+    case kToolHover:
+      ToolbarHover(hwnd, static_cast<UINT>(wp));
+      return 0;
     case kMainRaise:
       MainRaise();
       return 0;
@@ -206,7 +216,8 @@ bool MainClassesRegister(HINSTANCE instance) {
     wc.lpszClassName = kMainClass;
     if (!RegisterClass(&wc)) return false;
   }
-  return ViewGridRegister(instance) && FlashClassRegister(instance) && StatusBarRegister(instance);
+  return ViewGridRegister(instance) && FlashClassRegister(instance) && StatusBarRegister(instance) &&
+         ToolRegister(instance) && PercentDoneRegister(instance);
 }
 
 HWND MainWindowCreate(HINSTANCE instance) {
@@ -239,6 +250,7 @@ void MainTitleRefresh() {
   // Another estimate, or none: the pane's work breakdown combos are its lists.
   if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
   if (s.started) PostMessage(s.main, kMainStatusRefresh, 0, 0);
+  ToolbarStateRefresh();
 }
 
 void MainLayout() {
@@ -246,10 +258,15 @@ void MainLayout() {
   if (!s.main) return;
   RECT area;
   GetClientRect(s.main, &area);
-  // The toolbar and the status bar take the top and the bottom once they exist.
+  // The toolbar takes the top and the status bar the bottom.
   StatusBarMainPlace(s.statusBar, &area);
   int width = area.right - area.left;
   int top = area.top;
+  if (s.toolbar && IsWindow(s.toolbar)) {
+    MoveWindow(s.toolbar, area.left, top, width, kToolHeight, TRUE);
+    ShowWindow(s.toolbar, SW_SHOWNA);
+    top += kToolHeight;
+  }
   // Pane and grid reach one pixel past each side, so their side borders fall
   // outside the client area.
   if (s.above && IsWindow(s.above)) {

@@ -166,7 +166,8 @@ void UpdateMenuPopup(HMENU popup) {
   if (!known) return;
   GrayMissing(popup);
   if (first == kFileFirst) {
-    for (UINT c : {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint})
+    for (UINT c :
+         {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint, kCmdExport, kCmdImportQuantities})
       Enable(popup, c, estimate);
     // The estimate view's report waits for the filters.
     if (ShellGet()->view == kViewSheet) Enable(popup, kCmdFilePrint, false);
@@ -181,5 +182,26 @@ void UpdateMenuPopup(HMENU popup) {
     Enable(popup, kCmdDigitizer, ShellGet()->view == kViewTakeoff);
   } else if (first >= kCmdReportFirst && first <= 809) {
     UpdateReports(popup, estimate);
+  }
+}
+
+bool MenuCommandEnabled(UINT command) {
+  if (!CommandExists(command)) return false;
+  const Shell* s = ShellGet();
+  bool estimate = s->doc.handle != nullptr;
+  switch (command) {
+    case kCmdFilePrint:
+      return estimate && s->view != kViewSheet;
+    case kCmdNetMarkups:
+    case kCmdGrossMarkups:
+    case kCmdSalesTax:
+    case kCmdBonds:
+      return estimate;
+    case kCmdEditItems:
+      return ItemDbMenu().open;
+    case kCmdDigitizer:
+      return s->view == kViewTakeoff;
+    default:
+      return true;
   }
 }

@@ -18,3 +18,9 @@ void UpdateMenuPopup(HMENU popup);
 // above): the grid (or its in-cell editor) answers itself, an edit control
 // by its selection, undo buffer and the clipboard; any other window nothing.
 unsigned MenuEditState(HWND focus);
+
+// Whether a toolbar command button's command can run now, by the rules of
+// its menu item: Print with an estimate outside the Estimate Sheet view, the
+// markups and bonds with an estimate, Edit Items with a database, the
+// digitizer in the Item Takeoff view; any command without an operation not.
+bool MenuCommandEnabled(UINT command);

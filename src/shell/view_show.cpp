@@ -4,7 +4,9 @@
 #include "platform/ui/message_queue.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
+#include "shell/view_providers.h"
 #include "shell/takeoff_view.h"
+#include "shell/toolbar_command.h"
 
 namespace {
 
@@ -27,11 +29,14 @@ void ViewRefill() {
 bool ShowFilter(int number) {
   Shell* s = ShellGet();
   if (number < 0) return false;
-  if (s->view == kViewSheet && s->grid && !ViewGridLayoutLoad(s->grid, kViewSheet, number)) return false;
+  if (s->view == kViewSheet && s->grid) {
+    if (!ViewGridLayoutLoad(s->grid, kViewSheet, number)) return false;
+    if (s->doc.handle) number = ViewSheetFilterShown();  // 0 when it could not be had
+  }
   if (s->filter < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(s->filter), false);
   s->filter = number;
   if (number < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(number), true);
-  // The toolbar is told here once it exists.
+  ToolbarFilterTell(number);
   if (s->started && s->view == kViewSheet) PostMessage(s->main, kMainStatusRefresh, 0, 0);
   return true;
 }
@@ -64,7 +69,7 @@ bool ShowView(int view) {
   if (s->started) ViewGridPositionSet(s->grid, s->positions[view]);
   if (old >= kViewSheet && old <= kViewTakeoff) MenuCheck(kCmdViewFirst + static_cast<UINT>(old), false);
   MenuCheck(kCmdViewFirst + static_cast<UINT>(view), true);
-  // The toolbar is told the view here once it exists.
+  ToolbarViewTell(view);
   MainLayout();
   if (HWND f = GetFocus(); !f || f == s->main || IsChild(s->main, f)) SetFocus(s->fill);
   ViewRefill();

@@ -1,13 +1,14 @@
 // Markups on the Totals Page of the real program: a net markup typed into
 // its dialog shows on the page, a double-click on its row opens the dialog
 // again, and Show Gross Costs tells the user the sheet cannot be edited.
+#include "controls/tool.h"
 #include "e2e/xvfb_tarvik.h"
 
 namespace {
 
-// The grid's rows: the first row's top, the row height, and the Category
-// column's left edge and width on the Totals Page.
-constexpr int kRowTop = 33, kRowHeight = 16, kCategoryLeft = 150, kCategoryWidth = 140;
+// The grid's rows: the first row's top (below the toolbar), the row height,
+// and the Category column's left edge and width on the Totals Page.
+constexpr int kRowTop = kToolHeight + 33, kRowHeight = 16, kCategoryLeft = 150, kCategoryWidth = 140;
 
 class XvfbTotals : public TarvikE2E {
  protected:
