@@ -28,6 +28,7 @@
 #include "shell/add_items_command.h"
 #include "shell/cell_chooser_command.h"
 #include "shell/exchange_commands.h"
+#include "shell/filter_commands.h"
 #include "shell/flash_note.h"
 #include "shell/item_db_commands.h"
 #include "shell/main_window.h"
@@ -77,9 +78,9 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdUniqueItem,
     kCmdFillDown,
     kCmdModify,
-    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -87,6 +88,8 @@ constexpr UINT kExisting[] = {
     403,
     404,
     kCmdGrossCosts,
+    kCmdMoreFilters,
+    kCmdEditFilters,
     kCmdToolbar,
     kCmdStatusBar,
     kCmdEstimateInfo,
@@ -134,6 +137,7 @@ constexpr UINT kExisting[] = {
     kCmdExport,
     kCmdImportQuantities,
 };
+static_assert(std::is_sorted(std::begin(kExisting), std::end(kExisting)), "kExisting is searched by halves");
 
 // Sheet font sizes the font dialog offers, in points.
 constexpr int kSheetFontMin = 6;
@@ -429,6 +433,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(ItemDbSetPassword());
     case kCmdToolbar:
       return Plain(ToolbarToggle(hwnd));
+    case kCmdMoreFilters:
+      return Plain(FilterChooseCommand(hwnd));
+    case kCmdEditFilters:
+      return Plain(FilterEditCommand(hwnd));
     case kCmdStatusBar:
       return Plain(StatusBarCommand(hwnd));
     case kCmdSheetFont:
@@ -447,7 +455,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
     case 801:
-      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewSheet ? s->grid : 0, ViewSheetContent()));
+      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:
     case 803:
     case 810:

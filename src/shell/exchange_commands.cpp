@@ -123,6 +123,11 @@ Code ImportQuantitiesCommand(HWND main) {
     ShowMessage(main, MB_OK | MB_ICONINFORMATION, kMsgNeedEstimate);
     return kMsgNeedEstimate;
   }
+  // Quantities are typed only while net costs are shown; a file is no different.
+  if (s->grossCosts) {
+    ShowMessage(main, MB_OK | MB_ICONINFORMATION, kMsgGrossCostsRefused, "import quantities");
+    return kMsgGrossCostsRefused;
+  }
   char file[1024] = "";
   static const char kFilter[] = "CSV (*.csv)\0*.csv\0All Files (*.*)\0*.*\0";
   OPENFILENAME ofn{};

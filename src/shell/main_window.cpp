@@ -249,8 +249,8 @@ void MainTitleRefresh() {
   if (s.grid) ViewGridRefill(s.grid, &s.doc, s.view);
   // Another estimate, or none: the pane's work breakdown combos are its lists.
   if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
-  if (s.started) PostMessage(s.main, kMainStatusRefresh, 0, 0);
   ToolbarStateRefresh();
+  if (s.started) PostMessage(s.main, kMainStatusRefresh, 0, 0);
 }
 
 void MainLayout() {
@@ -313,5 +313,7 @@ void MainShutdown() {
     s.doc.name[0] = '\0';
   }
   (void)ItemDbClose();
-  // The filter configuration is stored here once filters exist.
+  // The filter configuration: also at the end of a session, which ends the
+  // program without destroying its windows.
+  ViewProvidersStore();
 }

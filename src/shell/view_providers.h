@@ -7,6 +7,7 @@
 
 #include "platform/os/code.h"
 #include "platform/ui/win_types.h"
+#include "sheet/sheet_filters.h"
 #include "sheet/spread.h"
 
 struct EstimateDoc;
@@ -34,8 +35,20 @@ int ViewSheetColumnOffset(int column);
 // 1 Metric), by the side `column` shows: the row is repainted at once and
 // the deferred update posted when it changed. The code of SheetRowConvert.
 [[nodiscard]] Code ViewSheetRowConvert(HWND grid, int row, int column, int system);
+// The end of a session: the filter's widths (or its Tarvik.cfg record) kept
+// while the grid still shows it.
+void ViewProvidersStore();
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
+
+// The filter state of the estimate's grid (the sheet's filter, or filter 6
+// in the Item Takeoff view), and `ready` (an edited filter handed over)
+// applied to it as filter `number` at once.
+SheetFilters* ViewSheetFilters();
+[[nodiscard]] Code ViewSheetFilterReady(Filter* ready, int number);
+// After another filter's columns came in: the grid shows its first scrolling
+// column again and the current cell goes to the first column.
+void ViewSheetColumnsHome();
 
 // The sheet's rows made again from the current filter (its sort table rebuilt
 // when out of date), as after items were added; the caller refills the grid.
