@@ -14,10 +14,11 @@ Code TakeoffAssemblyRead(EstFileHandle* h, int16_t index, AssemblyBuffer** out) 
   *out = nullptr;
   if (!h || index <= 0) return kMsgItemAssemblyNotFound;
   EstItem row;
-  if (RecordRead(h, kTableLists, kAssemblyListType, index, &row, sizeof row) != kDone)
-    return kMsgItemAssemblyNotFound;
+  if (RecordRead(h, kTableLists, kAssemblyListType, index, &row, sizeof row) != kDone) return kMsgItemAssemblyNotFound;
   char code[sizeof row.itemCode + 1];
   TextCopyN(code, sizeof code, row.itemCode, sizeof row.itemCode);
+  // A buffer without a code would read the first assembly of the database.
+  if (!code[0]) return kMsgItemAssemblyNotFound;
   AssemblyBuffer* buffer = nullptr;
   if (AssemblyBufferCreate(&buffer) != kDone) return kMsgItemAssemblyNotFound;
   if (AssemblyReadByCode(&buffer, code) != kDone) {
