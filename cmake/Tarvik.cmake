@@ -1,7 +1,7 @@
 # Build settings and the helpers that add tests, benchmarks and fuzzers.
 
 # The subsystem folders, in layer order; bench/ and fuzz/ mirror them.
-set(TARVIK_FOLDERS platform/os platform/dbengine store estimate formula itemdb takeoff sheet reports shell)
+set(TARVIK_FOLDERS platform/os platform/dbengine store estimate formula itemdb takeoff sheet reports exchange shell)
 
 set(TARVIK_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

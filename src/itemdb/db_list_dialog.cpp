@@ -8,6 +8,7 @@
 
 #include "estimate/est_list.h"
 #include "itemdb/db_list.h"
+#include "itemdb/db_list_draw.h"
 #include "itemdb/item_db_open.h"
 #include "platform/os/format.h"
 #include "platform/os/message_ids.h"
@@ -265,49 +266,11 @@ void Done(HWND dlg) {
   EndDialog(dlg, kDone);
 }
 
-// ---- Drawing ------------------------------------------------------------------------------------------------------
-
-// The cost mark: five cells, one per cost kind the item has.
-constexpr COLORREF kMarkColors[5] = {RGB(200, 40, 40), RGB(40, 120, 200), RGB(230, 160, 20), RGB(40, 160, 60),
-                                     RGB(130, 60, 170)};
-constexpr int kMarkCell = 5;
-
-void CostMarkDraw(HDC dc, int x, const RECT& r, uint8_t mark) {
-  int top = r.top + 2, bottom = r.bottom - 2;
-  for (int i = 0; i < 5; ++i) {
-    if (!(mark & (1 << i))) continue;
-    RECT cell{x + i * kMarkCell, top, x + i * kMarkCell + kMarkCell - 1, bottom};
-    HBRUSH b = CreateSolidBrush(kMarkColors[i]);
-    FillRect(dc, &cell, b);
-    DeleteObject(b);
-  }
-}
-
 void ItemDraw(HWND dlg, const DRAWITEMSTRUCT& d) {
   Form& f = *FormOf(dlg);
   int level = static_cast<int>(d.CtlID) - kDbListLevelFirst;
   if (level < 0 || level >= kLevels) return;
-  const DbList& list = f.lists[level];
-  bool selected = (d.itemState & ODS_SELECTED) != 0;
-  FillRect(d.hDC, &d.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  const uint8_t* e = d.itemID == static_cast<UINT>(-1) ? nullptr : DbListEntry(list, static_cast<int32_t>(d.itemID));
-  if (e) {
-    SetBkMode(d.hDC, TRANSPARENT);
-    SetTextColor(d.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    char first[16], name[80];
-    DbListEntryTexts(list, e, first, sizeof first, name, sizeof name);
-    int x = d.rcItem.left + 2;
-    const DbListKind& k = kDbListKinds[list.kind];
-    if (k.firstKind == kColumnCostMark) {
-      CostMarkDraw(d.hDC, x, d.rcItem, DbListCostMark(list, e));
-      x += 5 * kMarkCell + 4;
-    } else if (k.firstKind != kColumnNone) {
-      TextOut(d.hDC, x, d.rcItem.top, first, static_cast<int>(std::strlen(first)));
-      x += LOWORD(GetTextExtent(d.hDC, "000000", 6)) + 4;
-    }
-    TextOut(d.hDC, x, d.rcItem.top, name, static_cast<int>(std::strlen(name)));
-  }
-  if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
+  DbListItemDraw(d, &f.lists[level]);
 }
 
 // ---- The dialog procedure -----------------------------------------------------------------------------------------
@@ -350,7 +313,7 @@ LRESULT FormProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_MEASUREITEM: {
       auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-      m->itemHeight = static_cast<UINT>(HIWORD(GetDialogBaseUnits())) + 2;
+      m->itemHeight = DbListItemHeight();
       return TRUE;
     }
     case WM_DRAWITEM:

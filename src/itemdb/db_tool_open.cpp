@@ -11,6 +11,7 @@
 #include "itemdb/item_db_open.h"
 #include "itemdb/item_db_signature.h"
 #include "itemdb/item_db_status.h"
+#include "platform/dbengine/db_conninfo.h"
 #include "platform/dbengine/db_engine.h"
 #include "platform/os/message_ids.h"
 
@@ -20,6 +21,53 @@ bool g_open = false;
 
 // The companion's user id on the engine: letters and digits only.
 constexpr char kToolUserId[] = "tarvikdb";
+
+// What a server's refusal means, in words that name no part of the
+// connection string.
+std::string ServerReason(DbStatus s) {
+  switch (s) {
+    case kDbPasswordInName:
+      return "the connection string holds a password (keep it in the password file or a service file)";
+    case kDbBadName:
+    case kDbPathTooLong:
+      return "the connection string cannot be read";
+    case kDbNetNameNotFound:
+      return "the server or the database is not known";
+    case kDbNetRejected:
+      return "the server refused the login";
+    case kDbNetTimeout:
+      return "the server did not answer in time";
+    case kDbTooManyUsers:
+      return "the server takes no more connections";
+    case kDbNetClosed:
+    case kDbNetLost:
+      return "the connection to the server was lost";
+    case kDbLockSync:
+      return "the server does not keep this connection's locks (a pool in transaction mode?)";
+    default:
+      return "the server cannot be reached";
+  }
+}
+
+[[nodiscard]] Code ServerDictionaryCheck(const char* name, std::string* reason) {
+  std::vector<char> head(kDictionaryCheckBytes);
+  size_t got = 0;
+  DbStatus s = DbDictionaryFetch(name, head.data(), head.size(), &got);
+  if (s == kDbInvalidDatabase) {
+    *reason = "the server holds no item database there";
+    return kNotFound;
+  }
+  if (s != kDbOkay) {
+    *reason = ServerReason(s);
+    return ItemDbStatusMessage(s);
+  }
+  Code c = ItemDbDictionaryCheck(head.data(), got);
+  if (c == kMsgDatabaseTooOld)
+    *reason = "the database is of the earlier schema, which cannot be opened";
+  else if (c != kDone)
+    *reason = "the database is not an item database";
+  return c;
+}
 
 [[nodiscard]] Code DictionaryCheck(const std::string& name, std::string* reason) {
   std::string path = name + ".dbd";
@@ -60,13 +108,14 @@ std::string SystemReason(const char* name, DbStatus s) {
 }
 
 [[nodiscard]] Code ToolOpen(const char* name, bool write, std::string* reason) {
-  if (Code c = DictionaryCheck(name, reason); c != kDone) return c;
+  const bool server = DbNameIsServer(name);
+  if (Code c = server ? ServerDictionaryCheck(name, reason) : DictionaryCheck(name, reason); c != kDone) return c;
   DbStatus s = DbStart();
   if (s == kDbOkay) s = DbSetUserId(kToolUserId);
   if (s == kDbOkay) s = DbOpen(name, write ? "x" : "s");
   if (s != kDbOkay) {
     DbClose();
-    *reason = std::string("the engine cannot open ") + name + ".db" + SystemReason(name, s);
+    *reason = server ? ServerReason(s) : std::string("the engine cannot open ") + name + ".db" + SystemReason(name, s);
     return ItemDbStatusMessage(s);
   }
   s = ItemDbLockTable(write ? 'x' : 'r');
@@ -77,6 +126,8 @@ std::string SystemReason(const char* name, DbStatus s) {
     Code c = ItemDbLockFailure(s, write ? 'x' : 's');
     if (s == kDbLocked)
       *reason = write ? "another user has the database open" : "another user holds the database exclusively";
+    else if (server)
+      *reason = c == kMsgNotOurDatabase ? "the database is of another schema" : ServerReason(s);
     else if (c == kMsgNotOurDatabase)
       *reason = std::string(name) + ".db is a database of another schema";
     else
@@ -108,6 +159,13 @@ void ItemDbToolClose() {
   DbRelease();
   DbClose();
   g_open = false;
+}
+
+std::string ItemDbShownName(const char* name) {
+  if (!DbNameIsServer(name)) return name;
+  char shown[256];
+  DbConnDisplayName(name, shown, sizeof shown);
+  return shown;
 }
 
 const char* ItemDbFileStatusText(FileStatus fs) {

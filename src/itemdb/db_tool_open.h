@@ -3,7 +3,8 @@
 // startup rules (no user id written to the profiles, no default database).
 //
 // `name` is the database's path without extension, relative to the working
-// directory or absolute, used as given.
+// directory or absolute, used as given; or a connection string of a server
+// database (DbNameIsServer), whose reasons never repeat the string.
 #pragma once
 
 #include <string>
@@ -23,6 +24,10 @@
 //       damaged or cannot be read (ItemDbLockFailure), never "locked".
 // Afterwards the formula loader reads the formulas of this database.
 [[nodiscard]] Code ItemDbToolOpen(const char* name, bool write, std::string* reason);
+
+// How messages name a database: the path as given, or for a connection string
+// "DBNAME on HOST" (never the string, its user or its options).
+std::string ItemDbShownName(const char* name);
 
 // Closes what ItemDbToolOpen opened (nothing when nothing is open).
 void ItemDbToolClose();

@@ -111,6 +111,19 @@ void UserIdClean(char* id) {
   return ItemDbDictionaryCheck(head, got);
 }
 
+// The same check of the dictionary a server database keeps inside: 0, 550,
+// 551, kNotFound when the server holds no database of this engine there, or
+// the engine's message when the server cannot be reached or refuses (or the
+// name cannot be used).
+[[nodiscard]] Code ServerDictionaryCheck(const char* name) {
+  static char head[kDictionaryCheckBytes];
+  size_t got = 0;
+  DbStatus s = DbDictionaryFetch(name, head, sizeof head, &got);
+  if (s == kDbInvalidDatabase) return kNotFound;
+  if (s != kDbOkay) return ItemDbStatusMessage(s);
+  return ItemDbDictionaryCheck(head, got);
+}
+
 void ListenersDropped() {
   g_hookItemDbFormulaListDrop();
   g_hookItemDbTakeoffRefresh();
@@ -158,8 +171,13 @@ void ItemDbLockTableFree() {
 Code ItemDbOpen(const char* name, char mode) {
   if (mode != kItemDbShared && mode != kItemDbExclusive && mode != kItemDbOneUser) mode = kItemDbShared;
   if (!name) name = "";
+  // A connection string names a server database: it is used as it is, never
+  // through the path rules (no separators rewritten, nothing resolved
+  // against the settings directory).
+  const bool server = DbNameIsServer(name);
   char path[kPathBytes];
-  if (!PathFromOld(name, nullptr, path, sizeof path)) {
+  if (server ? TextCopy(path, sizeof path, name) != std::strlen(name)
+             : !PathFromOld(name, nullptr, path, sizeof path)) {
     (void)ItemDbClose();  // closed whatever the engine says; the path is the failure
     return kMsgDbPathTooLong;
   }
@@ -170,7 +188,7 @@ Code ItemDbOpen(const char* name, char mode) {
   (void)ItemDbClose();
 
   // The dictionary tells an item database of this schema from anything else.
-  Code check = DictionaryCheck(path);
+  Code check = server ? ServerDictionaryCheck(path) : DictionaryCheck(path);
   if (check == kNotFound) {
     if (mode != kItemDbShared) return kMsgDatabaseLockedExclusive;
   } else if (check != kDone) {
@@ -181,9 +199,10 @@ Code ItemDbOpen(const char* name, char mode) {
   if (Code c = EngineSetUp(&oneUser); c != kDone) return c;
   if (oneUser) mode = kItemDbOneUser;
 
+  // A server keeps its own journal: no transaction file beside it.
   char taf[kPathBytes + 8];
   std::snprintf(taf, sizeof taf, "%s.taf", path);
-  DbStatus s = DbSetTransactionFile(taf);
+  DbStatus s = server ? kDbOkay : DbSetTransactionFile(taf);
   const char type[2] = {mode, '\0'};
   if (s == kDbOkay) s = DbOpen(path, type);
   if (s != kDbOkay) {
@@ -252,7 +271,7 @@ Code ItemDbStartupOpen() {
   // A first start has no database yet: the installed sample becomes it. When
   // that cannot be, the open tells what is wrong. The first start also says
   // where the built-in master password is changed or switched off.
-  const bool firstStart = SampleDbInstallDefault(name) == kDone;
+  const bool firstStart = !DbNameIsServer(name) && SampleDbInstallDefault(name) == kDone;
   Code c = ItemDbOpen(name, kItemDbShared);
   if (firstStart && PasswordMasterIsDefault()) g_hookItemDbNotice(kMasterPasswordNotice, kMasterPasswordNoticeMs);
   return c;
@@ -284,3 +303,16 @@ void ItemDbNameFromFile(char* name) {
 }
 
 ItemDbMenuState ItemDbMenu() { return {g_db.open, g_db.open && g_db.mode != kItemDbShared}; }
+
+bool ItemDbBesideFile(const char* file, char* out, size_t size) {
+  char name[kPathBytes];
+  GetPrivateProfileString(kItemDbSettingsSection, kItemDbDefaultKey, kItemDbDefaultName, name, sizeof name,
+                          kProgramProfile);
+  if (!name[0]) return false;
+  if (DbNameIsServer(name)) return SettingsDirPath(file, out, size);
+  char path[kPathBytes];
+  if (!PathFromOld(name, nullptr, path, sizeof path)) return false;
+  size_t dir = PathNameOffset(path);
+  int n = std::snprintf(out, size, "%.*s%s", static_cast<int>(dir), path, file);
+  return n >= 0 && static_cast<size_t>(n) < size;
+}

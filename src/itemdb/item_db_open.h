@@ -4,7 +4,9 @@
 // At most one item database is open (engine database 0). Its name is the
 // path without extension, written the old way or not ("DB\DBASE"); a relative
 // name lies in the settings directory. Beside it: NAME.dbd, the dictionary
-// checked before the open, and NAME.taf, the transaction file.
+// checked before the open, and NAME.taf, the transaction file. Or the name
+// is a connection string ("postgresql://user@host/database", DbNameIsServer):
+// a database on a server, used as given, whose dictionary is stored inside.
 //
 // Modes: 's' shared and read only (read locks on every record type and set
 // for as long as it is open, so any number of users read together and nobody
@@ -50,7 +52,11 @@ size_t ItemDbUserId(char* out, size_t size);
 //       failure of the write locks;
 //   550 also when the data file is of another schema;
 //   an engine message (255..365) when the engine refuses the open or the
-//   file is damaged or cannot be read (ItemDbLockFailure).
+//   file is damaged or cannot be read (ItemDbLockFailure); on a server, the
+//   network messages (337 not reached, 349 login refused, 350 no such host
+//   or database, 353 connection lost, 331 server full, ...);
+//   9450 a connection string that holds a password, 9451 one that cannot be
+//   read, 9452 a server that does not keep the session's locks.
 // After any failure no database is open. The first open of the run sets the
 // engine up; when its lock manager cannot be had, that open is one-user
 // whatever `mode` asks.
@@ -94,6 +100,12 @@ void ItemDbNameFromFile(char* name);
 // success the name is stored in "DefaultDatabase". Returns what ItemDbOpen
 // returns (550's argument is the new name, also in `name` when given).
 [[nodiscard]] Code ItemDbOpenChosen(const char* file, char* name = nullptr, size_t size = 0);
+
+// Where a file the program writes "beside the database" (the price update's
+// log) goes: the directory of the database "DefaultDatabase" names, or the
+// settings directory for a database on a server. False when there is no
+// default database or the path does not fit.
+bool ItemDbBesideFile(const char* file, char* out, size_t size);
 
 // Which Database menu items are enabled and checked.
 struct ItemDbMenuState {

@@ -8,6 +8,9 @@
 
 Code ItemDbStatusMessage(DbStatus status) {
   if (status == kDbOkay) return kDone;
+  if (status == kDbPasswordInName) return kMsgDbPasswordInName;
+  if (status == kDbBadName) return kMsgDbBadConnection;
+  if (status == kDbLockSync) return kMsgDbLockSession;
   if (status <= -1 && status >= -54) return static_cast<Code>(255 - status);
   if (status <= -900 && status >= -945) return static_cast<Code>(-status - 580);
   return kMsgDbError;
@@ -29,6 +32,15 @@ Code ItemDbLockFailure(DbStatus status, char mode) {
     case kDbNoMemory:
     case kDbNoSpace:
     case kDbReadOnlyFile:
+    // A server that cannot be reached, refuses or went away: the open says so.
+    case kDbTooManyUsers:
+    case kDbLockSync:
+    case kDbNetError:
+    case kDbNetTimeout:
+    case kDbNetClosed:
+    case kDbNetRejected:
+    case kDbNetNameNotFound:
+    case kDbNetLost:
       return ItemDbStatusMessage(status);
     default:
       return shared ? kMsgDatabaseLockedExclusive : kMsgDatabaseLocked;

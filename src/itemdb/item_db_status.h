@@ -13,8 +13,9 @@ inline constexpr Code kFirstEngineMessage = 255;
 inline constexpr Code kLastEngineMessage = 383;
 
 // 0 for 0; -1..-54 give 255 - status (256..309); -900..-945 give -status - 580
-// (320..365); any other status gives 255. The values are fixed by the string
-// table: do not change them.
+// (320..365); a connection string with a password gives 9450, one that cannot
+// be read 9451, session locks the server does not keep 9452; any other status
+// gives 255. The values are fixed by the string table: do not change them.
 [[nodiscard]] Code ItemDbStatusMessage(DbStatus status);
 
 // The text that message 68 shows for a failed startup open: for an engine
@@ -30,5 +31,6 @@ size_t ItemDbStartupReport(Code code, char* out, size_t size);
 // or 'o'): another user's lock (kDbLocked) gives 567 in mode 's' and 570
 // otherwise; a database of another schema (a record type or set it lacks)
 // gives 550; a damaged or unreadable file gives the engine's message, never
-// "locked"; anything else 567 in mode 's' and 568 otherwise.
+// "locked"; a server that cannot be reached or went away its network message;
+// anything else 567 in mode 's' and 568 otherwise.
 [[nodiscard]] Code ItemDbLockFailure(DbStatus status, char mode);

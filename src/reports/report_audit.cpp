@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "estimate/est_list.h"
-#include "estimate/number_format.h"
 #include "formula/units.h"
 #include "platform/os/local_time.h"
 #include "platform/os/text.h"
 #include "reports/report_generators.h"
+#include "sheet/number_format.h"
 #include "store/record.h"
 #include "store/table.h"
 
@@ -17,7 +17,7 @@ void ReportAuditLine(EstFileHandle* h, const EstItem& item, char* out, size_t si
   TextCopyN(description, sizeof description, item.description, sizeof item.description);
   // The quantity without decimals; one blank near zero.
   char quantity[48] = " ";
-  if (item.quantity <= -0.00001 || item.quantity >= 0.00001) NumberFormat(item.quantity, 5, quantity, sizeof quantity);
+  if (item.quantity <= -0.00001 || item.quantity >= 0.00001) NumberText(item.quantity, 5, quantity, sizeof quantity);
   char unit[kUnitNameSize];
   UnitFieldCurrentName(item.takeoffUnit, kUnitWhichOwn, unit);
   // The time stamp is unsigned seconds: dates after 2038 read as they were

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "estimate/est_list.h"
-#include "estimate/number_format.h"
 #include "estimate/sort_definition.h"
 #include "formula/units.h"
 #include "itemdb/item_lookup.h"
 #include "platform/os/text.h"
 #include "reports/report_generators.h"
 #include "reports/report_view.h"
+#include "sheet/number_format.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr char kSubHeaderDetails[] =
 
 std::string Number(double v, int format, bool currency) {
   char text[48];
-  NumberCellText(v, format, currency, text, sizeof text);
+  NumberCellText(v, format, text, sizeof text, currency);
   return text;
 }
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "estimate/item_fields.h"
-#include "estimate/number_format.h"
 #include "estimate/sort_definition.h"
 #include "estimate/totals.h"
 #include "itemdb/item_lookup.h"
 #include "reports/report_generators.h"
 #include "reports/report_view.h"
+#include "sheet/number_format.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int16_t kTotalsPageWidths[] = {10, -54, -10};
 // A number without decimals, blank near zero.
 std::string Whole(double v) {
   char text[48];
-  NumberCellText(v, 5, false, text, sizeof text);
+  NumberCellText(v, 5, text, sizeof text);
   return text;
 }
 
@@ -71,7 +71,7 @@ void TotalsPageCells(const Totals* t, int row, std::string* category, std::strin
       return;  // a blank row
   }
   char text[48];
-  NumberFormat(v, 5, text, sizeof text);
+  NumberText(v, 5, text, sizeof text);
   *category = name;
   *amount = text;
 }

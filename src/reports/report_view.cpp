@@ -65,11 +65,16 @@ Code ReportViewOpen(EstFileHandle* h, int keyCount, const SortKey* keys, int32_t
   if (Code c = ItemCacheFlush(h); CodeIsFailure(c)) return c;
   if (Code c = SortTablesDropStale(h, kTypeItem); CodeIsFailure(c)) return c;
   if (Code c = SortTableFor(h, kTypeItem, keyCount, keys, options, table); CodeIsFailure(c)) return c;
-  int32_t count = TableCount(h, *table, kTypeItem);
+  return ReportViewKeys(h, *table, rows);
+}
+
+Code ReportViewKeys(EstFileHandle* h, int16_t table, std::vector<ReportRowKey>* rows) {
+  rows->clear();
+  int32_t count = TableCount(h, table, kTypeItem);
   rows->reserve(static_cast<size_t>(count < 0 ? 0 : count));
   for (int32_t i = 0; i < count; ++i) {
     uint8_t head[20];
-    if (Code c = RecordReadPart(h, *table, kTypeItem, i, head, 0, sizeof head); c != kDone) return c;
+    if (Code c = RecordReadPart(h, table, kTypeItem, i, head, 0, sizeof head); c != kDone) return c;
     ReportRowKey key;
     std::memcpy(&key.type, head + 8, sizeof key.type);
     std::memcpy(&key.code, head + 16, sizeof key.code);

@@ -31,5 +31,8 @@ void ReportRowsKeep(const ReportRowKey* rows, int32_t n, int32_t from, int32_t t
 [[nodiscard]] Code ReportViewOpen(EstFileHandle* h, int keyCount, const SortKey* keys, int32_t options, int16_t* table,
                                   std::vector<ReportRowKey>* rows);
 
+// The keys of every row of view table `table`.
+[[nodiscard]] Code ReportViewKeys(EstFileHandle* h, int16_t table, std::vector<ReportRowKey>* rows);
+
 // Row `row` of the view.
 [[nodiscard]] Code ReportViewRow(EstFileHandle* h, int16_t table, int32_t row, EstItem* out);

@@ -7,12 +7,12 @@
 
 #include "estimate/est_list.h"
 #include "estimate/item_fields.h"
-#include "estimate/number_format.h"
 #include "estimate/sort_definition.h"
 #include "formula/units.h"
 #include "platform/os/text.h"
 #include "reports/report_generators.h"
 #include "reports/report_view.h"
+#include "sheet/number_format.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kColumns = 11;
 
 std::string Number(double v, int format, bool currency) {
   char text[48];
-  NumberCellText(v, format, currency, text, sizeof text);
+  NumberCellText(v, format, text, sizeof text, currency);
   return text;
 }
 

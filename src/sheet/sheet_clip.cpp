@@ -107,6 +107,12 @@ int SheetClipFormats(const ClipQuery& q, unsigned operation, uint8_t* formats) {
     case kClipCut:
     case kClipClear:
       if (q.wholeRow ? !q.rowIsItem : !q.canEdit) return 0;
+      // A cut copies what a copy would, so a cut item can be pasted again.
+      if (q.wholeRow && operation == kClipCut) {
+        formats[0] = kClipFormatItem;
+        formats[1] = kClipFormatText;
+        return 2;
+      }
       formats[0] = kClipFormatText;
       return 1;
     case kClipUndo:

@@ -70,9 +70,9 @@ struct ClipQuery {
 // The formats available for `operation` into `formats` (at most 2); returns
 // how many (0: not available). Copy and paste: a whole item row "TarvikItem"
 // then text, a cell text, a whole other row nothing (paste lists the same
-// always). Cut and delete: a whole item row, or a cell CanEdit allows, gives
-// 1 (text). Undo: 1 when the row's record is changed. Nothing without an
-// estimate, without a row, or while gross costs show.
+// always). Cut and delete: a whole item row, or a cell CanEdit allows; a
+// cut of a whole item row lists what its copy does, the others text. Undo: 1 when the row's record is changed. Nothing
+// without an estimate, without a row, or while gross costs show.
 int SheetClipFormats(const ClipQuery& q, unsigned operation, uint8_t* formats);
 
 // Undo on the current row: when the item cache holds that row, its copy is

@@ -70,6 +70,22 @@ uint32_t SheetCellStore(SheetContent* c, int32_t row, int column, const char* te
   return r.repaint;
 }
 
+int SheetColumnOffset(const SheetContent* c, int column) {
+  FilterBinding b;
+  return BindingOf(c, column, &b) ? b.fieldOffset : -1;
+}
+
+Code SheetRowConvert(SheetContent* c, int32_t row, int column, int system, bool* post) {
+  *post = false;
+  if (c->grossShown) return kMsgGrossCostsRefused;
+  const int offset = SheetColumnOffset(c, column);
+  uint8_t* record = offset >= 0 ? SheetRowRecord(c, row) : nullptr;
+  if (!record) return kNotDone;
+  Code r = SheetModifyConvert(record, offset, system);
+  if (r == kTrue) *post = Changed(c, row);
+  return r;
+}
+
 Code SheetDeferredUpdate(SheetContent* c) {
   if (!c->h) return kDone;
   if (Code f = ItemCacheFlush(c->h); f != kDone) return f;

@@ -9,6 +9,8 @@
 //   GetCell       SheetCellText(c, row, column, &value)
 //   CanEdit       SheetCellCanEdit(c, row, column)
 //   SetCell       SheetCellStore(c, row, column, text, &post)
+// and for Modify Cells' conversions:
+//   SheetColumnOffset(c, column) / SheetRowConvert(c, row, column, system, &post)
 // and for the main window:
 //   SheetDeferredUpdate(c)        the handler of the posted update (1045)
 //   SheetRowCopy / SheetRowPaste / SheetRowRemove / SheetRowUndo
@@ -50,6 +52,14 @@ uint16_t SheetCellCanEdit(SheetContent* c, int32_t row, int column);
 // the changed range; *post is set when the range was empty, and the caller
 // then posts one deferred update.
 uint32_t SheetCellStore(SheetContent* c, int32_t row, int column, const char* text, bool* post);
+// The item-record offset of the field `column` shows, or -1 past the filter.
+int SheetColumnOffset(const SheetContent* c, int column);
+// Modify Cells' conversion of one row to `system` (0 English, 1 Metric): the
+// takeoff side when `column` shows the takeoff quantity or unit, the materials
+// side otherwise. kTrue when the row changed (it then joins the changed range,
+// *post as for SheetCellStore), kNotDone when not or for a row that is not
+// editable, 138 while gross costs show, or the conversion's stop code.
+[[nodiscard]] Code SheetRowConvert(SheetContent* c, int32_t row, int column, int system, bool* post);
 // The deferred update: writes back the changed rows and recomputes the
 // generated rows of every group the changed range touches.
 [[nodiscard]] Code SheetDeferredUpdate(SheetContent* c);

@@ -51,11 +51,18 @@ void BlockToSettings(const AddItemsBlock& b, Settings* s) {
 
 }  // namespace
 
-Code AddItemsCommand(HWND main) {
+AddItemsBlock* AddItemsCommandBlock() {
   if (!g_blockLoaded) {
     BlockFromSettings(*SettingsCurrent(), &g_block);
     g_blockLoaded = true;
   }
+  return &g_block;
+}
+
+void AddItemsCommandBlockSave() { BlockToSettings(g_block, SettingsCurrent()); }
+
+Code AddItemsCommand(HWND main) {
+  (void)AddItemsCommandBlock();
   // Assemblies are not added yet: By Assembly stays off.
   g_block.flags = kDbListFlagTakeoff | kDbListFlagName;
   auto batch = std::make_unique<AddItemsBatch>();

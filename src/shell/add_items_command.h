@@ -10,6 +10,13 @@
 // settings) and posts the batch to `main` on Done. 0, 2 on Cancel, or 562.
 Code AddItemsCommand(HWND main);
 
+// The form's block, kept for the run (first read from the settings): the
+// item editor starts its category boxes and Browse from a copy of it.
+struct AddItemsBlock;
+AddItemsBlock* AddItemsCommandBlock();
+// Puts the block's By CSI and By Name state into the settings.
+void AddItemsCommandBlockSave();
+
 // The batch of a Done (lParam, owned from here on): a new estimate when none
 // is open, the items appended, the view refilled and the first new row made
 // current. Failures are shown here.

@@ -26,12 +26,17 @@
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
+#include "shell/cell_chooser_command.h"
+#include "shell/exchange_commands.h"
 #include "shell/filter_commands.h"
 #include "shell/flash_note.h"
+#include "shell/item_db_commands.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/status_bar_main.h"
+#include "shell/takeoff_view.h"
 #include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
@@ -73,6 +78,9 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdFillDown,
+    kCmdModify,
+    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -92,10 +100,12 @@ constexpr UINT kExisting[] = {
     kCmdBonds,
     kCmdSheetFont,
     kCmdPrintFont,
+    kCmdEditItems,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
     kCmdAllowWrites,
+    801,
     802,
     803,
     810,
@@ -121,7 +131,11 @@ constexpr UINT kExisting[] = {
     kCmdHelpContext,
     kCmdHelpHelp,
     kCmdAbout,
+    kCmdDoubleClickFirst,
     kCmdDoubleClickFirst + 1,
+    kCmdDoubleClickFirst + 2,
+    kCmdExport,
+    kCmdImportQuantities,
 };
 
 // Sheet font sizes the font dialog offers, in points.
@@ -181,7 +195,7 @@ Result DatabaseOpen(HWND hwnd) {
   char stored[1024] = "";
   char file[1024] = "";
   SettingRead(kItemDbDefaultKey, "", stored, sizeof stored);
-  if (stored[0] && PathFromOld(stored, nullptr, file, sizeof file - 8)) {
+  if (stored[0] && !DbNameIsServer(stored) && PathFromOld(stored, nullptr, file, sizeof file - 8)) {
     std::strcat(file, ".dbd");
   } else {
     file[0] = '\0';
@@ -352,9 +366,22 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdEditPaste:
     case kCmdEditDelete:
     case kCmdEditUndo:
+      if (SheetEditRefused(hwnd, command)) return Shown(kMsgGrossCostsRefused);
       return EditForward(command);
+    case kCmdFillDown:
+      return Shown(SheetFillDownCommand(hwnd));
+    case kCmdModify:
+      return Shown(SheetModifyCommand(hwnd));
     case kCmdAddItems:
       return Plain(AddItemsCommand(hwnd));
+    case kCmdExport:
+      return Shown(ExportCommand(hwnd));
+    case kCmdImportQuantities:
+      return Shown(ImportQuantitiesCommand(hwnd));
+    case kCmdUniqueItem:
+      return Plain(UniqueItemCommand(hwnd));
+    case kCmdEditItems:
+      return Plain(ItemEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);
@@ -362,9 +389,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     }
     case kCmdGrid:
       if (code == kGridNotifyCurrent || code == kGridNotifySelection) SendMessage(hwnd, kMainStatusRefresh, 0, 0);
-      // A double-click runs 2100 + view (the Totals Page's, so far).
-      if (code == SPN_DBLCLKCELL && s->view == kViewTotals)
-        return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + 1, 0, 0));
+      TakeoffViewGridNotify(code);
+      // A double-click runs 2100 + view.
+      if (code == SPN_DBLCLKCELL)
+        return Plain(DispatchCommand(hwnd, kCmdDoubleClickFirst + static_cast<UINT>(s->view), 0, 0));
       return Plain(kDone);
     case 400:
     case 401:
@@ -386,6 +414,9 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Bonds(hwnd, -1);
     case kCmdDoubleClickFirst + 1:
       return TotalsDoubleClick(hwnd);
+    case kCmdDoubleClickFirst:
+    case kCmdDoubleClickFirst + 2:
+      return Plain(CellChooserCommand(hwnd));
     case kCmdPrintSetup:
       return Plain(PrintSetupRun(hwnd));
     case kCmdPrintFont:
@@ -419,9 +450,11 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdEstimateInfo:
       return Plain(EstimateInfoCommand(hwnd, doc->handle));
     case kCmdFilePrint:
-      // The report of the view shown; the estimate view's waits for the filters.
-      if (s->view == kViewSheet) return Plain(kDone);
+      // The report of the view shown.
+      if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
+    case 801:
+      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewSheet ? s->grid : 0, ViewSheetContent()));
     case 802:
     case 803:
     case 810:

@@ -35,6 +35,7 @@ inline constexpr UINT kCmdReportFirst = 800, kCmdReportLast = 899, kCmdReportWbs
 inline constexpr UINT kCmdHelpContents = 900, kCmdHelpSearch = 901, kCmdHelpContext = 902, kCmdHelpHelp = 903;
 inline constexpr UINT kCmdAbout = 999;
 inline constexpr UINT kCmdDoubleClickFirst = 2100;  // 2100 + view
+inline constexpr UINT kCmdExport = 9500, kCmdImportQuantities = 9501;
 // clang-format on
 
 // Grid notifications the dispatcher acts on (command 250's codes).

@@ -19,12 +19,14 @@
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
+#include "shell/sheet_commands.h"
 #include "shell/show_message.h"
 #include "shell/status_bar.h"
 #include "shell/status_bar_main.h"
 #include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "store/est_file.h"
+#include "takeoff/takeoff_pane.h"
 
 namespace {
 
@@ -161,6 +163,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kMainSubtotals:
       ViewSheetDeferredUpdate(s.grid);
       return 0;
+    case kMainGrossRefused:
+      SheetRefusalShow(hwnd, static_cast<int>(wp));
+      return 0;
     case kMainTitleRefresh:
       MainTitleRefresh();
       return 0;
@@ -242,6 +247,8 @@ void MainTitleRefresh() {
   // "File" keeps the last estimate that had a name, also after it closed.
   if (s.doc.handle && s.doc.name[0]) TextCopy(SettingsCurrent()->file, sizeof SettingsCurrent()->file, s.doc.name);
   if (s.grid) ViewGridRefill(s.grid, &s.doc, s.view);
+  // Another estimate, or none: the pane's work breakdown combos are its lists.
+  if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
   ToolbarStateRefresh();
 }
 

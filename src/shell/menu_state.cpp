@@ -166,7 +166,8 @@ void UpdateMenuPopup(HMENU popup) {
   if (!known) return;
   GrayMissing(popup);
   if (first == kFileFirst) {
-    for (UINT c : {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint})
+    for (UINT c :
+         {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint, kCmdExport, kCmdImportQuantities})
       Enable(popup, c, estimate);
     // The estimate view's report waits for the filters.
     if (ShellGet()->view == kViewSheet) Enable(popup, kCmdFilePrint, false);

@@ -5,6 +5,7 @@
 
 #include "estimate/choose_file.h"
 #include "estimate/estimate_file_hooks.h"
+#include "estimate/sort_table.h"
 #include "itemdb/item_db_hooks.h"
 #include "platform/os/text.h"
 #include "platform/ui/file_dialog.h"
@@ -116,4 +117,8 @@ void ShellHooksInstall() {
   g_hookItemDbNotice.Set(&Notice);
   g_hookStoreNoteShow.Set(&StoreNoteShow);
   g_hookStoreNoteHide.Set(&StoreNoteHide);
+  // The store's item rules: sorted insertion into the sort tables, their
+  // category filter, and the edits that put a sort table out of date (so a
+  // filter's totals follow a typed cell).
+  SortHooksInstall();
 }

@@ -26,7 +26,9 @@
 #include "shell/settings_ui.h"
 #include "shell/shell_hooks.h"
 #include "shell/show_message.h"
+#include "shell/takeoff_view.h"
 #include "shell/view_show.h"
+#include "takeoff/takeoff_pane.h"
 
 namespace {
 
@@ -191,8 +193,10 @@ int StartupRun(const CommandLine& commandLine) {
   }
 
   Step(kStepPosted);
-  if (CodeIsFailure(db)) PostMessage(s->main, WM_COMMAND, kCmdDatabaseFailed, CommandLParam(db, 0));
-  // A takeoff pane that exists is told to refresh here.
+  if (CodeIsFailure(db))
+    PostMessage(s->main, WM_COMMAND, kCmdDatabaseFailed, CommandLParam(db, 0));
+  else if (s->pane)
+    PostMessage(s->pane, kPaneRefresh, 0, 0);
 
   Step(kStepFile);
   PostMessage(s->main, WM_COMMAND, s->commandFile[0] ? kCmdOpenCommandLine : kCmdFileOpen, 0);
@@ -219,8 +223,7 @@ int MessageLoopRun() {
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     if (s->accelerators && s->main && TranslateAccelerator(s->main, s->accelerators, &m)) continue;
-    // In the item takeoff view the pane's keyboard handling comes next once
-    // the pane exists.
+    if (TakeoffViewKeyFilter(&m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);
   }

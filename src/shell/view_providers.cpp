@@ -16,8 +16,11 @@
 #include "platform/ui/window.h"
 #include "sheet/sheet_clip.h"
 #include "sheet/sheet_content.h"
+#include "sheet/sheet_edit.h"
 #include "sheet/sheet_filters.h"
 #include "shell/main_window.h"
+#include "shell/sheet_commands.h"
+#include "shell/show_message.h"
 #include "store/est_file.h"
 #include "store/item_cache.h"
 #include "store/record.h"
@@ -109,7 +112,13 @@ const SpreadRow* SheetGetRow(SpreadProvider*, uint16_t row) {
   return &g_row;
 }
 
-uint16_t SheetCanEdit(SpreadProvider*, uint16_t row, uint16_t column) {
+// The grid asks only when an edit starts (typing, Enter, Space): while gross
+// costs show, the refusal is told.
+uint16_t SheetCanEdit(SpreadProvider* p, uint16_t row, uint16_t column) {
+  if (g_sheet.grossShown) {
+    SheetRefusalPost(p->grid, kRefuseTyping);
+    return 0;
+  }
   return SheetCellCanEdit(&g_sheet, row, column);
 }
 
@@ -131,7 +140,7 @@ UINT ItemFormat() {
 int32_t RowOf(const SpreadCellAt* cell) { return cell->row >= 0xFF00 ? -1 : cell->row; }
 bool WholeRow(const SpreadCellAt* cell) { return cell->column >= 0xFF00; }
 
-uint16_t SheetQueryFormats(SpreadProvider*, const SpreadCellAt* cell, UINT* formats, uint16_t size, UINT operation) {
+uint16_t SheetQueryFormats(SpreadProvider* p, const SpreadCellAt* cell, UINT* formats, uint16_t size, UINT operation) {
   ClipQuery q{};
   q.estimate = g_sheet.h != nullptr;
   q.gross = g_sheet.grossShown;
@@ -147,6 +156,9 @@ uint16_t SheetQueryFormats(SpreadProvider*, const SpreadCellAt* cell, UINT* form
   q.canEdit = q.row >= 0 && !q.wholeRow && SheetCellCanEdit(&g_sheet, q.row, cell->column) != 0;
   uint8_t kinds[2];
   int n = SheetClipFormats(q, operation, kinds);
+  // Of the operations only a cut asks before it acts without the menu state
+  // asking too; clear and undo are refused where they act.
+  if (q.gross && q.estimate && q.row >= 0 && operation == WM_CUT) SheetRefusalPost(p->grid, kRefuseCut);
   uint16_t out = 0;
   for (int i = 0; i < n && out < size; ++i) formats[out++] = kinds[i] == kClipFormatItem ? ItemFormat() : CF_TEXT;
   return out;
@@ -165,6 +177,10 @@ uint32_t SheetDoOperation(SpreadProvider* p, const SpreadCellAt* cell, UINT* slo
                           UINT operation) {
   int32_t row = RowOf(cell);
   if (row < 0 || !g_sheet.h) return 0;
+  if (g_sheet.grossShown && (operation == WM_CLEAR || operation == WM_UNDO)) {
+    SheetRefusalPost(p->grid, operation == WM_CLEAR ? kRefuseDelete : kRefuseUndo);
+    return 0;
+  }
   bool post = false;
   uint32_t flags = 0;
   switch (operation) {
@@ -214,7 +230,10 @@ void SheetInstall(HWND grid, EstFileHandle* h, int view, int filter) {
   g_sheet.takeoffView = view == 2;
   SheetLayoutSink sink{&LayoutInstall, nullptr};
   int number = SheetFilterForView(view, filter);
-  if (SheetFilterApply(&g_filters, number, nullptr, h, &sink) >= kFirstMessage && !g_filters.current) return;
+  Code c = SheetFilterApply(&g_filters, number, nullptr, h, &sink);
+  // A filter that could not be had is told once; the sheet then shows the
+  // system default (number 0).
+  if (CodeIsFailure(c)) ShowMessage(GetParent(grid), MB_OK | MB_ICONINFORMATION, c);
   if (g_filters.current) LayoutInstall(nullptr, g_filters.current);
 }
 
@@ -400,6 +419,10 @@ void ViewSheetColumnsHome() {
   InvalidateRect(g_sheetGrid, nullptr, TRUE);
 }
 
+void ViewSheetRowChanged(HWND main, int row) {
+  if (g_sheet.h && SheetRowsChanged(&g_sheet.changed, row) && main) PostMessage(main, kMainSubtotals, 0, 0);
+}
+
 Code ViewSheetRowsRebuild() {
   if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;
   return SheetFilterRows(g_sheet.filters, g_sheet.h);
@@ -408,6 +431,23 @@ Code ViewSheetRowsRebuild() {
 void ViewSheetGrossSet(bool shown) {
   g_sheet.grossShown = shown;
   if (g_sheet.h) (void)SheetGrossSet(&g_sheet, shown);
+}
+
+SheetContent* ViewSheetContent() { return &g_sheet; }
+int ViewSheetFilterShown() { return g_filters.number; }
+
+bool ViewSheetGrossShown() { return g_sheet.grossShown; }
+
+int ViewSheetColumnOffset(int column) { return SheetColumnOffset(&g_sheet, column); }
+
+Code ViewSheetRowConvert(HWND grid, int row, int column, int system) {
+  bool post = false;
+  Code c = SheetRowConvert(&g_sheet, row, column, system, &post);
+  if (c == kTrue && grid) {
+    SendMessage(grid, SPM_INVALIDATE, static_cast<WPARAM>(row), MAKELONG(0xFFFF, 1));
+    if (post) PostMessage(GetParent(grid), kMainSubtotals, 0, 0);
+  }
+  return c;
 }
 
 void ViewProvidersShutdown() {

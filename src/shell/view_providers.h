@@ -12,6 +12,7 @@
 
 struct EstimateDoc;
 struct Filter;
+struct SheetContent;
 
 // Installs the layout and the provider of `view` on `grid` for the open
 // estimate of `doc` (the default provider, no rows, without one).
@@ -23,6 +24,17 @@ void ViewProvidersInstall(HWND grid, const EstimateDoc* doc, int view, int filte
 void ViewSheetDeferredUpdate(HWND grid);
 // Show Gross Costs switched: the sheet's rows read again in the new mode.
 void ViewSheetGrossSet(bool shown);
+// The number of the filter the sheet shows: the one asked for, or 0 (the
+// system default) when that could not be loaded.
+int ViewSheetFilterShown();
+// Whether the sheet shows gross costs (its cells then take no edits).
+bool ViewSheetGrossShown();
+// The item-record offset of the field the sheet's `column` shows; -1 none.
+int ViewSheetColumnOffset(int column);
+// Modify Cells' conversion of the sheet's `row` to `system` (0 English,
+// 1 Metric), by the side `column` shows: the row is repainted at once and
+// the deferred update posted when it changed. The code of SheetRowConvert.
+[[nodiscard]] Code ViewSheetRowConvert(HWND grid, int row, int column, int system);
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
 
@@ -41,6 +53,13 @@ void ViewSheetColumnsHome();
 
 // The filter the sheet shows (views 0 and 2), or null before the first.
 const Filter* ViewSheetFilter();
+// The content behind the Estimate Sheet and the Item Takeoff view (its
+// filter, the open estimate and the item cache's rows), as the sheet's
+// double clicks and printing the view use it.
+SheetContent* ViewSheetContent();
+// Row `row`'s item was changed outside the grid's editing: it joins the
+// changed range, and the first change posts the deferred update (1045).
+void ViewSheetRowChanged(HWND main, int row);
 
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.

@@ -4,6 +4,8 @@
 #include "platform/ui/message_queue.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
+#include "shell/view_providers.h"
+#include "shell/takeoff_view.h"
 #include "shell/toolbar_command.h"
 
 namespace {
@@ -27,7 +29,10 @@ void ViewRefill() {
 bool ShowFilter(int number) {
   Shell* s = ShellGet();
   if (number < 0) return false;
-  if (s->view == kViewSheet && s->grid && !ViewGridLayoutLoad(s->grid, kViewSheet, number)) return false;
+  if (s->view == kViewSheet && s->grid) {
+    if (!ViewGridLayoutLoad(s->grid, kViewSheet, number)) return false;
+    if (s->doc.handle) number = ViewSheetFilterShown();  // 0 when it could not be had
+  }
   if (s->filter < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(s->filter), false);
   s->filter = number;
   if (number < kFilterMenuCount) MenuCheck(kCmdFilterFirst + static_cast<UINT>(number), true);
@@ -55,7 +60,7 @@ bool ShowView(int view) {
       break;
     case kViewTakeoff:
       ViewGridLayoutLoad(s->grid, kViewTakeoff, kTakeoffFilter);
-      // The takeoff pane is made (or refreshed) here once it exists.
+      TakeoffViewPane(s->main);
       break;
   }
   ViewGridOwnerSet(s->grid, s->main);

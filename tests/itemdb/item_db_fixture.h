@@ -1,4 +1,5 @@
-// A fresh item database in a temporary directory, named by DefaultDatabase,
+// A fresh item database in a temporary directory (or, with server_ set
+// before SetUp, in a schema of the test cluster), named by DefaultDatabase,
 // with one-line verbs for the tests of the item database.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "platform/os/core_init.h"
 #include "platform/os/profile.h"
 #include "platform/os/settings_dir.h"
+#include "support/pg_test.h"
 #include "support/temp_dir.h"
 
 class ItemDbTest : public testing::Test {
@@ -22,7 +24,8 @@ class ItemDbTest : public testing::Test {
   void SetUp() override {
     CoreInit();
     ForgetProfiles();
-    name_ = dir_.File("DBASE");
+    name_ = server_ ? PgTestDatabase(&why_) : dir_.File("DBASE");
+    if (name_.empty()) GTEST_SKIP() << why_;
     ASSERT_EQ(ItemDbCreate(name_.c_str()), kDone);
     Setting("Tarvik2", "DefaultDatabase", name_.c_str());
   }
@@ -72,5 +75,10 @@ class ItemDbTest : public testing::Test {
   }
 
   TempDir dir_;
-  std::string name_;
+  std::string name_, why_;
+  bool server_ = false;
 };
+
+// The backend of a test's database: the fixture parameter of tests that run
+// on both.
+inline std::string BackendName(const testing::TestParamInfo<bool>& i) { return i.param ? "Server" : "File"; }

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "item_db_fixture.h"
+#include "itemdb/item_db_access.h"
 #include "itemdb/item_db_hooks.h"
 #include "itemdb/item_db_signature.h"
 #include "itemdb/item_db_status.h"
@@ -44,7 +46,17 @@ class ItemDbOpenTest : public ItemDbTest {
 };
 std::vector<std::string> ItemDbOpenTest::events_;
 
-TEST_F(ItemDbOpenTest, ModesAndWriteAccess) {
+// The same on a database file and on a server.
+class ItemDbOpenBothTest : public ItemDbOpenTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    server_ = GetParam();
+    ItemDbOpenTest::SetUp();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, ItemDbOpenBothTest, testing::Bool(), BackendName);
+
+TEST_P(ItemDbOpenBothTest, ModesAndWriteAccess) {
   EXPECT_EQ(ItemDbWriteAccess(), kMsgNoDatabase);
   EXPECT_EQ(ItemDbEditCheck(), kMsgNeedWriteAccess);
   EXPECT_FALSE(ItemDbMenu().open);
@@ -71,7 +83,7 @@ TEST_F(ItemDbOpenTest, ModesAndWriteAccess) {
   EXPECT_EQ(ItemDbClose(), kDone) << "closing nothing";
 }
 
-TEST_F(ItemDbOpenTest, ListenersHearOpenAndClose) {
+TEST_P(ItemDbOpenBothTest, ListenersHearOpenAndClose) {
   ASSERT_EQ(Open('s'), kDone);
   EXPECT_EQ(Events(), "drop refresh load refresh");
   ASSERT_EQ(ItemDbClose(), kDone);
@@ -286,10 +298,72 @@ TEST(ItemDbStatus, EngineStatusesBecomeMessages) {
     DbStatus status;
     Code message;
   } cases[] = {
-      {kDbOkay, 0}, {-1, 256},   {-54, 309},  {-900, 320},      {-945, 365},
-      {-55, 255},   {-899, 255}, {-946, 255}, {kDbLocked, 255}, {kDbNotFound, 255},
+      {kDbOkay, 0},
+      {-1, 256},
+      {-54, 309},
+      {-900, 320},
+      {-945, 365},
+      {-55, 255},
+      {-899, 255},
+      {-946, 255},
+      {kDbLocked, 255},
+      {kDbNotFound, 255},
+      {kDbPasswordInName, kMsgDbPasswordInName},
+      {kDbBadName, kMsgDbBadConnection},
+      {kDbLockSync, kMsgDbLockSession},
   };
   for (const Case& c : cases) EXPECT_EQ(ItemDbStatusMessage(c.status), c.message) << c.status;
+  // A server gone while the locks are taken says so, rather than "locked".
+  EXPECT_EQ(ItemDbLockFailure(kDbNetLost, 's'), ItemDbStatusMessage(kDbNetLost));
+  EXPECT_EQ(ItemDbLockFailure(kDbNetError, 'x'), ItemDbStatusMessage(kDbNetError));
+}
+
+// A connection string in DefaultDatabase: used as it is, its dictionary read
+// from the server, its refusals told by their messages, and what the program
+// writes "beside the database" kept in the settings directory.
+class ItemDbServerOpenTest : public ItemDbOpenBothTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, ItemDbServerOpenTest, testing::Values(true), BackendName);
+
+TEST_P(ItemDbServerOpenTest, ConnectionStringsOpenAsTheyAre) {
+  ASSERT_EQ(ItemDbStartupOpen(), kDone);
+  EXPECT_EQ(std::string(ItemDbName()), name_);
+  char sample[1024];
+  ASSERT_TRUE(SettingsDirPath("postgresql:", sample, sizeof sample));
+  struct stat st;
+  EXPECT_NE(lstat(sample, &st), 0) << "no sample installed under a connection string";
+  char beside[1024];
+  ASSERT_TRUE(ItemDbBesideFile("priceupd.txt", beside, sizeof beside));
+  char expected[1024];
+  ASSERT_TRUE(SettingsDirPath("priceupd.txt", expected, sizeof expected));
+  EXPECT_STREQ(beside, expected);
+  EXPECT_EQ(ItemDbAllowWrites(), kDone);
+  EXPECT_EQ(ItemDbMode(), 'x');
+
+  std::string url = PgTestUrl(&why_);
+  std::string hostPort = url.substr(std::strlen("postgresql://postgres@"));
+  hostPort = hostPort.substr(0, hostPort.find('/'));
+  std::string empty = PgTestDatabase(&why_), foreign = PgTestDatabase(&why_);
+  ASSERT_TRUE(
+      PgTestExec(foreign,
+                 "CREATE TABLE dbschema(id integer PRIMARY KEY, dictionary bytea);"
+                 "INSERT INTO dbschema VALUES (1, convert_to(repeat(' ', 300) || 'R_ITEM' || chr(10), 'UTF8'))"));
+  struct Case {
+    std::string name;
+    char mode;
+    Code expected;
+  } cases[] = {
+      {"postgresql://postgres:secret@" + hostPort + "/postgres", 's', kMsgDbPasswordInName},
+      {url + "?sslmode", 's', kMsgDbBadConnection},
+      {"postgresql://postgres@127.0.0.1:1/postgres", 's', ItemDbStatusMessage(kDbNetError)},
+      {"postgresql://postgres@" + hostPort + "/nosuchdb", 's', ItemDbStatusMessage(kDbNetNameNotFound)},
+      {empty, 's', ItemDbStatusMessage(kDbInvalidDatabase)},
+      {empty, 'x', kMsgDatabaseLockedExclusive},
+      {foreign, 's', kMsgNotOurDatabase},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ItemDbOpen(c.name.c_str(), c.mode), c.expected) << c.name;
+    EXPECT_FALSE(ItemDbIsOpen());
+  }
 }
 
 class ItemDbUserIdTest : public ItemDbTest {

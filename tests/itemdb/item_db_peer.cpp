@@ -3,6 +3,8 @@
 //
 //   open NAME MODE   ItemDbOpen's code      allow   ItemDbAllowWrites's code
 //   read             a key search's status  close   ItemDbClose's code
+//   writes CODE      divisions from CODE on, each its own write: "A CODE"
+//                    once acknowledged, "F STATUS" at the first refusal
 //   quit
 #include <unistd.h>
 
@@ -25,6 +27,12 @@ void Say(long value) {
   if (write(1, line, static_cast<size_t>(n)) != n) _exit(3);
 }
 
+void SayLine(const char* prefix, long value) {
+  char line[48];
+  int n = std::snprintf(line, sizeof line, "%s %ld\n", prefix, value);
+  if (write(1, line, static_cast<size_t>(n)) != n) _exit(3);
+}
+
 }  // namespace
 
 int main() {
@@ -33,6 +41,7 @@ int main() {
   while (std::fgets(line, sizeof line, stdin)) {
     line[std::strcspn(line, "\n")] = '\0';
     char name[1024], mode[8];
+    int from = 0;
     if (std::sscanf(line, "open %1023s %7s", name, mode) == 2) {
       Say(ItemDbOpen(name, mode[0]));
     } else if (std::strcmp(line, "allow") == 0) {
@@ -40,6 +49,18 @@ int main() {
     } else if (std::strcmp(line, "read") == 0) {
       int32_t code = 1;
       Say(DbKeyFind(kDbFirst, DIV_CODE, &code));
+    } else if (std::sscanf(line, "writes %d", &from) == 1) {
+      for (int32_t code = from;; ++code) {
+        DbHeading d{};
+        d.code = code;
+        std::snprintf(d.name, sizeof d.name, "Division %d", code);
+        DbStatus s = DbRecordCreate(kDbFirst, R_DIVISION, &d, sizeof d);
+        if (s != kDbOkay) {
+          SayLine("F", s);
+          break;
+        }
+        SayLine("A", code);
+      }
     } else if (std::strcmp(line, "close") == 0) {
       Say(ItemDbClose());
     } else if (std::strcmp(line, "quit") == 0) {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/json_strict.h"
+#include "support/pg_test.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -40,9 +42,17 @@ void Write(const std::string& path, const char* text) {
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
-TEST(TarvikDbToolTest, CreateImportCheckExportAndDump) {
+// The same on a database file and on a server.
+class TarvikDbBothTest : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Backends, TarvikDbBothTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Server" : "File"; });
+
+TEST_P(TarvikDbBothTest, CreateImportCheckExportAndDump) {
   TempDir dir;
-  const std::string db = dir.File("COST"), src = dir.File("in"), out = dir.File("out");
+  std::string why;
+  const std::string db = GetParam() ? PgTestDatabase(&why) : dir.File("COST");
+  if (db.empty()) GTEST_SKIP() << why;
+  const std::string src = dir.File("in"), out = dir.File("out");
   ASSERT_EQ(std::system(("mkdir " + Q(src)).c_str()), 0);
   Write(src + "/divisions.csv", "code,name\n3,Concrete\n");
   Write(src + "/major_sections.csv", "code,division,name\n3300,3,Cast-in-Place Concrete\n");
@@ -54,7 +64,7 @@ TEST(TarvikDbToolTest, CreateImportCheckExportAndDump) {
   EXPECT_EQ(created.status, 0);
   EXPECT_NE(created.output.find("MasterPassword in section Tarvik2 of Tarvik.ini"), std::string::npos)
       << created.output;
-  ToolRun again = Tool("create " + Q(db + ".db"));
+  ToolRun again = Tool("create " + Q(GetParam() ? db : db + ".db"));
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.output.find("cannot create"), std::string::npos) << again.output;
 
@@ -80,6 +90,34 @@ TEST(TarvikDbToolTest, CreateImportCheckExportAndDump) {
   EXPECT_EQ(dump.status, 0);
   EXPECT_NE(dump.output.find("\"description\": \"Concrete\""), std::string::npos) << dump.output;
   EXPECT_TRUE(JsonIsValid(dump.output)) << dump.output;
+}
+
+// A connection string is never printed: not with a password in it, not when
+// the server cannot be reached, not when the database is not there.
+TEST(TarvikDbToolTest, ServerMessagesNeverRepeatTheConnectionString) {
+  std::string why;
+  std::string url = PgTestUrl(&why);
+  if (url.empty()) GTEST_SKIP() << why;
+  std::string hostPort = url.substr(std::strlen("postgresql://postgres@"));
+  hostPort = hostPort.substr(0, hostPort.find('/'));
+  TempDir out;
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"check " + Q("postgresql://estimator:s3cret@" + hostPort + "/costs"), "holds a password"},
+      {"dump " + Q("postgresql://estimator@127.0.0.1:1/costs?sslkey=/k/estimator.key"), "cannot be reached"},
+      {"check " + Q(url + "?application_name=s3cret"), "no item database there"},
+      {"export " + Q("postgresql://estimator@" + hostPort + "/costs") + " " + Q(out.File("x")), "refused the login"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("://"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("estimator"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("s3cret"), std::string::npos) << run.output;
+  }
 }
 
 // The directory to import must be one, its files files; the system's reason

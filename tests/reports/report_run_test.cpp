@@ -26,7 +26,12 @@
 #include "platform/ui/print.h"
 #include "reports/print_job.h"
 #include "reports/report.h"
+#include "reports/report_sheet.h"
 #include "reports/report_text.h"
+#include "sheet/filter.h"
+#include "sheet/sheet_content.h"
+#include "sheet/sheet_filters.h"
+#include "sheet/spread.h"
 #include "shell/settings.h"
 #include "store/est_file.h"
 #include "support/temp_dir.h"
@@ -173,6 +178,73 @@ TEST_F(ReportRunTest, PdfHoldsTheLinesAndTheCoverSheetPage) {
   EXPECT_NE(text.find("Takeoff Audit Trail"), std::string::npos) << text;
   EXPECT_NE(text.find("Forms continuous footing"), std::string::npos) << text;
   EXPECT_NE(text.find("Building"), std::string::npos) << text;
+}
+
+TEST_F(ReportRunTest, EstimateViewTakesTheGridsColumnsAndIsDerivedData) {
+  ASSERT_TRUE(SpreadRegister(0));
+  HWND grid = CreateWindow("Spread", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 300, 0, 0, 0, nullptr);
+  ASSERT_TRUE(grid);
+  SpreadColumn cols[3] = {{80, 0, 0, 0}, {-500, 0, 1, 2}, {-100, 0, 0, 6}};
+  char labels[] = "A\0B\nb\0C";
+  SpreadLayout layout{3, 3, 0, cols, labels};
+  SendMessage(grid, SPM_SETLAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+  ReportSheetColumn got[kPrintMaxColumns];
+  ASSERT_EQ(ReportSheetGridColumns(grid, got), 3);
+  // Ten characters of the grid's font in the first column: a share of the
+  // window prints as many characters as its pixels hold.
+  SpreadLayout shown{};
+  SendMessage(grid, SPM_GETLAYOUT, 0, reinterpret_cast<LPARAM>(&shown));
+  int charWidth = shown.columns[0].pixelWidth / 10;
+  ASSERT_GT(charWidth, 0);
+  EXPECT_EQ(got[1].chars, shown.columns[1].pixelWidth / charWidth);
+  EXPECT_GT(got[1].chars, got[2].chars);
+  EXPECT_STREQ(got[1].label, "B\nb");
+  PrintContext pc{};
+  ReportSheetDefine(got, 3, "", &pc);
+  EXPECT_EQ(pc.widths[0], -10);
+  EXPECT_EQ(pc.widths[1], got[1].chars);
+  EXPECT_STREQ(pc.header, "A\tB b\tC\t");
+
+  // The sheet of filter 7 on the estimate, printed to a text file.
+  Filter* f = nullptr;
+  ASSERT_EQ(FilterLoadResource(7, &f), kDone);
+  SheetFilters filters;
+  filters.current = f;
+  ASSERT_EQ(SheetFilterRows(&filters, h_), kDone);
+  SheetContent sheet;
+  sheet.filters = &filters;
+  sheet.h = h_;
+  ASSERT_EQ(EstFileCommit(h_), kDone);
+  int dialogs = 0;
+  g_onDialog = [&](HWND dlg) {
+    ++dialogs;
+    Check(dlg, kPrintToFileId);
+    Check(dlg, kPrintAsciiId);
+    PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  };
+  EXPECT_EQ(ReportSheetRun(0, nullptr, grid, &sheet), 128);
+  ASSERT_EQ(ReportSheetRun(0, h_, 0, &sheet), kDone);
+  EXPECT_EQ(dialogs, 1);
+  std::string text = FileBytes(g_textPath);
+  EXPECT_EQ(text.rfind("Unit Prices\t", 0), 0u) << text;
+  EXPECT_NE(text.find("2370\tSilt fence\t 400\t"), std::string::npos) << text;
+  EXPECT_FALSE(EstFileIsChanged(h_)) << "the view printed is derived data";
+  FilterRelease(f);
+
+  // An estimate without items prints nothing and shows no dialog.
+  std::string empty = dir_.File("empty.est");
+  ASSERT_EQ(RunTool("create " + empty), 0);
+  EstFileHandle* e = nullptr;
+  ASSERT_EQ(EstFileOpen(empty.c_str(), 0, OF_READWRITE, &e), kDone);
+  ASSERT_EQ(FilterLoadResource(7, &f), kDone);
+  filters.current = f;
+  ASSERT_EQ(SheetFilterRows(&filters, e), kDone);
+  sheet.h = e;
+  EXPECT_EQ(ReportSheetRun(0, e, grid, &sheet), kDone);
+  EXPECT_EQ(dialogs, 1);
+  FilterRelease(f);
+  (void)EstFileClose(e, false);
+  DestroyWindow(grid);
 }
 
 }  // namespace

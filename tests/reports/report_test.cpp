@@ -24,8 +24,12 @@
 #include "platform/os/file.h"
 #include "reports/report_cover.h"
 #include "reports/report_generators.h"
+#include "reports/report_sheet.h"
 #include "reports/report_text.h"
 #include "reports/report_view.h"
+#include "sheet/filter.h"
+#include "sheet/sheet_content.h"
+#include "sheet/sheet_filters.h"
 #include "store/est_file.h"
 #include "store/record.h"
 #include "store/table.h"
@@ -220,6 +224,51 @@ class ReportTest : public testing::Test {
     return FileBytes(out);
   }
 
+  // The estimate view through built-in filter `number`: its text file, and
+  // the lines as handed to the sink in *lines with the full joined cells in
+  // *joined.
+  std::string SheetReport(int number, int32_t from = 0, int32_t to = INT32_MAX, const char* name = nullptr,
+                          std::vector<std::string>* lines = nullptr, std::vector<std::string>* joined = nullptr) {
+    if (!h_) Open();
+    Filter* f = nullptr;
+    EXPECT_EQ(FilterLoadResource(number, &f), kDone);
+    if (!f) return "";
+    SheetFilters filters;
+    filters.current = f;
+    EXPECT_EQ(SheetFilterRows(&filters, h_), kDone);
+    SheetContent sheet;
+    sheet.filters = &filters;
+    sheet.h = h_;
+    ReportSheetColumn columns[kPrintMaxColumns];
+    int count = ReportSheetColumnsOfFilter(f, columns);
+    PrintContext pc{};
+    ReportSheetDefine(columns, count, name ? name : f->header->name, &pc);
+    ReportSubtitle(EstimateInfoRead(h_), pc.subtitle, sizeof pc.subtitle);
+    pc.rangeFrom = from;
+    pc.rangeTo = to;
+    std::string out = dir_.File("sheet.txt");
+    EXPECT_EQ(ReportTextStart(&pc, out.c_str(), kDate, nullptr), kDone);
+    EXPECT_EQ(ReportSheetPrint(&sheet, count, &pc, kReportTextSink), kDone);
+    EXPECT_EQ(ReportTextEnd(&pc), kDone);
+    if (lines) {
+      static std::vector<std::string>* kept;
+      kept = lines;
+      ReportSink keep{[](PrintContext*, const char* text) {
+                        kept->push_back(text);
+                        return 1;
+                      },
+                      [](PrintContext*, int, int) {}};
+      EXPECT_EQ(ReportSheetPrint(&sheet, count, &pc, keep), kDone);
+      for (int32_t r = 0; r < SheetRowCount(&sheet); ++r) {
+        std::string all;
+        for (int c = 0; c < count; ++c) all += std::string(SheetCellText(&sheet, r, c)) + "\t";
+        joined->push_back(all);
+      }
+    }
+    FilterRelease(f);
+    return FileBytes(out);
+  }
+
   TempDir dir_;
   std::string est_;
   EstFileHandle* h_ = nullptr;
@@ -240,6 +289,85 @@ TEST_F(ReportTest, EachReportByteForByte) {
             std::string::npos);
   EXPECT_NE(quotes.find(Lines("|Silt fence| 400.00|lnft|________|________|\n")), std::string::npos);
   EXPECT_EQ(quotes.find("$"), std::string::npos);
+}
+
+TEST_F(ReportTest, EstimateViewPrintsTheSheetsColumnsAndCells) {
+  AddMarkups();
+  EXPECT_EQ(SheetReport(7),
+            Lines("Unit Prices|Sat Jan 2\n"
+                  "|Page 1\n"
+                  "\n"
+                  "CSI|Item Description|Quan|Unit|Lab Unit$|Mat Unit$|Subs Unit$|Eq Unit$|Other Unit$|Tot Unit$|Grand "
+                  "Tot|\n"
+                  "1310|Project manager| 13|week| 3,400.000||||| 3,400.00| 42,840|\n"
+                  "2315|Imported structural fill| 120|cuyd| 4.000| 26.500|||| 30.50| 3,672|\n"
+                  "2370|Silt fence| 400|lnft| 0.800| 0.950|||| 1.75| 700|\n"
+                  "3110|Forms continuous footing| 850|sfca| 3.600| 1.600|||| 5.20| 4,420|\n"
+                  "3150|Anchor bolt||each| 9.000| 6.800|||| 15.80| 0|\n"
+                  "3210|Reinforcing bar #3| 2,400|lb| 0.500| 0.780|||| 1.28| 3,072|\n"));
+  // A view without details: the range keeps the heading totals by their own codes.
+  EXPECT_EQ(SheetReport(9, 3000, 3999), Lines("Totals by Division|Sat Jan 2\n"
+                                              "|Page 1\n"
+                                              "\n"
+                                              "CSI|Division|Labor|Materials|Subs|Equipment|Other|Total|\n"
+                                              "3|Concrete| 4,260| 3,232|||| 7,492|\n"));
+  // A filter without a name prints under "Estimate Sheet".
+  std::string unnamed = SheetReport(7, 0, INT32_MAX, "");
+  EXPECT_EQ(unnamed.substr(0, unnamed.find('\r')), "Estimate Sheet\tSat Jan 2");
+}
+
+TEST_F(ReportTest, EstimateViewLinesAreCutAt255Characters) {
+  // The field catalogue shows every field: with a long description and a
+  // location its rows are longer than a line.
+  std::ofstream(dir_.File("long.csv"), std::ios::binary)
+      << "CSI Minor Section Code,Item Description,Takeoff Quantity,Labor Rate,Labor Prod,Location,Labor Mix,"
+         "Equipment Mix,Equipment Rate,Equipment Prod,Subcontractor Unit Price,Other Unit Price,Materials Conv,"
+         "Materials Price\n"
+         "3310,"
+      << std::string(69, 'D')
+      << ",1234567.5,45.25,0.125,Building,CARPENTERS,CRANE CREW,1234.5,0.5,99999.99,8888.88,1,77777.77\n";
+  ASSERT_EQ(RunTool("add " + est_ + " " + dir_.File("long.csv")), 0);
+  std::vector<std::string> lines, joined;
+  SheetReport(10099, 0, INT32_MAX, nullptr, &lines, &joined);
+  ASSERT_EQ(lines.size(), joined.size());
+  bool cut = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], joined[i].substr(0, 255)) << i;
+    cut |= joined[i].size() > 255;
+  }
+  EXPECT_TRUE(cut) << "no row was long enough to be cut";
+}
+
+TEST(ReportSheet, ColumnsFromTheLayout) {
+  struct Case {
+    const char* name;
+    ReportSheetColumn column;
+    int16_t width;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"eighths of a character, right-aligned", {41, 0, 0x0000, "Minor\nSect."}, -5, "Minor Sect.\t"},
+      {"flag bit 0 aligns left", {160, 0, 0x5001, "Item"}, 20, "Item\t"},
+      {"centred has bit 0 too", {32, 0, 0x5003, "\nUnit"}, 4, " Unit\t"},
+      {"a share of the window: the characters it shows", {-250, 37, 0x0000, "Share"}, -37, "Share\t"},
+      {"a share shown left-aligned", {-100, 12, 0x1001, ""}, 12, "\t"},
+      {"a hidden share prints nothing", {-100, 0, 0x0000, "Gone"}, 0, "Gone\t"},
+  };
+  for (const Case& c : cases) {
+    PrintContext pc{};
+    ReportSheetDefine(&c.column, 1, "View", &pc);
+    EXPECT_EQ(pc.widths[0], c.width) << c.name;
+    EXPECT_STREQ(pc.header, c.header) << c.name;
+    EXPECT_EQ(pc.columns, 1) << c.name;
+  }
+  PrintContext pc{};
+  ReportSheetColumn two[] = {{8, 0, 1, "A"}, {16, 0, 0, "B"}};
+  ReportSheetDefine(two, 2, nullptr, &pc);
+  EXPECT_STREQ(pc.title, "Estimate Sheet");
+  EXPECT_STREQ(pc.header, "A\tB\t");
+  EXPECT_EQ(pc.pageNumbers, 1);
+  EXPECT_EQ(pc.textAllowed, 1);
+  EXPECT_EQ(pc.rangeKind, kPrintRangeEstimate);
 }
 
 TEST_F(ReportTest, TheRangeKeepsWholeGroups) {
@@ -377,8 +505,15 @@ TEST_F(ReportTest, TheCompanionWritesTheSameLinesAndAPdf) {
     EXPECT_NE(out.find("General Requirements"), std::string::npos) << out;
     EXPECT_NE(out.find("Total Estimate"), std::string::npos) << out;
   }
-  // Refusals: no report, both outputs, a missing list.
-  EXPECT_EQ(RunTool("report " + est_ + " 801 --text " + text), 1);
+  // The estimate view through a filter: the same lines as in the program.
+  ASSERT_EQ(RunTool("report " + est_ + " 801 --filter 7 --text " + text + db), 0);
+  got = FileBytes(text);
+  direct = SheetReport(7);
+  ASSERT_NE(got.find("\r\n"), std::string::npos);
+  EXPECT_EQ(got.substr(got.find("\r\n")), direct.substr(direct.find("\r\n")));
+  // Refusals: no report, both outputs, a missing list, a filter for another report.
+  EXPECT_EQ(RunTool("report " + est_ + " 800 --text " + text), 1);
+  EXPECT_EQ(RunTool("report " + est_ + " 802 --filter 7 --text " + text), 2);
   EXPECT_EQ(RunTool("report " + est_ + " 802 --text " + text + " --pdf " + pdf), 2);
   EXPECT_EQ(RunTool("report " + est_ + " 820 --text " + text), 1);
 }
@@ -423,7 +558,7 @@ TEST_F(ReportTest, UnknownCommandsAndMissingLists) {
   EXPECT_EQ(ReportDefine(h_, 823, &pc), 32);
   EXPECT_EQ(ReportDefine(h_, 851, &pc), 32);
   EXPECT_EQ(ReportDefine(h_, 820, &pc), kNotFound);
-  EXPECT_FALSE(ReportKnown(801));
+  EXPECT_FALSE(ReportKnown(801)) << "the estimate view is defined from the sheet";
   EXPECT_TRUE(ReportKnown(835));
 }
 

@@ -49,6 +49,19 @@ TEST(NumberFormat, Table) {
       {"a negative format is 0", 7.7, -1, " 7.7000"},
       {"infinity", INFINITY, 2, "!TooLarge!"},
       {"not a number", NAN, 2, "!TooLarge!"},
+      {"huge values", 1e300, 2, "!TooLarge!"},
+      {"format 4 rounds below one up", 0.5, 4, " 1."},
+      {"format 4 keeps the point of a whole number", 12.4, 4, " 12."},
+      {"format 3 keeps one decimal", 12.46, 3, " 12.5"},
+      {"negative with commas", -1234567.891, 2, "- 1,234,567.89"},
+      {"carry through nines and a comma", 1999.96, 3, " 2,000.0"},
+      {"a carry out of the first digit adds its comma", 999999.6, 5, " 1,000,000"},
+      {"a carry out keeps the sign apart", -99.5, 5, "- 100"},
+      {"carry over the point", 9.99995, 0, " 10.0000"},
+      {"five decimals first: 0.123449 is 0.12345", 0.123449, 0, " 0.1235"},
+      {"half up at the point", 2.5, 5, " 3"},
+      {"below half at the point", 2.49, 5, " 2"},
+      {"the exact value decides, not a product: 1/64 at five decimals", 0.015625, 0, " 0.0156"},
   };
   for (const NumberCase& c : cases) EXPECT_EQ(Cell(c.value, c.format), c.text) << c.story;
 }
@@ -60,6 +73,27 @@ TEST(NumberFormat, ReportsGetZeroAndASmallBuffer) {
   char small[4];
   EXPECT_EQ(NumberText(1234.5, 5, small, sizeof small), 3u);
   EXPECT_STREQ(small, " 1,");
+}
+
+TEST(NumberFormat, MoneyCellsGetTheirSignAndStayBlankNearZero) {
+  struct Case {
+    double value;
+    bool money;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0.000001, false, ""}, {-0.000009, true, ""},   {0.00001, false, " 0"},
+      {-3, true, "$- 3"},    {1500, true, "$ 1,500"}, {-123456789012.4, true, "$- 123,456,789,012"},
+  };
+  for (const Case& c : cases) {
+    char out[kNumberTextMax];
+    NumberCellText(c.value, 5, out, sizeof out, c.money);
+    EXPECT_STREQ(out, c.want) << c.value;
+  }
+  char small[3];
+  EXPECT_EQ(NumberCellText(1500, 5, small, sizeof small, true), 2u);
+  EXPECT_STREQ(small, "$ ");
+  EXPECT_EQ(NumberText(1, 5, small, 0), 0u);
 }
 
 }  // namespace

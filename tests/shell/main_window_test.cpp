@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "estimate/est_copy.h"
+#include "estimate/est_list.h"
 #include "estimate/estimate_file_hooks.h"
 #include "estimate/estimate_init.h"
 #include "estimate/item.h"
@@ -260,12 +261,13 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   const Case cases[] = {
       {100, 100, true, true},   {100, 101, true, true},   {100, 103, false, true},  {100, 104, false, true},
       {100, 106, false, true},  {100, 107, false, true},  {100, 108, false, true},  {100, 109, true, true},
-      {100, 111, true, true},   {204, 215, true, true},   {204, 216, false, false}, {204, 602, false, true},  {204, 220, false, false},
+      {100, 111, true, true},   {100, 9500, false, true}, {100, 9501, false, true},
+      {204, 215, true, true},   {204, 216, true, true}  , {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
       {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
-      {710, 713, false, false}, {710, 700, false, false}, {802, 802, false, true},  {802, 803, false, true},
-      {802, 801, false, false}, {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
+      {710, 713, false, false}, {710, 700, true, true}  , {802, 802, false, true},  {802, 803, false, true},
+      {802, 801, false, true},  {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
   };
   for (bool estimate : {false, true}) {
     if (estimate) {
@@ -279,9 +281,9 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
           << c.command << (estimate ? " with" : " without") << " an estimate";
     }
   }
-  // Reports: the estimate view's report stays grayed until the filters come.
+  // Reports: the estimate view's report with an estimate.
   HMENU reports = Popup(802);
-  EXPECT_TRUE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(reports, 3, MF_BYPOSITION) & MF_GRAYED) << "the bills of materials";
 
   // Without a database its commands gray and Allow Writes unchecks.
@@ -316,6 +318,43 @@ TEST_F(MainWindowTest, TotalsByWbsListsTheWorkBreakdownListsOfTheEstimate) {
   answers = {IDNO};
   Run(kCmdFileClose);
   EXPECT_TRUE(wbs().empty());
+}
+
+TEST_F(MainWindowTest, TotalsByWbsFollowsListsRenamedAndMissing) {
+  Start();
+  auto wbs = [&] {
+    HMENU sub = GetSubMenu(Popup(802), 4);
+    SendMessage(Main(), WM_INITMENUPOPUP, sub, 4);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+      char text[64];
+      GetMenuString(sub, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      bool grayed = GetMenuState(sub, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED;
+      items.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + (grayed ? " (grayed)" : ""));
+    }
+    return items;
+  };
+  auto popupGrayed = [&] { return (GetMenuState(Popup(802), 4, MF_BYPOSITION) & MF_GRAYED) != 0; };
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  ASSERT_EQ(EstimateListCreate(h, 40, "Floor"), kDone);
+  ASSERT_EQ(EstimateListCreate(h, 55, "Phase"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Floor", "828 &Location", "835 &Phase"}));
+  // Each opening reads the names again.
+  ASSERT_EQ(EstimateListRename(h, 40, "Level"), kDone);
+  ASSERT_EQ(EstimateListRename(h, 48, "Area"), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Level", "828 &Area", "835 &Phase"}));
+  // A list that is gone leaves the menu; without the location list the popup grays.
+  ASSERT_EQ(EstimateListDelete(h, 55), kDone);
+  EXPECT_EQ(wbs(), (std::vector<std::string>{"820 &Level", "828 &Area"}));
+  EXPECT_FALSE(popupGrayed());
+  ASSERT_EQ(EstimateListDelete(h, 48), kDone);
+  EXPECT_TRUE(popupGrayed());
+  // The report of a list that went after the menu was built ends quietly.
+  ASSERT_EQ(EstimateListDelete(h, 40), kDone);
+  EXPECT_LT(Run(820), kFirstMessage);
+  answers = {IDNO};
+  Run(kCmdFileClose);
 }
 
 TEST_F(MainWindowTest, EditCommandsReachTheFocusedWindowGridEditorOrEdit) {
@@ -583,7 +622,7 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 216, 0, 1}};
+                        {"not built yet", 220, 0, 1}};
   for (const Case& c : cases) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);

@@ -4,7 +4,8 @@
 TARVIK_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  qt6-base-dev libsqlite3-dev libsodium-dev
+  qt6-base-dev libsqlite3-dev libsodium-dev libxlsxwriter-dev python3-openpyxl
+  libpq-dev postgresql-15
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   xvfb xdotool imagemagick poppler-utils
   fonts-liberation2 fonts-dejavu-core

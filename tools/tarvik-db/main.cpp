@@ -6,7 +6,11 @@
 //   tarvik-db check PATH                     the database's invariants; one line per problem
 //   tarvik-db dump PATH                      the database as JSON on standard output
 //
-// PATH names the database without extension (".db" or ".dbd" is dropped).
+// PATH names the database without extension (".db" or ".dbd" is dropped), or
+// is a connection string of a database on a server
+// ("postgresql://estimator@dbhost/costs"; no password in it: the client's
+// password file or a service file holds that). Messages never repeat a
+// connection string: they name the database as "costs on dbhost".
 // Exit status: 0 done, 1 failed or problems found, 2 bad command line.
 #include <sys/stat.h>
 
@@ -43,6 +47,7 @@ int Usage() {
 
 std::string DatabaseName(const char* arg) {
   std::string name = arg;
+  if (DbNameIsServer(arg)) return name;
   for (const char* ext : {".dbd", ".db"}) {
     size_t n = std::strlen(ext);
     if (name.size() > n && name.compare(name.size() - n, n, ext) == 0) {
@@ -65,7 +70,7 @@ std::string MessageUtf8(Code code) {
 }
 
 int Failed(const std::string& what, Code code, const std::string& reason) {
-  std::fprintf(stderr, "tarvik-db: %s: %s", what.c_str(), reason.c_str());
+  std::fprintf(stderr, "tarvik-db: %s: %s", ItemDbShownName(what.c_str()).c_str(), reason.c_str());
   if (code >= kFirstMessage && code != kOutOfMemory) std::fprintf(stderr, " (%s)", MessageUtf8(code).c_str());
   std::fprintf(stderr, "\n");
   return 1;
@@ -78,6 +83,7 @@ int Failed(const std::string& what, Code code, const std::string& reason) {
 // extension the command adds.
 constexpr size_t kNameMaxBytes = 255;
 bool NameFits(const std::string& path, const char* ext) {
+  if (DbNameIsServer(path.c_str())) return true;  // no file is made under it
   std::string full = path + ext;
   size_t start = 0;
   while (start <= full.size()) {
@@ -101,7 +107,10 @@ int Open(const std::string& name, bool write) {
 
 int CommandCreate(const std::string& name) {
   if (Code c = ItemDbCreate(name.c_str()); c != kDone)
-    return Failed(name, c, "cannot create the database (it may exist already)");
+    return Failed(name, c,
+                  DbNameIsServer(name.c_str()) ? "cannot create the database (the schema may hold one already, or "
+                                                 "the server cannot be reached)"
+                                               : "cannot create the database (it may exist already)");
   if (PasswordMasterIsDefault()) std::printf("%s\n", kMasterPasswordNotice);
   return 0;
 }
@@ -115,7 +124,7 @@ int CommandImport(const std::string& name, const char* dir, bool commit) {
   Code c = DbImport(source, commit, &result);
   ItemDbToolClose();
   if (c != kDone) {
-    std::string where = result.file.empty() ? name : result.file;
+    std::string where = result.file.empty() ? ItemDbShownName(name.c_str()) : result.file;
     if (result.line > 0) where += ":" + std::to_string(result.line);
     std::fprintf(stderr, "tarvik-db: %s: %s\n", where.c_str(), result.reason.c_str());
     std::fprintf(stderr, "tarvik-db: nothing was imported\n");

@@ -19,6 +19,8 @@ int CommandMarkups(int argc, char** argv);
 int CommandView(int argc, char** argv);
 int CommandSheet(int argc, char** argv);
 int CommandReport(int argc, char** argv);
+int CommandExport(int argc, char** argv);
+int CommandImportQuantities(int argc, char** argv);
 
 // Prints the usage text and returns 2.
 int Usage();

@@ -3,7 +3,7 @@
 
 bool ReportPdfAvailable() { return false; }
 
-Code ReportPdfPrint(EstFileHandle*, int, PrintContext*, const char*, bool* started) {
+Code ReportPdfPrint(PrintContext*, const char*, ReportPdfLines, void*, bool* started) {
   *started = false;
   return kDone;
 }

@@ -21,7 +21,7 @@ std::string g_out;
 
 bool ReportPdfAvailable() { return true; }
 
-Code ReportPdfPrint(EstFileHandle* h, int command, PrintContext* pc, const char* out, bool* started) {
+Code ReportPdfPrint(PrintContext* pc, const char* out, ReportPdfLines lines, void* ctx, bool* started) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   UiStart();
   SettingsDefaults(SettingsCurrent());
@@ -34,7 +34,7 @@ Code ReportPdfPrint(EstFileHandle* h, int command, PrintContext* pc, const char*
   *started = PrintStart(0, pc) != 0;
   if (!*started) return kDone;
   const ReportSink sink = {&PrintLine, &PrintRule};
-  Code c = ReportLinesPrint(h, command, pc, sink);
+  Code c = lines(ctx, pc, sink);
   PrintEnd(pc);
   return c;
 }

@@ -6,6 +6,10 @@
 
 // True when PDFs can be printed.
 bool ReportPdfAvailable();
-// Prints report `command` (defined in `pc`) to the PDF `out`. *started is
-// false when the job could not be started (nothing written).
-[[nodiscard]] Code ReportPdfPrint(EstFileHandle* h, int command, PrintContext* pc, const char* out, bool* started);
+// The lines of a report into `sink`, as ReportLinesPrint gives them.
+using ReportPdfLines = Code (*)(void* ctx, PrintContext* pc, const ReportSink& sink);
+
+// Prints the report defined in `pc`, its lines from `lines`, to the PDF
+// `out`. *started is false when the job could not be started (nothing
+// written).
+[[nodiscard]] Code ReportPdfPrint(PrintContext* pc, const char* out, ReportPdfLines lines, void* ctx, bool* started);

@@ -11,6 +11,8 @@
 //   tarvik-est view FILE --keys ... the estimate as a sorted view shows it (JSON; FILE unchanged)
 //   tarvik-est sheet FILE --filter N  the cell texts of the sheet through filter N (JSON; FILE unchanged)
 //   tarvik-est report FILE NUMBER ...  a report as a text file (FILE unchanged)
+//   tarvik-est export FILE ...      a view as an XLSX workbook or CSV file (FILE unchanged)
+//   tarvik-est import-quantities FILE QTY.csv  set item quantities from a CSV, all or none
 //
 // Each command lives in its own file (est_<name>.cpp) and has one row in the
 // table below.
@@ -44,7 +46,10 @@ const Command kCommands[] = {
     {"totals", CommandTotals, "totals FILE [--gross]", true},
     {"markups", CommandMarkups, "markups FILE MARKUPS.csv", true},
     {"sheet", CommandSheet, "sheet FILE --filter N [--db PATH]", true},
-    {"report", CommandReport, "report FILE NUMBER [--db PATH] [--from CODE --to CODE] (--text OUT | --pdf OUT)", true},
+    {"report", CommandReport, "report FILE NUMBER [--db PATH] [--filter N] [--from CODE --to CODE] (--text OUT | --pdf OUT)", true},
+    {"export", CommandExport,
+     "export FILE [--filter N] (--xlsx OUT | --csv OUT) [--view sheet|totals|takeoff] [--db PATH]", true},
+    {"import-quantities", CommandImportQuantities, "import-quantities FILE QTY.csv", true},
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The network-model database engine: numbered record types, key fields and
-// sets (see db_schema.h) over one SQLite file per database.
+// sets (see db_schema.h) over one SQLite file per database, or over a
+// PostgreSQL server for a name that is a connection string ("postgresql://"
+// or "postgres://", see db_conninfo.h). Every call below behaves the same on
+// both; what differs is said where it does.
 //
 // One engine serves the whole run (not thread-safe). Up to two databases are
 // open at once: number 0 (Open) and number 1 (Open second); the number -1 means
@@ -17,6 +20,13 @@
 // holding records, keys, sets and the schema; NAME.dbd, the dictionary text
 // written at creation for programs to recognise the schema (the engine does
 // not read it). Rollback journal only, so readers block writers.
+//
+// A server database: one item database per PostgreSQL database (or per schema
+// named by the string's options=-csearch_path=...), the same tables with keys
+// as bytea, the dictionary stored inside; no NAME.dbd. Its locks are session
+// advisory locks on a key stored with it, with the meaning below; the server
+// frees them when the connection goes (keepalives find a dead client within
+// a minute). A lost connection answers the network statuses (kDbNet...).
 //
 // Access between processes: Open takes no lock. DbLockGroup takes them:
 //   - 'r' entries only: a read transaction held until the locks are freed, so
@@ -89,10 +99,26 @@ DbStatus DbSetTransactionFile(const char* path);
 
 // ---- Databases ----------------------------------------------------------------------------------------------------
 
+// Whether `name` is a connection string, served by the server backend.
+bool DbNameIsServer(const char* name);
+// Whether database db is open on a server.
+bool DbIsServer(int db);
+
 // Creates NAME.db with the schema of a dictionary text and writes that text to
 // NAME.dbd. kDbBadDictionary for a bad text, kDbOpenError when NAME.db exists
 // or cannot be made. Needs no start; leaves nothing open.
 DbStatus DbCreate(const char* name, const char* dictionary, size_t size);
+
+// On a server (DbNameIsServer): the tables in the connection's first schema
+// and the dictionary in them, nothing beside; kDbOpenError when that schema
+// already holds a database of this engine, a network status when the server
+// cannot be reached or refuses, kDbPasswordInName for a password in the name.
+//
+// Reads the dictionary stored in a server database (the counterpart of
+// NAME.dbd beside a file) without opening it for use and without a lock:
+// up to `size` bytes into buf, *got of them. kDbInvalidDatabase for a name
+// that is no connection string or a database that holds none.
+DbStatus DbDictionaryFetch(const char* name, char* buf, size_t size, size_t* got);
 
 // Opens NAME.db as database 0, type "s" shared, "x" exclusive or "o" one-user
 // (see the locks above). Takes no lock. kDbNotClosed when database 0 is open,

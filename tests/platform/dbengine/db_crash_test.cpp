@@ -1,7 +1,8 @@
 // A writer killed with SIGKILL at random points of a long series of changes,
 // each its own transaction: afterwards the file is sound and holds every
 // change the writer had been told was done, and of the change under way
-// either all or nothing.
+// either all or nothing. On a server the kill also shows that the killed
+// session's locks went with it: each round's writer and reader lock at once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include "platform/dbengine/db_engine.h"
 #include "platform/dbengine/db_peer_process.h"
 #include "platform/dbengine/db_test_schema.h"
+#include "support/pg_test.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -119,11 +121,17 @@ std::string IntegrityCheck(const std::string& path) {
   return result;
 }
 
-TEST(DbCrashTest, KilledWriterLosesNothingAcknowledged) {
+class DbCrashTest : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Backends, DbCrashTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Server" : "File"; });
+
+TEST_P(DbCrashTest, KilledWriterLosesNothingAcknowledged) {
   DbStop();
   ASSERT_EQ(DbStart(), kDbOkay);
   TempDir dir;
-  std::string name = dir.File("crash");
+  std::string why;
+  std::string name = GetParam() ? PgTestDatabase(&why) : dir.File("crash");
+  if (name.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(DbCreate(name.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOkay);
   std::mt19937 rng(20261222);
   Model model;
@@ -151,7 +159,7 @@ TEST(DbCrashTest, KilledWriterLosesNothingAcknowledged) {
     }
     // The engine opens first: it rolls back the journal the kill left.
     std::string stored = DatabaseText(name);
-    ASSERT_EQ(IntegrityCheck(name + ".db"), "ok") << "round " << round;
+    if (!GetParam()) ASSERT_EQ(IntegrityCheck(name + ".db"), "ok") << "round " << round;
     if (stored == model.Text()) continue;
     // The change under way at the kill may have been committed.
     ASSERT_FALSE(pending.empty()) << "round " << round << ": the database differs from every acknowledged change\n"

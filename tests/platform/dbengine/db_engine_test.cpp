@@ -1,27 +1,32 @@
 // The engine in one process: every operation with its status codes and the
-// currency each navigation leaves.
+// currency each navigation leaves, on both backends (a file, and a schema
+// of the test cluster).
 #include "platform/dbengine/db_engine.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/dbengine/db_test_schema.h"
 #include "platform/os/mem.h"
+#include "support/pg_test.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class DbEngineTest : public testing::Test {
+class DbEngineTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     DbStop();
     ASSERT_EQ(DbStart(), kDbOkay);
-    name_ = dir_.File("t");
+    name_ = NewName("t");
+    if (name_.empty()) GTEST_SKIP() << why_;
     ASSERT_EQ(DbCreate(name_.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOkay);
     ASSERT_EQ(DbOpen(name_.c_str(), "x"), kDbOkay);
     ASSERT_EQ(LockAll(0, 'x'), kDbOkay);
@@ -105,13 +110,25 @@ class DbEngineTest : public testing::Test {
     ASSERT_EQ(LockAll(0, mode), kDbOkay);
   }
 
+  static bool Server() { return GetParam(); }
+  // The name of a new database: a file of the directory, or a new schema.
+  std::string NewName(const char* file) { return Server() ? PgTestDatabase(&why_) : dir_.File(file); }
+
   TempDir dir_;
-  std::string name_;
+  std::string name_, why_;
 };
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbEngineTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Server" : "File"; });
+
+// What only a database file has.
+class DbFileTest : public DbEngineTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, DbFileTest, testing::Values(false),
+                         [](const testing::TestParamInfo<bool>&) { return "File"; });
 
 // ---- Setup and opening --------------------------------------------------------------------------------------------
 
-TEST_F(DbEngineTest, SetupCallsCheckTheirArguments) {
+TEST_P(DbEngineTest, SetupCallsCheckTheirArguments) {
   struct Case {
     const char* id;
     DbStatus expected;
@@ -127,7 +144,7 @@ TEST_F(DbEngineTest, SetupCallsCheckTheirArguments) {
   EXPECT_EQ(DbSetTransactionFile(std::string(1001, 'a').c_str()), kDbPathTooLong);
 }
 
-TEST_F(DbEngineTest, OpenRefusesWhatItCannotUse) {
+TEST_P(DbFileTest, OpenRefusesWhatItCannotUse) {
   ASSERT_EQ(DbClose(), kDbOkay);
   std::FILE* f = std::fopen(dir_.File("junk.db").c_str(), "wb");
   std::fputs("this is not a database, just text long enough to fill a header of one hundred bytes or so..........", f);
@@ -169,7 +186,7 @@ TEST_F(DbEngineTest, OpenRefusesWhatItCannotUse) {
   EXPECT_EQ(DbOpen(name_.c_str(), "s"), kDbNotStarted);
 }
 
-TEST_F(DbEngineTest, CreateWritesTheDictionaryBeside) {
+TEST_P(DbFileTest, CreateWritesTheDictionaryBeside) {
   std::FILE* f = std::fopen((name_ + ".dbd").c_str(), "rb");
   ASSERT_TRUE(f);
   char text[4096];
@@ -182,7 +199,7 @@ TEST_F(DbEngineTest, CreateWritesTheDictionaryBeside) {
   EXPECT_NE(access(dir_.File("bad.db").c_str(), F_OK), 0) << "nothing made for a bad dictionary";
 }
 
-TEST_F(DbEngineTest, OperationsNeedAnOpenLockedDatabase) {
+TEST_P(DbEngineTest, OperationsNeedAnOpenLockedDatabase) {
   EXPECT_EQ(DbKeyFirst(1, G_CODE), kDbNotOpen);
   EXPECT_EQ(DbKeyFirst(2, G_CODE), kDbNotOpen);
   EXPECT_EQ(DbLockGroup(1, 1, nullptr), kDbNotOpen);
@@ -199,7 +216,7 @@ TEST_F(DbEngineTest, OperationsNeedAnOpenLockedDatabase) {
   EXPECT_EQ(DbBatchBegin(0), kDbExclusiveNeeded);
 }
 
-TEST_F(DbEngineTest, ArgumentErrors) {
+TEST_P(DbEngineTest, ArgumentErrors) {
   TGroup g = MakeGroup(1, "g");
   EXPECT_EQ(DbKeyFirst(0, G_NAME), kDbNotKey);
   EXPECT_EQ(DbKeyFirst(0, 47), kDbInvalidField);
@@ -219,7 +236,7 @@ TEST_F(DbEngineTest, ArgumentErrors) {
   EXPECT_EQ(DbLockGroup(0, 1, unknown), kDbBadNumber);
 }
 
-TEST_F(DbEngineTest, ErrorCallbackHearsEveryFailureAndNothingElse) {
+TEST_P(DbEngineTest, ErrorCallbackHearsEveryFailureAndNothingElse) {
   std::vector<DbStatus> heard;
   DbSetErrorCallback([](void* ctx, DbStatus s) { static_cast<std::vector<DbStatus>*>(ctx)->push_back(s); }, &heard);
   int32_t code = 5;
@@ -232,7 +249,7 @@ TEST_F(DbEngineTest, ErrorCallbackHearsEveryFailureAndNothingElse) {
 
 // ---- Keys ---------------------------------------------------------------------------------------------------------
 
-TEST_F(DbEngineTest, UniqueKeyOrderAndTheCursorAfterAFailedFind) {
+TEST_P(DbEngineTest, UniqueKeyOrderAndTheCursorAfterAFailedFind) {
   for (int32_t c : {30, -5, 10, 20}) ASSERT_EQ(Group(c), kDbOkay);
   EXPECT_EQ(KeyWalk(G_CODE), "G-5 G10 G20 G30");
   EXPECT_EQ(KeyWalkBack(G_CODE), "G30 G20 G10 G-5");
@@ -256,7 +273,7 @@ TEST_F(DbEngineTest, UniqueKeyOrderAndTheCursorAfterAFailedFind) {
   EXPECT_EQ(KeyWalk(G_CODE), "G-5 G10 G20 G30") << "the duplicate was not created";
 }
 
-TEST_F(DbEngineTest, NextWithoutCursorStartsAtTheEnds) {
+TEST_P(DbEngineTest, NextWithoutCursorStartsAtTheEnds) {
   for (int32_t c : {2, 1}) ASSERT_EQ(Group(c), kDbOkay);
   EXPECT_EQ(DbKeyNext(0, G_CODE), kDbOkay);
   EXPECT_EQ(Current(), "G1");
@@ -268,7 +285,7 @@ TEST_F(DbEngineTest, NextWithoutCursorStartsAtTheEnds) {
   ASSERT_EQ(DbRecordFirst(0, T_GROUP), kDbUnlocked);
 }
 
-TEST_F(DbEngineTest, DuplicateKeysKeepCreationOrderBothWays) {
+TEST_P(DbEngineTest, DuplicateKeysKeepCreationOrderBothWays) {
   // P_CODE allows duplicates; the compound key keeps (group, code) unique.
   ASSERT_EQ(Part(3, "B"), kDbOkay);
   ASSERT_EQ(Part(1, "B"), kDbOkay);
@@ -283,7 +300,7 @@ TEST_F(DbEngineTest, DuplicateKeysKeepCreationOrderBothWays) {
   EXPECT_EQ(KeyWalk(P_GROUP), "P1/B P2/A P2/B P3/B");
 }
 
-TEST_F(DbEngineTest, CompoundKeySortsByItsParts) {
+TEST_P(DbEngineTest, CompoundKeySortsByItsParts) {
   // A signed long, then text bytes up to the NUL, compared unsigned.
   const char* codes[] = {"B", "AB", "ABC", "A", "\xe9"};
   for (int32_t g : {7, -1})
@@ -313,7 +330,7 @@ TEST_F(DbEngineTest, CompoundKeySortsByItsParts) {
   ASSERT_EQ(FindPart(7, "AB"), kDbOkay);
 }
 
-TEST_F(DbEngineTest, KeyCursorSurvivesSetWalksAndFollowsWrites) {
+TEST_P(DbEngineTest, KeyCursorSurvivesSetWalksAndFollowsWrites) {
   for (int32_t c : {1, 2, 3, 4}) {
     ASSERT_EQ(Group(c), kDbOkay);
     ASSERT_EQ(DbMemberConnect(0, S_SYSTEM_GROUP), kDbOkay);
@@ -338,7 +355,7 @@ TEST_F(DbEngineTest, KeyCursorSurvivesSetWalksAndFollowsWrites) {
 
 // ---- Records ------------------------------------------------------------------------------------------------------
 
-TEST_F(DbEngineTest, ReadWriteAndTheRecordTypeWalk) {
+TEST_P(DbEngineTest, ReadWriteAndTheRecordTypeWalk) {
   ASSERT_EQ(Part(1, "A", 2.5), kDbOkay);
   ASSERT_EQ(Part(1, "B"), kDbOkay);
   ASSERT_EQ(Part(1, "C"), kDbOkay);
@@ -365,7 +382,7 @@ TEST_F(DbEngineTest, ReadWriteAndTheRecordTypeWalk) {
   EXPECT_EQ(Walk([] { return DbRecordFirst(0, T_SYSTEM); }, [] { return DbRecordNext(0, T_SYSTEM); }), "system");
 }
 
-TEST_F(DbEngineTest, DeleteRefusesOwnersAndTheSystemRecord) {
+TEST_P(DbEngineTest, DeleteRefusesOwnersAndTheSystemRecord) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbMemberConnect(0, S_SYSTEM_GROUP), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
@@ -387,7 +404,7 @@ TEST_F(DbEngineTest, DeleteRefusesOwnersAndTheSystemRecord) {
 
 // ---- Sets ---------------------------------------------------------------------------------------------------------
 
-TEST_F(DbEngineTest, SetOrders) {
+TEST_P(DbEngineTest, SetOrders) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
@@ -423,7 +440,7 @@ TEST_F(DbEngineTest, SetOrders) {
   EXPECT_EQ(Members(S_GROUP_NOTE), "N:n2 N:n3 N:n1 N:n4");
 }
 
-TEST_F(DbEngineTest, CreateConnectedIsCreateThenConnectInOneWrite) {
+TEST_P(DbEngineTest, CreateConnectedIsCreateThenConnectInOneWrite) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
   ASSERT_EQ(Part(1, "A"), kDbOkay);
@@ -474,7 +491,7 @@ TEST_F(DbEngineTest, CreateConnectedIsCreateThenConnectInOneWrite) {
   EXPECT_EQ(DbCheck(0, nullptr), kDbOkay);
 }
 
-TEST_F(DbEngineTest, OwnerAndMemberCurrency) {
+TEST_P(DbEngineTest, OwnerAndMemberCurrency) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(Group(2), kDbOkay);
   ASSERT_EQ(FindGroup(1), kDbOkay);
@@ -538,7 +555,7 @@ TEST_F(DbEngineTest, OwnerAndMemberCurrency) {
 
 // Inside a batch an owner once found is not looked up again; one deleted
 // since, or gone with a rolled-back batch, is still refused.
-TEST_F(DbEngineTest, OwnerPutInABatchForgetsDeletedOwners) {
+TEST_P(DbEngineTest, OwnerPutInABatchForgetsDeletedOwners) {
   ASSERT_EQ(DbBatchBegin(0), kDbOkay);
   ASSERT_EQ(Group(1), kDbOkay);
   DbAddress one, two;
@@ -560,7 +577,7 @@ TEST_F(DbEngineTest, OwnerPutInABatchForgetsDeletedOwners) {
 // A bulk load into an empty table makes its indexes at the end: the keys
 // work afterwards, a duplicate fails the making, and a rollback or a table
 // that holds records leaves the indexes as they were.
-TEST_F(DbEngineTest, BulkLoadMakesTheIndexesOnceAtTheEnd) {
+TEST_P(DbEngineTest, BulkLoadMakesTheIndexesOnceAtTheEnd) {
   bool on = true;
   EXPECT_EQ(DbBulkBegin(0, T_PART, &on), kDbBatchNotActive);
   EXPECT_FALSE(on);
@@ -591,7 +608,7 @@ TEST_F(DbEngineTest, BulkLoadMakesTheIndexesOnceAtTheEnd) {
   EXPECT_EQ(Note("x"), kDbDuplicate);
 }
 
-TEST_F(DbEngineTest, NextMemberAfterTheMemberWasDeletedOrDisconnected) {
+TEST_P(DbEngineTest, NextMemberAfterTheMemberWasDeletedOrDisconnected) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
   for (const char* t : {"a", "b", "c", "d", "e"}) ASSERT_EQ(ConnectedNote(t, S_GROUP_NOTE), kDbOkay);
@@ -615,8 +632,9 @@ TEST_F(DbEngineTest, NextMemberAfterTheMemberWasDeletedOrDisconnected) {
 
 // ---- Two databases and batches ------------------------------------------------------------------------------------
 
-TEST_F(DbEngineTest, TwoDatabasesKeepTheirOwnCurrency) {
-  std::string other = dir_.File("other");
+TEST_P(DbEngineTest, TwoDatabasesKeepTheirOwnCurrency) {
+  std::string other = NewName("other");
+  ASSERT_FALSE(other.empty()) << why_;
   ASSERT_EQ(DbCreate(other.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOkay);
   ASSERT_EQ(DbOpenSecond(other.c_str(), "x"), kDbOkay);
   EXPECT_EQ(DbOpenSecond(other.c_str(), "x"), kDbNotClosed);
@@ -638,7 +656,7 @@ TEST_F(DbEngineTest, TwoDatabasesKeepTheirOwnCurrency) {
   EXPECT_EQ(Current(0), "G1");
 }
 
-TEST_F(DbEngineTest, BatchCommitsOrRollsBackAsOne) {
+TEST_P(DbEngineTest, BatchCommitsOrRollsBackAsOne) {
   ASSERT_EQ(DbBatchBegin(0), kDbOkay);
   EXPECT_EQ(DbBatchBegin(0), kDbBatchActive);
   ASSERT_EQ(Group(1), kDbOkay);
@@ -657,7 +675,7 @@ TEST_F(DbEngineTest, BatchCommitsOrRollsBackAsOne) {
   EXPECT_EQ(KeyWalk(G_CODE), "G1 G2");
 }
 
-TEST_F(DbEngineTest, LockStateAndFreeingLocks) {
+TEST_P(DbEngineTest, LockStateAndFreeingLocks) {
   char state = 0;
   ASSERT_EQ(DbLockState(0, T_GROUP, &state), kDbOkay);
   EXPECT_EQ(state, 'x');
@@ -680,7 +698,7 @@ TEST_F(DbEngineTest, LockStateAndFreeingLocks) {
   EXPECT_EQ(Group(1), kDbOkay);
 }
 
-TEST_F(DbEngineTest, StoredFileIsSoundSqlite) {
+TEST_P(DbFileTest, StoredFileIsSoundSqlite) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbMemberConnect(0, S_SYSTEM_GROUP), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
@@ -710,6 +728,86 @@ TEST_F(DbEngineTest, StoredFileIsSoundSqlite) {
   Reopen("s", 'r');
   EXPECT_EQ(DbCheck(0, &problems), kDbInconsistent);
   EXPECT_EQ(problems, 2);
+}
+
+// ---- The server backend's own ------------------------------------------------------------------------------------
+
+class DbServerTest : public DbEngineTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, DbServerTest, testing::Values(true),
+                         [](const testing::TestParamInfo<bool>&) { return "Server"; });
+
+TEST_P(DbServerTest, OpenRefusesWhatItCannotUse) {
+  ASSERT_EQ(DbClose(), kDbOkay);
+  std::string url = PgTestUrl(&why_);
+  std::string hostPort = url.substr(std::strlen("postgresql://postgres@"));
+  hostPort = hostPort.substr(0, hostPort.find('/'));
+  struct Case {
+    std::string name;
+    DbStatus expected;
+  } cases[] = {
+      {NewName("empty"), kDbInvalidDatabase},
+      {"postgresql://postgres@" + hostPort + "/nosuchdb", kDbNetNameNotFound},
+      {"postgresql://nobody@" + hostPort + "/postgres", kDbNetRejected},
+      {"postgresql://postgres:secret@" + hostPort + "/postgres", kDbPasswordInName},
+      {url + "?password=secret", kDbPasswordInName},
+      {"postgresql://[::1/x", kDbBadName},
+      {url + "?nosuchkey=1", kDbBadName},
+      {"postgresql://postgres@127.0.0.1:1/postgres", kDbNetError},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DbOpen(c.name.c_str(), "s"), c.expected) << c.name;
+    EXPECT_EQ(DbKeyFirst(0, G_CODE), kDbNotOpen) << "after a failed open nothing is open";
+  }
+  EXPECT_EQ(DbCreate(("postgresql://postgres:secret@" + hostPort + "/postgres").c_str(), kTestDictionary,
+                     sizeof kTestDictionary - 1),
+            kDbPasswordInName);
+  EXPECT_EQ(DbCreate(name_.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOpenError) << "exists";
+  EXPECT_EQ(DbOpen(name_.c_str(), "w"), kDbInvalidLock);
+}
+
+TEST_P(DbServerTest, DictionaryIsStoredInside) {
+  char text[8192];
+  size_t got = 0;
+  ASSERT_EQ(DbDictionaryFetch(name_.c_str(), text, sizeof text, &got), kDbOkay);
+  EXPECT_EQ(std::string(text, got).rfind("R_GROUP\nR_PART\nR_NOTE\nSYSTEM\n\n", 0), 0u);
+  ASSERT_EQ(DbDictionaryFetch(name_.c_str(), text, 10, &got), kDbOkay);
+  EXPECT_EQ(got, 10u) << "cut to the buffer";
+  std::string empty = NewName("empty");
+  EXPECT_EQ(DbDictionaryFetch(empty.c_str(), text, sizeof text, &got), kDbInvalidDatabase);
+  EXPECT_EQ(DbDictionaryFetch(dir_.File("file").c_str(), text, sizeof text, &got), kDbInvalidDatabase);
+  EXPECT_TRUE(DbIsServer(0));
+}
+
+TEST_P(DbServerTest, CheckFindsDamageAndPlantedObjects) {
+  ASSERT_EQ(Group(1), kDbOkay);
+  ASSERT_EQ(DbMemberConnect(0, S_SYSTEM_GROUP), kDbOkay);
+  ASSERT_EQ(DbOwnerMake(0, S_GROUP_NOTE), kDbOkay);
+  ASSERT_EQ(ConnectedNote("n", S_GROUP_NOTE), kDbOkay);
+  long problems = -1;
+  EXPECT_EQ(DbCheck(0, &problems), kDbOkay);
+  EXPECT_EQ(problems, 0);
+  ASSERT_EQ(DbClose(), kDbOkay);
+  // Behind the engine's back: a key column that disagrees with its buffer, a
+  // member whose owner is gone, a planted trigger, a unique index made plain.
+  ASSERT_TRUE(PgTestExec(name_,
+                         "UPDATE r0 SET f0 = 99; UPDATE r2 SET o2 = o2 + 5;"
+                         "CREATE FUNCTION planted() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+                         "CREATE TRIGGER planted BEFORE UPDATE ON r0 FOR EACH ROW EXECUTE FUNCTION planted();"
+                         "DROP INDEX r2_k0; CREATE INDEX r2_k0 ON r2(f0)"));
+  Reopen("s", 'r');
+  EXPECT_EQ(DbCheck(0, &problems), kDbInconsistent);
+  EXPECT_EQ(problems, 2);
+  std::vector<std::string> told;
+  long differences = 0;
+  EXPECT_EQ(DbSchemaCompare(
+                0,
+                [](void* ctx, const char* what, const char* type, const char* name) {
+                  static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(what) + " " + type + " " + name);
+                },
+                &told, &differences),
+            kDbInconsistent);
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::string>{"changed index r2_k0", "extra trigger planted"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Locks between real processes: each user is a db_peer process.
+// Locks between real processes: each user is a db_peer process; on a database
+// file and on a server (advisory locks of the sessions).
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -7,6 +8,7 @@
 #include "platform/dbengine/db_engine.h"
 #include "platform/dbengine/db_peer_process.h"
 #include "platform/dbengine/db_test_schema.h"
+#include "support/pg_test.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,10 +22,12 @@ long long NowMs() {
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-class DbLockTest : public testing::Test {
+class DbLockTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    name_ = dir_.File("shared");
+    std::string why;
+    name_ = GetParam() ? PgTestDatabase(&why) : dir_.File("shared");
+    if (name_.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(DbCreate(name_.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOkay);
   }
   // Opens the database in a peer with a lock wait and, when given, locks it.
@@ -40,7 +44,10 @@ class DbLockTest : public testing::Test {
   std::string name_;
 };
 
-TEST_F(DbLockTest, SharedReadersReadTogether) {
+INSTANTIATE_TEST_SUITE_P(Backends, DbLockTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Server" : "File"; });
+
+TEST_P(DbLockTest, SharedReadersReadTogether) {
   PeerProcess a, b;
   Join(a, "s", 0, "x");
   ASSERT_EQ(a.Ask("create 7"), kOkay);
@@ -52,7 +59,7 @@ TEST_F(DbLockTest, SharedReadersReadTogether) {
   EXPECT_EQ(b.Ask("count"), "1");
 }
 
-TEST_F(DbLockTest, SharedHolderMakesExclusiveWaitAndFailWhileItsReadsGoOn) {
+TEST_P(DbLockTest, SharedHolderMakesExclusiveWaitAndFailWhileItsReadsGoOn) {
   PeerProcess a, b;
   Join(a, "s", 0, "r");
   Join(b, "s", 1);
@@ -69,7 +76,7 @@ TEST_F(DbLockTest, SharedHolderMakesExclusiveWaitAndFailWhileItsReadsGoOn) {
   EXPECT_EQ(b.Ask("create 1"), kOkay);
 }
 
-TEST_F(DbLockTest, ExclusiveHolderKeepsEveryoneOut) {
+TEST_P(DbLockTest, ExclusiveHolderKeepsEveryoneOut) {
   PeerProcess a, b;
   Join(a, "s", 0, "x");
   ASSERT_EQ(a.Ask("create 1"), kOkay);
@@ -83,7 +90,7 @@ TEST_F(DbLockTest, ExclusiveHolderKeepsEveryoneOut) {
   EXPECT_EQ(a.Ask("lock x"), kLocked);
 }
 
-TEST_F(DbLockTest, WaitingExclusiveRequestDoesNotBreakASharedOpen) {
+TEST_P(DbLockTest, WaitingExclusiveRequestDoesNotBreakASharedOpen) {
   PeerProcess a, b, c;
   Join(a, "s", 0, "r");
   Join(b, "s", 3);
@@ -100,7 +107,7 @@ TEST_F(DbLockTest, WaitingExclusiveRequestDoesNotBreakASharedOpen) {
   EXPECT_EQ(c.Ask("read"), std::to_string(kDbEnd));
 }
 
-TEST_F(DbLockTest, OneUserModeTakesTheFileForItself) {
+TEST_P(DbLockTest, OneUserModeTakesTheFileForItself) {
   PeerProcess a, b;
   Join(a, "o", 0, "r");  // its read requests lock exclusively too
   ASSERT_EQ(a.Ask("create 5"), kOkay);

@@ -40,6 +40,9 @@ TEST(Menu, MainMenuFromResources) {
   HMENU bar = LoadMenu(0, MAKEINTRESOURCE(1));
   ASSERT_TRUE(IsMenu(bar));
   EXPECT_EQ(Items(bar), "&File> &Edit> &View> Fil&ters> &Options> &Interface> &Database> &Reports> &Help>");
+  EXPECT_EQ(Items(GetSubMenu(bar, 0)),
+            "&New=100 &Open...=101 &Merge...=103 &Close=104 &Save=106 Save &As...=107 &Export...=9500 "
+            "&Import Quantities...=9501 &Print...=108 P&rint Setup...=109 E&xit=111");
   HMENU edit = GetSubMenu(bar, 1);
   EXPECT_EQ(Items(edit),
             "&Undo\tCtrl+Z=204 Cu&t\tCtrl+X=200 &Copy\tCtrl+C=201 &Paste\tCtrl+V=202 De&lete\tDel=203 "
@@ -84,9 +87,9 @@ TEST(Menu, StateByCommandAndPosition) {
   EXPECT_EQ(GetMenuState(GetSubMenu(bar, 7), 4, MF_BYPOSITION) & 0xFF, MF_POPUP | MF_GRAYED);
   // Missing items.
   EXPECT_EQ(EnableMenuItem(bar, 12345, MF_GRAYED), kMenuNoItem);
-  EXPECT_EQ(CheckMenuItem(file, 9, MF_BYPOSITION | MF_CHECKED), kMenuNoItem);
+  EXPECT_EQ(CheckMenuItem(file, 11, MF_BYPOSITION | MF_CHECKED), kMenuNoItem);
   EXPECT_EQ(GetMenuState(file, 0, MF_BYCOMMAND), kMenuNoItem);
-  EXPECT_EQ(GetMenuItemID(file, 9), kMenuNoItem);
+  EXPECT_EQ(GetMenuItemID(file, 11), kMenuNoItem);
   EXPECT_EQ(GetMenuItemID(bar, 0), kMenuNoItem);  // a popup
   DestroyMenu(bar);
 }
