@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "controls/tool.h"
 #include "e2e/xvfb_tarvik.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(SheetProgramTest, FiltersEditsRowsAndWidthsAsAnEstimatorMeetsThem) {
   Key(main, "Home");
   int header = -1;
   std::vector<int> before;
-  for (int y = 10; y < 80 && header < 0; ++y) {
+  for (int y = 20 + kToolHeight; y < 90 + kToolHeight && header < 0; ++y) {  // below the toolbar
     before = Separators(y);
     if (before.size() >= 10) header = y + 4;
   }
