@@ -136,9 +136,7 @@ constexpr UINT kExisting[] = {
     kCmdExport,
     kCmdImportQuantities,
 };
-// CommandExists searches it: a command out of order would never be found.
-static_assert(std::is_sorted(std::begin(kExisting), std::end(kExisting)));
-
+static_assert(std::is_sorted(std::begin(kExisting), std::end(kExisting)), "kExisting is searched by halves");
 
 // Sheet font sizes the font dialog offers, in points.
 constexpr int kSheetFontMin = 6;
@@ -456,7 +454,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
     case 801:
-      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewSheet ? s->grid : 0, ViewSheetContent()));
+      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:
     case 803:
     case 810:

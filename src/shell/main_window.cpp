@@ -312,5 +312,7 @@ void MainShutdown() {
     s.doc.name[0] = '\0';
   }
   (void)ItemDbClose();
-  // The filter configuration is stored here once filters exist.
+  // The filter configuration: also at the end of a session, which ends the
+  // program without destroying its windows.
+  ViewProvidersStore();
 }

@@ -431,6 +431,8 @@ Code ViewSheetRowConvert(HWND grid, int row, int column, int system) {
   return c;
 }
 
+void ViewProvidersStore() { (void)SheetFiltersStore(&g_filters); }
+
 void ViewProvidersShutdown() {
   (void)SheetFiltersShutdown(&g_filters);
   g_sheet = SheetContent{};

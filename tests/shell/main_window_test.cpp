@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_dialog_hook.h"
+#include "platform/ui/print.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
+#include "reports/print_job.h"
 #include "shell/add_items_command.h"
 #include "shell/command_dispatch.h"
 #include "store/item_cache.h"
@@ -719,6 +722,57 @@ TEST_F(MainWindowTest, ItemsAddedToAShownSheetAppearInIt) {
   EXPECT_GE(TableCount(ShellGet()->doc.handle, ItemCacheTable(ShellGet()->doc.handle), kTypeItem) -
                 static_cast<int32_t>(before),
             2);
+}
+
+TEST_F(MainWindowTest, TheEstimateViewReportPrintsTheSheetAndNothingWithoutRows) {
+  Start();
+  static std::vector<std::string> captions;
+  captions.clear();
+  g_hookPrintDialogShown.Set([](void*, HWND dlg) {
+    char text[128] = "";
+    GetWindowText(dlg, text, sizeof text);
+    captions.push_back(text);
+    PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  ASSERT_TRUE(ShowView(kViewSheet));
+  EXPECT_EQ(Run(kCmdFilePrint), kDone);
+  EXPECT_EQ(Run(801), kDone);
+  EXPECT_TRUE(captions.empty()) << "a sheet without rows prints nothing";
+  auto* batch = new AddItemsBatch{};
+  DbItem db{};
+  snprintf(db.descrip, sizeof db.descrip, "Demolish curb");
+  batch->items.push_back(db);
+  AddItemsReceive(Main(), reinterpret_cast<LPARAM>(batch));
+  // File > Print and the Reports menu in the sheet, the Reports menu from the Totals Page.
+  EXPECT_EQ(Run(kCmdFilePrint), kDone);
+  EXPECT_EQ(Run(801), kDone);
+  ASSERT_TRUE(ShowView(kViewTotals));
+  EXPECT_EQ(Run(kCmdFilePrint), kDone);
+  EXPECT_EQ(captions, (std::vector<std::string>{"All Item Details", "All Item Details", "Totals"}));
+  // From the Totals Page the grid shows the totals: the sheet's filter gives the columns.
+  static std::string file;
+  file = std::string(home_->path()) + "/view.txt";
+  g_hookPrintDialogShown.Set([](void*, HWND dlg) {
+    for (int id : {static_cast<int>(kPrintToFileId), kPrintAsciiId}) {
+      CheckDlgButton(dlg, id, BST_CHECKED);
+      SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(GetDlgItem(dlg, id), BN_CLICKED));
+    }
+    PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  g_hookFileDialog.Set([](void*, uintptr_t, bool, char* name, size_t size, int, const char*) {
+    snprintf(name, size, "%s", file.c_str());
+    return true;
+  });
+  EXPECT_EQ(Run(801), kDone);
+  g_hookFileDialog.Reset();
+  g_hookPrintDialogShown.Reset();
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nMinor Sect.\tItem Description\t"), std::string::npos) << text.substr(0, 300);
+  EXPECT_NE(text.find("\tDemolish curb\t"), std::string::npos) << text.substr(0, 600);
+  answers = {IDNO};
+  Run(kCmdFileClose);
 }
 
 TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) {

@@ -102,14 +102,17 @@ TEST_F(ToolbarCommandTest, ToolbarToggledWithItsCheckMarkFlagAndLayout) {
   ASSERT_TRUE(Tool()) << "the default \"View\" flags show it";
   EXPECT_EQ(GetDlgCtrlID(Tool()), kToolId);
   EXPECT_TRUE(Checked(kCmdToolbar));
-  EXPECT_EQ(Top(ShellGet()->grid), kToolHeight) << "the grid below the toolbar";
+  // The saved view is the Item Takeoff view: its pane sits between the
+  // toolbar and the grid.
+  const int withTool = Top(ShellGet()->grid);
+  EXPECT_GE(withTool, kToolHeight) << "the grid below the toolbar";
   EXPECT_EQ(Selected(kToolViewsId), 1u << kViewTakeoff) << "told the saved view";
 
   ASSERT_EQ(Run(kCmdToolbar), kDone);
   EXPECT_FALSE(Tool());
   EXPECT_FALSE(Checked(kCmdToolbar));
   EXPECT_EQ(SettingsCurrent()->viewFlags & kViewToolbar, 0u);
-  EXPECT_EQ(Top(ShellGet()->grid), 0) << "the grid takes the top";
+  EXPECT_EQ(withTool - Top(ShellGet()->grid), kToolHeight) << "the toolbar's room given back";
 
   ASSERT_EQ(Run(kCmdViewFirst + kViewSheet), kDone);
   ASSERT_EQ(Run(kCmdFilterFirst + 2), kDone);
