@@ -1,7 +1,7 @@
-// Editing the item database in the program as a new user would: Allow
-// Writes, Edit Items with a new item typed and accepted, Edit Assemblies
-// with a new assembly of two items and a member expression, Edit Headings,
-// and a unique item that lands in the sheet. Screenshots land in the build
+// Editing the item database in the program as a new user would: a unique
+// item that lands in the sheet with shared access, then Allow Writes, Edit
+// Items with a new item typed and accepted, Edit Assemblies with a new
+// assembly of two items and a member expression, and Edit Headings. Screenshots land in the build
 // directory.
 #include "e2e/xvfb_tarvik.h"
 
@@ -14,6 +14,23 @@ TEST_F(DbEditProgramTest, ItemsAssembliesHeadingsAndAUniqueItem) {
   Key(main, "alt+f");
   x_->Run("xdotool key n");
   ASSERT_FALSE(WaitWindow("Tarvik - \\(untitled\\)", 5000).empty());
+  // Unique Item with shared access: typed, accepted, a new row in the sheet.
+  Sleep(300);
+  const std::string before = Signature(0, 40, 1024, 120);
+  Key(main, "alt+e");
+  x_->Run("xdotool key i");
+  std::string unique = WaitWindow("Tarvik - Unique Item Takeoff", 5000);
+  ASSERT_FALSE(unique.empty()) << "no unique item dialog";
+  Type("77");
+  Key(unique, "Tab Tab");
+  Type("Crane rental");
+  Sleep(200);
+  Shot("e2e-dbedit-unique.png");
+  Key(unique, "Return");
+  EXPECT_TRUE(WaitGone("Tarvik - Unique Item Takeoff", 5000));
+  Sleep(800);
+  Shot("e2e-dbedit-unique-sheet.png");
+  EXPECT_NE(Signature(0, 40, 1024, 120), before) << "the sheet shows no new row";
   Key(main, "alt+d");
   x_->Run("xdotool key w");
   ASSERT_FALSE(WaitWindow("Database Access changed to Exclusive/Write", 5000).empty());
@@ -79,24 +96,6 @@ TEST_F(DbEditProgramTest, ItemsAssembliesHeadingsAndAUniqueItem) {
   Shot("e2e-dbedit-headings.png");
   Key(headings, "Escape");
   EXPECT_TRUE(WaitGone("Tarvik - Manage Database Headings", 5000));
-
-  // Unique Item: typed, accepted, a new row in the sheet.
-  Sleep(300);
-  const std::string before = Signature(0, 40, 1024, 120);
-  Key(main, "alt+e");
-  x_->Run("xdotool key i");
-  std::string unique = WaitWindow("Tarvik - Unique Item Takeoff", 5000);
-  ASSERT_FALSE(unique.empty()) << "no unique item dialog";
-  Type("77");
-  Key(unique, "Tab Tab");
-  Type("Crane rental");
-  Sleep(200);
-  Shot("e2e-dbedit-unique.png");
-  Key(unique, "Return");
-  EXPECT_TRUE(WaitGone("Tarvik - Unique Item Takeoff", 5000));
-  Sleep(800);
-  Shot("e2e-dbedit-unique-sheet.png");
-  EXPECT_NE(Signature(0, 40, 1024, 120), before) << "the sheet shows no new row";
 }
 
 }  // namespace
