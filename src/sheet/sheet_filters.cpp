@@ -103,7 +103,9 @@ Code SheetFilterRows(const SheetFilters* s, EstFileHandle* h, int16_t* shown) {
 
 Code SheetFilterApply(SheetFilters* s, int number, Filter* ready, EstFileHandle* h, const SheetLayoutSink* sink) {
   if (!ready && s->current && s->number == number) return kDone;
-  Code first = KeepCurrent(s, !ready);
+  // An edited filter replacing the current one of its number carries its own
+  // widths: the one it replaces leaves no width memory behind.
+  Code first = ready && s->number == number ? kDone : KeepCurrent(s, !ready);
   Filter* next = ready;
   if (!next) {
     Code c = FilterLoad(number, &next);

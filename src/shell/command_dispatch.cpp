@@ -28,6 +28,7 @@
 #include "shell/add_items_command.h"
 #include "shell/cell_chooser_command.h"
 #include "shell/exchange_commands.h"
+#include "shell/filter_commands.h"
 #include "shell/flash_note.h"
 #include "shell/item_db_commands.h"
 #include "shell/main_window.h"
@@ -87,6 +88,8 @@ constexpr UINT kExisting[] = {
     403,
     404,
     kCmdGrossCosts,
+    kCmdMoreFilters,
+    kCmdEditFilters,
     kCmdToolbar,
     kCmdStatusBar,
     kCmdEstimateInfo,
@@ -436,6 +439,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(ItemDbSetPassword());
     case kCmdToolbar:
       return Plain(ToolbarToggle(hwnd));
+    case kCmdMoreFilters:
+      return Plain(FilterChooseCommand(hwnd));
+    case kCmdEditFilters:
+      return Plain(FilterEditCommand(hwnd));
     case kCmdStatusBar:
       return Plain(StatusBarCommand(hwnd));
     case kCmdSheetFont:

@@ -21,6 +21,7 @@ inline constexpr UINT kCmdGrid = 250;            // notifications of the grid (c
 inline constexpr UINT kCmdViewFirst = 400;       // 400..402 the views; 403, 404 change nothing
 inline constexpr UINT kCmdGrossCosts = 419;
 inline constexpr UINT kCmdFilterFirst = 420;     // 420..440
+inline constexpr UINT kCmdMoreFilters = 480, kCmdEditFilters = 481;
 inline constexpr UINT kCmdToolbar = 490, kCmdStatusBar = 499;
 inline constexpr UINT kCmdEstimateInfo = 600, kCmdWorkBreakdown = 601;
 inline constexpr UINT kCmdNetMarkups = 602, kCmdGrossMarkups = 603, kCmdSalesTax = 604, kCmdBonds = 605;

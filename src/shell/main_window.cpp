@@ -250,6 +250,7 @@ void MainTitleRefresh() {
   // Another estimate, or none: the pane's work breakdown combos are its lists.
   if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
   ToolbarStateRefresh();
+  if (s.started) PostMessage(s.main, kMainStatusRefresh, 0, 0);
 }
 
 void MainLayout() {

@@ -404,6 +404,25 @@ void ViewSheetRowChanged(HWND main, int row) {
   if (g_sheet.h && SheetRowsChanged(&g_sheet.changed, row) && main) PostMessage(main, kMainSubtotals, 0, 0);
 }
 
+SheetFilters* ViewSheetFilters() { return &g_filters; }
+
+Code ViewSheetFilterReady(Filter* ready, int number) {
+  SheetLayoutSink sink{&LayoutInstall, nullptr};
+  Code c = SheetFilterApply(&g_filters, number, ready, g_sheet.h, &sink);
+  if (g_sheetGrid) InvalidateRect(g_sheetGrid, nullptr, TRUE);
+  return c;
+}
+
+void ViewSheetColumnsHome() {
+  if (!g_sheetGrid || !IsWindow(g_sheetGrid) || !g_filters.current) return;
+  SpreadPosition at{};
+  SendMessage(g_sheetGrid, SPM_GETPOSITION, sizeof at, reinterpret_cast<LPARAM>(&at));
+  at.firstColumn = static_cast<uint16_t>(g_filters.current->header->fixedColumns);
+  at.column = at.selColumn = 0;
+  SendMessage(g_sheetGrid, SPM_SETPOSITION, sizeof at, reinterpret_cast<LPARAM>(&at));
+  InvalidateRect(g_sheetGrid, nullptr, TRUE);
+}
+
 Code ViewSheetRowsRebuild() {
   if (!g_sheet.h || !g_sheet.filters || !g_sheet.filters->current) return kDone;
   return SheetFilterRows(g_sheet.filters, g_sheet.h);

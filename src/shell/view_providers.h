@@ -7,6 +7,7 @@
 
 #include "platform/os/code.h"
 #include "platform/ui/win_types.h"
+#include "sheet/sheet_filters.h"
 #include "sheet/spread.h"
 
 struct EstimateDoc;
@@ -39,6 +40,15 @@ int ViewSheetColumnOffset(int column);
 void ViewProvidersStore();
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
+
+// The filter state of the estimate's grid (the sheet's filter, or filter 6
+// in the Item Takeoff view), and `ready` (an edited filter handed over)
+// applied to it as filter `number` at once.
+SheetFilters* ViewSheetFilters();
+[[nodiscard]] Code ViewSheetFilterReady(Filter* ready, int number);
+// After another filter's columns came in: the grid shows its first scrolling
+// column again and the current cell goes to the first column.
+void ViewSheetColumnsHome();
 
 // The sheet's rows made again from the current filter (its sort table rebuilt
 // when out of date), as after items were added; the caller refills the grid.

@@ -904,3 +904,74 @@ TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(MainWindowTest, ExportWritesTheShownViewAndImportQuantitiesSetsThem) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  snprintf(item.itemCode, sizeof item.itemCode, "100");
+  snprintf(item.description, sizeof item.description, "Curb");
+  item.laborRate = 10;
+  ItemSetField(&item, kOffLaborProd, 1);
+  ItemSetField(&item, kOffQuantity, 10);
+  item.flags = 0;
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(h, 0, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string s(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    return s;
+  };
+  auto file = [&](const char* name) { return std::string(home_->path()) + "/" + name; };
+
+  // The sheet as CSV, the Totals Page as a workbook (the chosen type's extension added).
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  const bool changed = EstFileIsChanged(h);
+  chooseFile = file("sheet.csv");
+  ASSERT_EQ(Run(kCmdExport), kDone);
+  EXPECT_NE(bytes(chooseFile).find("Curb,10"), std::string::npos) << bytes(chooseFile);
+  ASSERT_TRUE(ShowView(kViewTotals));
+  ViewRefill();
+  chooseFile = file("totals");
+  ASSERT_EQ(Run(kCmdExport), kDone);
+  EXPECT_EQ(bytes(file("totals.xlsx")).rfind("PK", 0), 0u);
+  EXPECT_EQ(EstFileIsChanged(h), changed) << "exporting is not a change";
+  EXPECT_TRUE(boxes.empty());
+
+  // Quantities: refused while gross costs show, as typing is; a refused file
+  // is told with its line; a good one sets the quantity.
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  std::ofstream(file("good.csv")) << "code,quantity\n100,25\n";
+  std::ofstream(file("bad.csv")) << "code,quantity\n999,1\n";
+  SettingsCurrent()->quiet = 1;
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  chooseFile = file("good.csv");
+  EXPECT_EQ(Run(kCmdImportQuantities), kMsgGrossCostsRefused);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot import quantities while showing Gross Costs");
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  boxes.clear();
+  chooseFile = file("bad.csv");
+  EXPECT_EQ(Run(kCmdImportQuantities), kMsgImportRefused);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "The quantities of bad.csv were not imported: line 2, no item has code \"999\".\n"
+            "No quantity was changed.");
+  boxes.clear();
+  chooseFile = file("good.csv");
+  EXPECT_EQ(Run(kCmdImportQuantities), kDone);
+  EXPECT_TRUE(boxes.empty());
+  EstItem now;
+  ASSERT_EQ(RecordRead(h, kTableLists, kTypeItem, 0, &now, sizeof now), kDone);
+  EXPECT_EQ(now.quantity, 25);
+  EXPECT_EQ(now.laborTotal, 250);
+  EXPECT_TRUE(EstFileIsChanged(h));
+}
