@@ -3,11 +3,24 @@
 // Items with a new item typed and accepted, Edit Assemblies with a new
 // assembly of two items and a member expression, and Edit Headings. Screenshots land in the build
 // directory.
+#include <cstdio>
+
 #include "e2e/xvfb_tarvik.h"
 
 namespace {
 
-class DbEditProgramTest : public TarvikE2E {};
+class DbEditProgramTest : public TarvikE2E {
+ protected:
+  // The window's top left corner on the screen.
+  bool Origin(const std::string& window, int* x, int* y) {
+    std::string g = Output("xdotool getwindowgeometry --shell " + window + " | tr '\\n' ' '");
+    return std::sscanf(g.c_str(), "WINDOW=%*d X=%d Y=%d", x, y) == 2;
+  }
+  void Click(int x, int y) {
+    x_->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    Sleep(300);
+  }
+};
 
 TEST_F(DbEditProgramTest, ItemsAssembliesHeadingsAndAUniqueItem) {
   TARVIK_E2E_START(main);
@@ -66,7 +79,7 @@ TEST_F(DbEditProgramTest, ItemsAssembliesHeadingsAndAUniqueItem) {
   Key(chooser, "alt+w");
   std::string assembly = WaitWindow("Tarvik - Edit Assemblies", 5000);
   ASSERT_FALSE(assembly.empty()) << "no assembly dialog";
-  Type("E2E");
+  Type("AAA");  // first in code order
   Key(assembly, "Tab");
   Type("Two items");
   for (int i = 0; i < 2; ++i) {
@@ -86,6 +99,26 @@ TEST_F(DbEditProgramTest, ItemsAssembliesHeadingsAndAUniqueItem) {
   Key(assembly, "alt+n");  // Done
   EXPECT_TRUE(WaitGone("Tarvik - Edit Assemblies", 5000));
   EXPECT_TRUE(WaitGone("Tarvik", 1000)) << "a message box came up";
+
+  // The new assembly added By Assembly: its row and its members' rows.
+  Sleep(300);
+  const std::string beforeAssembly = Signature(0, 40, 1024, 120);
+  Key(main, "alt+e");
+  x_->Run("xdotool key a");
+  std::string form = WaitWindow("Tarvik - Add Items", 5000);
+  ASSERT_FALSE(form.empty()) << "no Add Items form";
+  int fx = 0, fy = 0;
+  ASSERT_TRUE(Origin(form, &fx, &fy));
+  Click(fx + 170, fy + 16);  // "By Assembly"
+  Key(form, "Tab Tab Home");
+  Shot("e2e-dbedit-by-assembly.png");
+  Key(form, "Return");
+  std::string question = WaitWindow("Tarvik", 2000);
+  if (!question.empty() && question != main) Key(question, "alt+y");
+  EXPECT_TRUE(WaitGone("Tarvik - Add Items", 5000));
+  Sleep(800);
+  Shot("e2e-dbedit-by-assembly-sheet.png");
+  EXPECT_NE(Signature(0, 40, 1024, 120), beforeAssembly) << "the sheet shows no assembly rows";
 
   // Edit Headings shows the CSI tree.
   Key(main, "alt+d");
