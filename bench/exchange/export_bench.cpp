@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -43,6 +44,7 @@
 #include "exchange/export_view.h"
 #include "exchange/quantity_import.h"
 #include "platform/os/core_init.h"
+#include "platform/os/temp_name.h"
 #include "platform/os/text.h"
 #include "sheet/filter.h"
 #include "sheet/sheet_filters.h"
@@ -58,10 +60,9 @@ constexpr int kItems = 15872;
 
 std::string Dir() {
   static std::string dir = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string d = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvik-export-bench-" + std::to_string(getpid());
-    std::string cmd = "mkdir -p " + d;
-    if (std::system(cmd.c_str()) != 0) std::abort();
+    std::string d = std::string(TempFileDir()) + "/tarvik-export-bench-" + std::to_string(getpid());
+    std::filesystem::create_directories(d);
+    std::atexit([] { std::filesystem::remove_all(Dir()); });
     return d;
   }();
   return dir;

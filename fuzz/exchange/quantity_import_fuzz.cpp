@@ -18,6 +18,7 @@
 #include "estimate/sort_table.h"
 #include "exchange/quantity_import.h"
 #include "platform/os/core_init.h"
+#include "platform/os/temp_name.h"
 #include "store/est_file.h"
 #include "store/est_format.h"
 #include "store/record.h"
@@ -64,8 +65,7 @@ EstItem Item(int32_t section, const char* code, const char* unit, int16_t locati
 void Setup() {
   CoreInit();
   SortHooksInstall();
-  const char* tmp = std::getenv("TMPDIR");
-  g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvik-qty-fuzz-" + std::to_string(getpid()) + ".est";
+  g_path = std::string(TempFileDir()) + "/tarvik-qty-fuzz-" + std::to_string(getpid()) + ".est";
   EstFileHandle* h = nullptr;
   if (EstFileOpen(g_path.c_str(), 0, OF_CREATE | OF_READWRITE, &h) != kDone) std::abort();
   if (EstimateInitialize(h) != kDone) std::abort();

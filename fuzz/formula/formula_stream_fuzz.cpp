@@ -173,9 +173,11 @@ int OwnFormLength(const FormulaView& v) {
         !VariablePrintsBack(v, s[i] - kTokFirstVariable + 1)) {
       return 0;
     }
-    // The compiler never writes a keyword next to a name or another keyword:
-    // "Not PI", "a And b" and "Not Not" are names.
-    if (keyword(s[i]) && (name(s[i - 1]) || (i + 1 < g.pos && name(s[i + 1])))) return 0;
+    // The compiler never writes a keyword next to a name or another keyword,
+    // nor before a number: "Not PI", "a And b", "Not Not" and "Not 12" are
+    // names.
+    auto number = [](uint8_t t) { return t >= kTokReal && t <= kTokInt32; };
+    if (keyword(s[i]) && (name(s[i - 1]) || (i + 1 < g.pos && (name(s[i + 1]) || number(s[i + 1]))))) return 0;
   }
   return g.pos;
 }

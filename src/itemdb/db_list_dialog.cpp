@@ -9,7 +9,9 @@
 #include "estimate/est_list.h"
 #include "itemdb/db_list.h"
 #include "itemdb/db_list_draw.h"
+#include "itemdb/db_list_splitters.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/item_lookup.h"
 #include "platform/os/format.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/strings.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/listbox.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/tracking_line.h"
 #include "store/est_format.h"
 #include "store/table.h"
 #include "takeoff/wbs_dialog.h"
@@ -40,9 +43,11 @@ struct Form {
   AddItemsBatch* batch;  // the Add Items form
   DbItem* chosen;        // the choosing form
   const char* title;
+  const DbItemKey* at;  // the item the boxes open on, or null
   bool addForm;
   DbList lists[kLevels];
   RECT boxes[kLevels];  // the boxes' places in the template
+  DbListSplit split;    // the splitters between them
   std::vector<DbItem> takeoff;
   int16_t wbsShown[kAddItemsWbsCount];
 };
@@ -118,23 +123,89 @@ void TakeoffShown(HWND dlg, bool on) {
 
 // Shows the boxes of the current mode: By Assembly has one box over the
 // whole area of the four.
+void BoxesPlace(HWND dlg);
+
 void ModeShow(HWND dlg) {
   Form& f = *FormOf(dlg);
   CheckRadioButton(dlg, kDbListByCsi, kDbListByAssembly, kDbListByCsi + Mode(f));
   bool assembly = Mode(f) == kDbListModeAssembly;
   f.block->modes[Mode(f)].levels = static_cast<int16_t>(LevelCount(f));
-  for (int l = 0; l < kLevels; ++l) {
-    HWND box = GetDlgItem(dlg, kDbListLevelFirst + l);
-    RECT r = f.boxes[l];
-    if (assembly && l == 0) {
-      r.right = f.boxes[3].right;
-      r.bottom = f.boxes[3].bottom;
-    }
-    MoveWindow(box, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    ShowWindow(box, assembly && l > 0 ? SW_HIDE : SW_SHOW);
-  }
+  BoxesPlace(dlg);
+  for (int l = 0; l < kLevels; ++l)
+    ShowWindow(GetDlgItem(dlg, kDbListLevelFirst + l), assembly && l > 0 ? SW_HIDE : SW_SHOW);
   if (f.addForm) TakeoffShown(dlg, !assembly);
   LevelsLoad(dlg, 0);
+}
+
+// ---- The splitters --------------------------------------------------------------------------------------------------
+
+// By Assembly has no splitters: its one box takes the whole area.
+bool Splittable(const Form& f) { return Mode(f) != kDbListModeAssembly; }
+
+// The boxes placed by the mode's splitters (put back first when outside).
+void BoxesPlace(HWND dlg) {
+  Form& f = *FormOf(dlg);
+  RECT r[kLevels];
+  if (Splittable(f)) {
+    int16_t(&bar)[3] = f.block->modes[Mode(f)].bar;
+    DbListSplitNormalize(f.split, bar);
+    DbListSplitBoxes(f.split, bar, r);
+  } else {
+    for (int l = 0; l < kLevels; ++l) r[l] = f.boxes[l];
+    r[0] = f.split.area;
+  }
+  for (int l = 0; l < kLevels; ++l)
+    MoveWindow(GetDlgItem(dlg, kDbListLevelFirst + l), r[l].left, r[l].top, r[l].right - r[l].left,
+               r[l].bottom - r[l].top, TRUE);
+}
+
+POINT PointOf(LPARAM lp) { return POINT{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))}; }
+
+bool SplitCursor(HWND dlg) {
+  Form& f = *FormOf(dlg);
+  if (!Splittable(f)) return false;
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(dlg, &p);
+  int which = f.split.drag >= 0 ? f.split.drag : DbListSplitHit(f.split, f.block->modes[Mode(f)].bar, p);
+  if (which < 0) return false;
+  SetCursor(LoadCursor(0, reinterpret_cast<uintptr_t>(which == kSplitHorizontal ? "REDGE" : "CEDGE")));
+  return true;
+}
+
+void SplitTrack(HWND dlg, POINT p) {
+  Form& f = *FormOf(dlg);
+  const int16_t(&bar)[3] = f.block->modes[Mode(f)].bar;
+  int at = f.split.drag == kSplitHorizontal ? p.y : p.x;
+  f.split.at = DbListSplitClamp(f.split, bar, f.split.drag, at);
+  RECT line = DbListSplitLine(f.split, bar, f.split.drag, f.split.at);
+  WindowTrackRect(dlg, &line);
+}
+
+void SplitDown(HWND dlg, POINT p) {
+  Form& f = *FormOf(dlg);
+  if (!Splittable(f)) return;
+  int which = DbListSplitHit(f.split, f.block->modes[Mode(f)].bar, p);
+  if (which < 0) return;
+  f.split.drag = which;
+  SetCapture(dlg);
+  SplitTrack(dlg, p);
+}
+
+// The line goes; unless cancelled, the splitter takes its place and the
+// boxes follow.
+void SplitEnd(HWND dlg, bool keep) {
+  Form& f = *FormOf(dlg);
+  if (f.split.drag < 0) return;
+  int which = f.split.drag;
+  f.split.drag = -1;
+  WindowTrackRect(dlg, nullptr);
+  if (GetCapture() == dlg) ReleaseCapture();
+  if (!keep) return;
+  int16_t(&bar)[3] = f.block->modes[Mode(f)].bar;
+  int origin = which == kSplitHorizontal ? f.split.area.top : f.split.area.left;
+  bar[which] = static_cast<int16_t>(f.split.at - origin);
+  BoxesPlace(dlg);
 }
 
 void TakeoffAdd(HWND dlg) {
@@ -253,8 +324,27 @@ void Done(HWND dlg) {
     EndDialog(dlg, kDone);
     return;
   }
+  const uint8_t* assembly = nullptr;
+  if (Mode(f) == kDbListModeAssembly) {
+    assembly =
+        DbListEntry(f.lists[0], static_cast<int32_t>(SendDlgItemMessage(dlg, kDbListLevelFirst, LB_GETCURSEL, 0, 0)));
+    if (!assembly) {
+      EndDialog(dlg, kCancelled);
+      return;
+    }
+  }
   if (!CombosRead(dlg)) return;
   f.block->unitSystem = IsDlgButtonChecked(dlg, kDbListMetric) == BST_CHECKED ? 1 : 0;
+  if (assembly) {
+    // The selected assembly alone, whatever the takeoff list holds.
+    f.batch->kind = kListAssembly;
+    f.batch->unitSystem = f.block->unitSystem;
+    std::copy(std::begin(f.block->wbs), std::end(f.block->wbs), std::begin(f.batch->wbs));
+    std::memcpy(f.batch->assembly, assembly, sizeof f.batch->assembly);
+    f.batch->items.clear();
+    EndDialog(dlg, kDone);
+    return;
+  }
   if (f.takeoff.empty()) {
     EndDialog(dlg, kCancelled);
     return;
@@ -273,6 +363,55 @@ void ItemDraw(HWND dlg, const DRAWITEMSTRUCT& d) {
   DbListItemDraw(d, &f.lists[level]);
 }
 
+// ---- Opening on a passed item --------------------------------------------------------------------------------------
+
+// The heading codes above the item on the mode's path, top level first, and
+// the item's minor section (By CSI) as the third. False when one cannot be read.
+bool PathCodes(const Form& f, const DbItemKey& key, int32_t (&codes)[kLevels - 1]) {
+  static constexpr int16_t kCsiPath[] = {MINOR_TO_ITEM, MAJOR_TO_MINOR, DIVISION_TO_MAJOR};
+  static constexpr int16_t kNamePath[] = {SPEC3_TO_ITEM, SPEC2_TO_SPEC3, SPEC1_TO_SPEC2};
+  const int16_t* path = Mode(f) == kDbListModeName ? kNamePath : kCsiPath;
+  for (int level = 0; level < kLevels - 1; ++level) {
+    DbHeading h{};
+    // Level 0 is reached through all three sets, level 2 through the first.
+    if (ItemDbItemHeading(key, path, kLevels - 1 - level, &h, sizeof h) != kDone) return false;
+    codes[level] = h.code;
+  }
+  return true;
+}
+
+// Selects in each box the heading above the item, loading the box below from
+// it, and the item in the last box.
+void PositionOnItem(HWND dlg, const DbItemKey& key) {
+  Form& f = *FormOf(dlg);
+  if (Mode(f) == kDbListModeAssembly) return;
+  int32_t codes[kLevels - 1];
+  if (!PathCodes(f, key, codes)) {
+    Message(dlg, MB_OK | MB_ICONINFORMATION, kMsgEstItemNotFound);
+    return;
+  }
+  DbListModeState& m = f.block->modes[Mode(f)];
+  for (int l = 0; l < kLevels; ++l) {
+    const DbList& list = f.lists[l];
+    int32_t found = -1;
+    for (int32_t i = 0, n = DbListShownCount(list); i < n && found < 0; ++i) {
+      const uint8_t* e = DbListEntry(list, i);
+      bool same = l < kLevels - 1 ? std::memcmp(e, &codes[l], sizeof codes[l]) == 0
+                                  : std::memcmp(e, &key, sizeof key.minSec) == 0 &&
+                                        std::strncmp(reinterpret_cast<const char*>(e) + 4, key.itemCode, 6) == 0;
+      if (same) found = i;
+    }
+    if (found < 0) return;
+    m.sel[l] = found;
+    SendDlgItemMessage(dlg, kDbListLevelFirst + l, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+    SendDlgItemMessage(dlg, kDbListLevelFirst + l, LB_SETTOPINDEX, static_cast<WPARAM>(found), 0);
+    if (l < kLevels - 1) {
+      for (int below = l + 1; below < kLevels; ++below) m.sel[below] = 0;
+      LevelsLoad(dlg, l + 1);
+    }
+  }
+}
+
 // ---- The dialog procedure -----------------------------------------------------------------------------------------
 
 void Init(HWND dlg, Form* f) {
@@ -285,6 +424,10 @@ void Init(HWND dlg, Form* f) {
     ScreenToClient(dlg, &b);
     f->boxes[l] = RECT{a.x, a.y, b.x, b.y};
   }
+  f->split.area =
+      RECT{f->boxes[0].left, f->boxes[0].top, std::max(f->boxes[2].right, f->boxes[3].right), f->boxes[3].bottom};
+  f->split.itemHeight = static_cast<int>(SendDlgItemMessage(dlg, kDbListLevelFirst, LB_GETITEMHEIGHT, 0, 0));
+  if (f->split.itemHeight <= 0) f->split.itemHeight = static_cast<int>(DbListItemHeight());
   if (!(f->block->flags & kDbListFlagName)) {
     DestroyWindow(GetDlgItem(dlg, kDbListByName));
     if (f->block->mode == kDbListModeName) f->block->mode = kDbListModeCsi;
@@ -301,9 +444,17 @@ void Init(HWND dlg, Form* f) {
   } else {
     ShowWindow(GetDlgItem(dlg, kDbListChooseAtTakeoff), (f->block->flags & kDbListFlagAtTakeoff) ? SW_SHOW : SW_HIDE);
     CheckDlgButton(dlg, kDbListChooseAtTakeoff, f->block->atTakeoff ? BST_CHECKED : BST_UNCHECKED);
-    if (f->title && f->title[0]) SetWindowText(dlg, f->title);
+    const char* title = f->title;
+    DbItem passed{};
+    char described[sizeof passed.descrip + 1];
+    if ((f->block->flags & kDbListFlagItemTitle) && f->at && ItemDbItemRead(*f->at, &passed) == kDone) {
+      TextCopyN(described, sizeof described, passed.descrip, sizeof passed.descrip);
+      title = described;
+    }
+    if (title && title[0]) SetWindowText(dlg, title);
   }
   ModeShow(dlg);
+  if (!f->addForm && (f->block->flags & kDbListFlagPosition) && f->at) PositionOnItem(dlg, *f->at);
 }
 
 LRESULT FormProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -319,6 +470,22 @@ LRESULT FormProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM:
       if (FormOf(dlg)) ItemDraw(dlg, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
       return TRUE;
+    case WM_SETCURSOR:
+      if (!FormOf(dlg) || static_cast<HWND>(wp) != dlg || !SplitCursor(dlg)) return FALSE;
+      SetWindowLongPtr(dlg, DWL_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      if (FormOf(dlg)) SplitDown(dlg, PointOf(lp));
+      return TRUE;
+    case WM_MOUSEMOVE:
+      if (FormOf(dlg) && FormOf(dlg)->split.drag >= 0) SplitTrack(dlg, PointOf(lp));
+      return TRUE;
+    case WM_LBUTTONUP:
+      if (FormOf(dlg)) SplitEnd(dlg, true);
+      return TRUE;
+    case WM_CANCELMODE:
+      if (FormOf(dlg)) SplitEnd(dlg, false);
+      return FALSE;
     case WM_COMMAND: {
       Form* f = FormOf(dlg);
       if (!f) return FALSE;
@@ -389,12 +556,13 @@ Code DbListAddRun(HWND owner, AddItemsBlock* block, EstFileHandle* estimate, Add
   return r == kDone ? kDone : kCancelled;
 }
 
-Code DbListChooseRun(HWND owner, AddItemsBlock* block, const char* title, DbItem* item) {
+Code DbListChooseRun(HWND owner, AddItemsBlock* block, const char* title, DbItem* item, const DbItemKey* at) {
   if (!ItemDbIsOpen()) return kMsgNoDatabase;
   Form f{};
   f.block = block;
   f.chosen = item;
   f.title = title;
+  f.at = at;
   block->flags |= kDbListFlagChoose;
   LRESULT r = DialogBoxParam(0, MAKEINTRESOURCE(kDbListChooseForm), owner, &FormProc, reinterpret_cast<LPARAM>(&f));
   return r == kDone ? kDone : kCancelled;

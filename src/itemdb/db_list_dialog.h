@@ -32,6 +32,8 @@ inline constexpr uint16_t kDbListFlagChoose = 0x04;     // the choosing form
 inline constexpr uint16_t kDbListFlagName = 0x08;       // By Name allowed
 inline constexpr uint16_t kDbListFlagAssembly = 0x10;   // By Assembly allowed
 inline constexpr uint16_t kDbListFlagAtTakeoff = 0x20;  // "Choose Item During Takeoff" shown
+inline constexpr uint16_t kDbListFlagPosition = 0x40;   // the boxes open on a passed item
+inline constexpr uint16_t kDbListFlagItemTitle = 0x80;  // the passed item's description is the title
 
 // Modes.
 inline constexpr int16_t kDbListModeCsi = 0, kDbListModeName = 1, kDbListModeAssembly = 2;
@@ -58,9 +60,14 @@ struct AddItemsBlock {
 // Runs the Add Items form over the open item database. `estimate` (may be
 // null) gives the work breakdown combos. 0 with *batch filled (items, their
 // list kind, the breakdown values and unit system) on Done with a non-empty
-// takeoff list; 2 on Cancel or an empty list; 562 with no database open.
+// takeoff list, or By Assembly with an assembly selected (kind 10, its code);
+// 2 on Cancel or an empty list; 562 with no database open.
 [[nodiscard]] Code DbListAddRun(HWND owner, AddItemsBlock* block, EstFileHandle* estimate, AddItemsBatch* batch);
 
 // Runs the choosing form: 0 with the selected item in *item, 2 on Cancel or
-// with nothing selected.
-[[nodiscard]] Code DbListChooseRun(HWND owner, AddItemsBlock* block, const char* title, DbItem* item);
+// with nothing selected. With kDbListFlagPosition and `at`, the boxes open
+// on that item and its headings (message 51 when a heading cannot be read:
+// the boxes stay where the block left them); with kDbListFlagItemTitle the
+// item's description is the title instead of `title`.
+[[nodiscard]] Code DbListChooseRun(HWND owner, AddItemsBlock* block, const char* title, DbItem* item,
+                                   const DbItemKey* at = nullptr);

@@ -45,7 +45,9 @@ void DbListItemDraw(const DRAWITEMSTRUCT& d, const DbList* list, const char* tex
         x += 5 * kMarkCell + 4;
       } else if (k.firstKind != kColumnNone) {
         TextOut(d.hDC, x, d.rcItem.top, first, static_cast<int>(std::strlen(first)));
-        x += LOWORD(GetTextExtent(d.hDC, "000000", 6)) + 4;
+        // Room for the widest code: six digits, or five capitals (assembly codes).
+        const char* widest = k.firstKind == kColumnText ? "MMMMM" : "000000";
+        x += LOWORD(GetTextExtent(d.hDC, widest, static_cast<int>(std::strlen(widest)))) + 4;
       }
       text = name;
     }

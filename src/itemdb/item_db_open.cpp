@@ -316,3 +316,11 @@ bool ItemDbBesideFile(const char* file, char* out, size_t size) {
   int n = std::snprintf(out, size, "%.*s%s", static_cast<int>(dir), path, file);
   return n >= 0 && static_cast<size_t>(n) < size;
 }
+
+Code ItemDbSchemaCheck(const char* name) {
+  if (!name) name = "";
+  if (DbNameIsServer(name)) return ServerDictionaryCheck(name);
+  char path[kPathBytes];
+  if (!PathFromOld(name, nullptr, path, sizeof path)) return kMsgDbPathTooLong;
+  return DictionaryCheck(path);
+}

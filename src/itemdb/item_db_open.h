@@ -101,6 +101,12 @@ void ItemDbNameFromFile(char* name);
 // returns (550's argument is the new name, also in `name` when given).
 [[nodiscard]] Code ItemDbOpenChosen(const char* file, char* name = nullptr, size_t size = 0);
 
+// The schema check of the open, alone, for a database that is not opened
+// through ItemDbOpen (the merge's source and destination): 0 (this schema),
+// 550, 551, 571, kNotFound (no dictionary: none beside the file, none stored
+// on the server), or an engine message when the server cannot be asked.
+[[nodiscard]] Code ItemDbSchemaCheck(const char* name);
+
 // Where a file the program writes "beside the database" (the price update's
 // log) goes: the directory of the database "DefaultDatabase" names, or the
 // settings directory for a database on a server. False when there is no

@@ -123,7 +123,7 @@ LRESULT PrintHook(HWND dlg, UINT msg, WPARAM w, LPARAM) {
   PrintContext* pc = g_job;
   if (!pc) return 0;
   if (msg == WM_INITDIALOG) {
-    SetWindowText(dlg, pc->title);
+    if (pc->title[0]) SetWindowText(dlg, pc->title);  // else the template's "Print"
     bool ranged = pc->rangeKind != kPrintRangeNone;
     SetDlgItemText(dlg, kPrintRangeId, RangeLabel(pc->rangeKind));
     for (int id : {kPrintRangeId, kPrintFromId, kPrintToId, kPrintFromLabelId, kPrintToLabelId})

@@ -47,9 +47,11 @@ LRESULT ModifyProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       EnableWindow(GetDlgItem(dlg, kModifyMetric), request->canConvert);
       SendDlgItemMessage(dlg, kModifyText, EM_LIMITTEXT, kModifyTextSize - 1, 0);
       SetDlgItemText(dlg, kModifyText, request->text);
-      SendDlgItemMessage(dlg, kModifyText, EM_SETSEL, 0, -1);
       ModeShow(dlg);
-      return TRUE;
+      // The text first, all of it selected: typing replaces it.
+      SetFocus(GetDlgItem(dlg, kModifyText));
+      SendDlgItemMessage(dlg, kModifyText, EM_SETSEL, 0, -1);
+      return FALSE;
     case WM_COMMAND:
       switch (CommandId(wp)) {
         case kModifyPercent:

@@ -129,6 +129,8 @@ Code SheetFilterApply(SheetFilters* s, int number, Filter* ready, EstFileHandle*
   return first;
 }
 
+Code SheetFiltersStore(SheetFilters* s) { return KeepCurrent(s, true); }
+
 Code SheetFiltersShutdown(SheetFilters* s) {
   Code c = KeepCurrent(s, true);
   FilterRelease(s->current);

@@ -4,6 +4,7 @@
 //
 // The functions the main window and the grid's provider call:
 //   SheetFilterApply(s, n, ready, h, sink)  show filter n (or a ready object) on the sheet
+//   SheetFiltersStore(s)                    widths or the Tarvik.cfg record kept, the filter still shown
 //   SheetFiltersShutdown(s)                 at exit: widths or the Tarvik.cfg record kept
 //   SheetFilterForCommand(cmd)              420..440 -> filter number, else -1
 //   SheetFilterCheckedCommand(n)            the menu item to check for filter n, or 0
@@ -54,6 +55,12 @@ struct SheetFilters {
 // The rows of the current filter rebuilt on `h` (step 7 alone; *shown gets
 // the table the item cache then works on).
 [[nodiscard]] Code SheetFilterRows(const SheetFilters* s, EstFileHandle* h, int16_t* shown = nullptr);
+
+// The filter configuration kept without letting the filter go (the end of a
+// session, while the grid still shows it): a built-in current filter's widths
+// go to Tarvik.ini, a Tarvik.cfg one is saved back. 45 when Tarvik.cfg could
+// not be written.
+[[nodiscard]] Code SheetFiltersStore(SheetFilters* s);
 
 // At exit: a built-in current filter's widths go to Tarvik.ini, a Tarvik.cfg
 // one is saved back; the filter is released and Tarvik.cfg closed. Gives the

@@ -2,13 +2,18 @@
 #include "shell/add_items_command.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "estimate/item.h"
+#include "itemdb/db_list.h"
 #include "itemdb/db_list_dialog.h"
 #include "platform/os/message_ids.h"
+#include "platform/os/text.h"
 #include "platform/os/tick.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
+#include "sheet/sheet_content.h"
 #include "sheet/spread.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
@@ -19,10 +24,14 @@
 #include "store/est_format.h"
 #include "store/item_cache.h"
 #include "store/table.h"
+#include "takeoff/add_assembly.h"
 #include "takeoff/add_items.h"
-#include "takeoff/convert_to_dialog.h"
 
 namespace {
+
+// The takeoff pane's refresh message: wParam 1 rebuilds its work breakdown
+// combos, lParam is the row to make current + 1 (0 keeps the current row).
+constexpr UINT kPaneRefresh = 1125;
 
 // The form's block lives for the run; the settings give its first state.
 AddItemsBlock g_block{};
@@ -49,6 +58,48 @@ void BlockToSettings(const AddItemsBlock& b, Settings* s) {
   }
 }
 
+// The form that picks a member's item at takeoff: By CSI or By Name, opened
+// on the member's own item; it remembers its place for the run.
+AddItemsBlock g_pickBlock{};
+
+Code MemberPick(void*, const DbAssyMember& member, DbItem* item) {
+  g_pickBlock.flags = kDbListFlagChoose | kDbListFlagName | kDbListFlagPosition;
+  char title[sizeof member.descrip + 1];
+  TextCopyN(title, sizeof title, member.descrip, sizeof member.descrip);
+  DbItemKey at{};
+  at.minSec = member.minSec;
+  std::memcpy(at.itemCode, member.itemCode, sizeof at.itemCode);
+  return DbListChooseRun(ShellGet()->main, &g_pickBlock, title, item, &at) == kDone ? kDone : kCancelled;
+}
+
+void MemberDeleted(void*, int32_t n, const DbAssyMember& member) {
+  char code[sizeof member.itemCode + 1];
+  TextCopyN(code, sizeof code, member.itemCode, sizeof member.itemCode);
+  ShowMessage(ShellGet()->main, MB_OK | MB_ICONINFORMATION, kMsgAssyMemberDeleted, static_cast<int>(n),
+              static_cast<long>(member.minSec), code);
+}
+
+// A view grouped by assembly shows the assembly's row above its first
+// member: that row, where the assembly's quantity is taken off.
+int32_t AssemblyRowAbove(int32_t row) {
+  SheetContent* c = ViewSheetContent();
+  const uint8_t* member = SheetRowRecord(c, row);
+  if (row <= 0 || !member) return row;
+  EstItem m;
+  std::memcpy(&m, member, sizeof m);
+  const uint8_t* above = SheetRowRecord(c, row - 1);
+  if (!above) return row;
+  EstItem a;
+  std::memcpy(&a, above, sizeof a);
+  return a.recordType == kTypeAssembly && a.wbs[3] == m.wbs[3] ? row - 1 : row;
+}
+
+// The takeoff pane (when it exists) refreshes for `row`, made current, and
+// rebuilds its work breakdown combos: Done may have added entries.
+void TakeoffPaneRefresh(int32_t row) {
+  if (HWND pane = ShellGet()->pane) PostMessage(pane, kPaneRefresh, 1, static_cast<LPARAM>(row + 1));
+}
+
 }  // namespace
 
 AddItemsBlock* AddItemsCommandBlock() {
@@ -63,8 +114,7 @@ void AddItemsCommandBlockSave() { BlockToSettings(g_block, SettingsCurrent()); }
 
 Code AddItemsCommand(HWND main) {
   (void)AddItemsCommandBlock();
-  // Assemblies are not added yet: By Assembly stays off.
-  g_block.flags = kDbListFlagTakeoff | kDbListFlagName;
+  g_block.flags = kDbListFlagTakeoff | kDbListFlagName | kDbListFlagAssembly;
   auto batch = std::make_unique<AddItemsBatch>();
   Code c = DbListAddRun(main, &g_block, ShellGet()->doc.handle, batch.get());
   // By Assembly lasts for the run only; the settings keep the other two modes.
@@ -90,10 +140,15 @@ void AddItemsReceive(HWND main, LPARAM lp) {
     ViewGridRefill(s->grid, &s->doc, s->view);
     rows = static_cast<int32_t>(SendMessage(s->grid, SPM_GETROWCOUNT, 0, 0));
   }
-  // A custom unit of the other system is asked about in "Convert To".
-  ConvertToDialogInstall(static_cast<uintptr_t>(main));
   AddItemsResult r;
-  Code c = AddItemsAppend(s->doc.handle, *batch, TimeStampToSlot(TimeNow()), &r);
+  int32_t now = TimeStampToSlot(TimeNow());
+  Code c = kDone;
+  if (batch->kind == kListAssembly) {
+    AddAssemblyAsk ask{&MemberPick, &MemberDeleted, nullptr};
+    c = AddAssemblyAppend(s->doc.handle, *batch, now, ask, &r);
+  } else {
+    c = AddItemsAppend(s->doc.handle, *batch, now, &r);
+  }
   if (CodeIsFailure(c)) ShowMessage(main, MB_OK | MB_ICONINFORMATION, c);
   if (!s->grid) return;
   // A sheet with row options is not kept by sorted insertion: made again.
@@ -114,6 +169,8 @@ void AddItemsReceive(HWND main, LPARAM lp) {
       }
     }
   }
+  if (batch->kind == kListAssembly) row = AssemblyRowAbove(row);
   auto current = static_cast<uintptr_t>(SendMessage(s->grid, SPM_GETCURRENT, 0, 0));
   SendMessage(s->grid, SPM_SETCURRENT, static_cast<WPARAM>(row), MAKELONG(HIWORD(current), 0));
+  TakeoffPaneRefresh(row);
 }

@@ -78,9 +78,9 @@ constexpr UINT kExisting[] = {
     kCmdEditDelete,
     kCmdEditUndo,
     kCmdAddItems,
+    kCmdUniqueItem,
     kCmdFillDown,
     kCmdModify,
-    kCmdUniqueItem,
     kCmdGrid,
     400,
     401,
@@ -101,6 +101,8 @@ constexpr UINT kExisting[] = {
     kCmdSheetFont,
     kCmdPrintFont,
     kCmdEditItems,
+    kCmdEditHeadings,
+    kCmdEditAssemblies,
     kCmdDbOpen,
     kCmdDbClose,
     kCmdSetPassword,
@@ -137,6 +139,7 @@ constexpr UINT kExisting[] = {
     kCmdExport,
     kCmdImportQuantities,
 };
+static_assert(std::is_sorted(std::begin(kExisting), std::end(kExisting)), "kExisting is searched by halves");
 
 // Sheet font sizes the font dialog offers, in points.
 constexpr int kSheetFontMin = 6;
@@ -382,6 +385,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(UniqueItemCommand(hwnd));
     case kCmdEditItems:
       return Plain(ItemEditCommand(hwnd));
+    case kCmdEditHeadings:
+      return Plain(HeadingEditCommand(hwnd));
+    case kCmdEditAssemblies:
+      return Plain(AssemblyEditCommand(hwnd));
     case kCmdWorkBreakdown: {
       Code c = WbsDialogRun(hwnd, doc->handle);
       if (s->grid) ViewGridRefill(s->grid, doc, s->view);
@@ -454,7 +461,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
     case 801:
-      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewSheet ? s->grid : 0, ViewSheetContent()));
+      return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:
     case 803:
     case 810:

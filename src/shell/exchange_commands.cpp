@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "estimate/estimate_file.h"
-#include "estimate/totals.h"
 #include "exchange/export_file.h"
 #include "exchange/export_view.h"
 #include "exchange/quantity_import.h"
@@ -97,8 +96,8 @@ Code ExportCommand(HWND main) {
   FileLastFailureClear();
   Code c = kDone;
   if (s->view == kViewTotals) {
-    Totals* t = TotalsCurrent();
-    c = ExportTotalsView(h, t && t->computed ? t : nullptr, title, file, format);
+    // Computed afresh from the file, as the page is whenever it is shown.
+    c = ExportTotalsView(h, nullptr, title, file, format);
   } else {
     SheetContent* sheet = ViewSheetContent();
     if (!sheet || !sheet->filters || !sheet->filters->current) {
@@ -122,6 +121,11 @@ Code ImportQuantitiesCommand(HWND main) {
   if (!h) {
     ShowMessage(main, MB_OK | MB_ICONINFORMATION, kMsgNeedEstimate);
     return kMsgNeedEstimate;
+  }
+  // Quantities are typed only while net costs are shown; a file is no different.
+  if (s->grossCosts) {
+    ShowMessage(main, MB_OK | MB_ICONINFORMATION, kMsgGrossCostsRefused, "import quantities");
+    return kMsgGrossCostsRefused;
   }
   char file[1024] = "";
   static const char kFilter[] = "CSV (*.csv)\0*.csv\0All Files (*.*)\0*.*\0";

@@ -12,7 +12,8 @@
 // already shown.
 [[nodiscard]] Code ExportCommand(HWND main);
 
-// Asks for a CSV of quantities and applies it (exchange/quantity_import.h):
+// Asks for a CSV of quantities and applies it (exchange/quantity_import.h;
+// refused with message 138 while gross costs are shown, as typing is):
 // a refused file is told with its line and reason and changes nothing;
 // otherwise the rows are rebuilt and a note tells how many items changed.
 [[nodiscard]] Code ImportQuantitiesCommand(HWND main);

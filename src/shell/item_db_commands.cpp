@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "itemdb/assembly_editor_dialog.h"
 #include "itemdb/db_list_dialog.h"
+#include "itemdb/heading_editor_dialog.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/item_editor_dialog.h"
 #include "platform/os/message_ids.h"
@@ -41,6 +43,18 @@ Code ItemEditCommand(HWND main) {
   g_editor.unique = 0;
   Code c = ItemEditorDialogRun(main, &g_editor, &list, nullptr);
   if (c == kDone) ListGiveBack(list);
+  return CodeIsFailure(c) ? c : kDone;
+}
+
+Code HeadingEditCommand(HWND main) {
+  Code c = HeadingDialogRun(main);
+  return CodeIsFailure(c) ? c : kDone;
+}
+
+Code AssemblyEditCommand(HWND main) {
+  if (!ItemDbIsOpen()) return kMsgNoDatabase;
+  AddItemsBlock list = ListCopy();
+  Code c = AssemblyEditRun(main, &list);
   return CodeIsFailure(c) ? c : kDone;
 }
 

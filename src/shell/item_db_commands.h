@@ -11,6 +11,13 @@
 // the dialog).
 Code ItemEditCommand(HWND main);
 
+// Edit Headings: Manage Database Headings. 562 with no database open.
+Code HeadingEditCommand(HWND main);
+
+// Edit Assemblies: the chooser, then Edit Assemblies on the chosen or a new
+// assembly. 562 with no database open.
+Code AssemblyEditCommand(HWND main);
+
 // Unique Item: the dialog in unique mode; Accept or Done posts the one-item
 // batch to `main` as Add Items does. 0, 2 on Cancel, or 562.
 Code UniqueItemCommand(HWND main);

@@ -250,6 +250,7 @@ void MainTitleRefresh() {
   // Another estimate, or none: the pane's work breakdown combos are its lists.
   if (s.pane) PostMessage(s.pane, kPaneRefresh, 1, 0);
   ToolbarStateRefresh();
+  if (s.started) PostMessage(s.main, kMainStatusRefresh, 0, 0);
 }
 
 void MainLayout() {
@@ -312,5 +313,7 @@ void MainShutdown() {
     s.doc.name[0] = '\0';
   }
   (void)ItemDbClose();
-  // The filter configuration is stored here once filters exist.
+  // The filter configuration: also at the end of a session, which ends the
+  // program without destroying its windows.
+  ViewProvidersStore();
 }

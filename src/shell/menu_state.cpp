@@ -169,8 +169,6 @@ void UpdateMenuPopup(HMENU popup) {
     for (UINT c :
          {kCmdFileSave, kCmdFileSaveAs, kCmdFileMerge, kCmdFileClose, kCmdFilePrint, kCmdExport, kCmdImportQuantities})
       Enable(popup, c, estimate);
-    // The estimate view's report waits for the filters.
-    if (ShellGet()->view == kViewSheet) Enable(popup, kCmdFilePrint, false);
   } else if (first >= kCmdEditCut && first <= 210) {
     UpdateEdit(popup, estimate);
   } else if (first == kOptionsFirst) {

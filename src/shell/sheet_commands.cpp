@@ -130,12 +130,16 @@ Code SheetModifyCommand(HWND main) {
   Trimmed(shown, request.text, sizeof request.text);
   request.canConvert = SheetModifyCanConvert(ViewSheetColumnOffset(sel.column));
   if (!ModifyCellsDialogRun(main, &request)) return kCancelled;
-  UiBusyBegin();
-  Code c = request.mode == kModifyConvert
-               ? ConvertRows(grid, sel, request.system)
-               : SheetModifyRows(request.mode, request.text, request.skipEmpty, sel.row, sel.endRow, sel.rowCount,
-                                 SheetCellAccess{&CellGet, &CellPut, &cells});
-  UiBusyEnd();
+  Code c = kDone;
+  if (request.mode == kModifyConvert) {
+    // A custom unit makes the conversion ask, so this runs without the busy pump.
+    c = ConvertRows(grid, sel, request.system);
+  } else {
+    UiBusyBegin();
+    c = SheetModifyRows(request.mode, request.text, request.skipEmpty, sel.row, sel.endRow, sel.rowCount,
+                        SheetCellAccess{&CellGet, &CellPut, &cells});
+    UiBusyEnd();
+  }
   if (CodeIsFailure(c)) ShowMessage(main, MB_OK | MB_ICONINFORMATION, c);
   return c;
 }

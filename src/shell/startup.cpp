@@ -29,6 +29,7 @@
 #include "shell/takeoff_view.h"
 #include "shell/view_show.h"
 #include "takeoff/takeoff_pane.h"
+#include "takeoff/convert_to_dialog.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ int StartupRun(const CommandLine& commandLine) {
   }
   // The dialogs the lower layers ask their questions with, owned by the main window.
   ItemDbDialogsInstall(static_cast<uintptr_t>(s->main));
+  ConvertToDialogInstall(static_cast<uintptr_t>(s->main));
   TotalsHooksInstall([](void*) { return ShellGet()->grossCosts; }, nullptr);
   MarkupDialogsRegister();
 
@@ -214,6 +216,7 @@ int StartupRun(const CommandLine& commandLine) {
 
   Step(kStepLoop);
   s->started = true;
+  PostMessage(s->main, kMainStatusRefresh, 0, 0);
   if (s->raisePending) MainRaise();
   return -1;
 }

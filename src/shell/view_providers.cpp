@@ -400,6 +400,10 @@ void ViewSheetDeferredUpdate(HWND grid) {
 
 const Filter* ViewSheetFilter() { return g_filters.current; }
 
+void ViewSheetRowChanged(HWND main, int row) {
+  if (g_sheet.h && SheetRowsChanged(&g_sheet.changed, row) && main) PostMessage(main, kMainSubtotals, 0, 0);
+}
+
 SheetFilters* ViewSheetFilters() { return &g_filters; }
 
 Code ViewSheetFilterReady(Filter* ready, int number) {
@@ -417,10 +421,6 @@ void ViewSheetColumnsHome() {
   at.column = at.selColumn = 0;
   SendMessage(g_sheetGrid, SPM_SETPOSITION, sizeof at, reinterpret_cast<LPARAM>(&at));
   InvalidateRect(g_sheetGrid, nullptr, TRUE);
-}
-
-void ViewSheetRowChanged(HWND main, int row) {
-  if (g_sheet.h && SheetRowsChanged(&g_sheet.changed, row) && main) PostMessage(main, kMainSubtotals, 0, 0);
 }
 
 Code ViewSheetRowsRebuild() {
@@ -449,6 +449,8 @@ Code ViewSheetRowConvert(HWND grid, int row, int column, int system) {
   }
   return c;
 }
+
+void ViewProvidersStore() { (void)SheetFiltersStore(&g_filters); }
 
 void ViewProvidersShutdown() {
   (void)SheetFiltersShutdown(&g_filters);

@@ -35,6 +35,9 @@ int ViewSheetColumnOffset(int column);
 // 1 Metric), by the side `column` shows: the row is repainted at once and
 // the deferred update posted when it changed. The code of SheetRowConvert.
 [[nodiscard]] Code ViewSheetRowConvert(HWND grid, int row, int column, int system);
+// The end of a session: the filter's widths (or its Tarvik.cfg record) kept
+// while the grid still shows it.
+void ViewProvidersStore();
 // At exit: the filter's widths remembered, Tarvik.cfg closed.
 void ViewProvidersShutdown();
 

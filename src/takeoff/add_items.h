@@ -18,10 +18,11 @@ inline constexpr int16_t kAddItemsWbsFirst = 48;
 
 // What the Add Items form hands to the main window, which then owns it.
 struct AddItemsBatch {
-  int16_t kind;                    // the list kind the items came from (3 or 7)
+  int16_t kind;                    // the list kind the items came from (3 or 7; 10 one assembly)
   uint16_t unitSystem;             // 0 English, 1 metric
   int16_t wbs[kAddItemsWbsCount];  // entry numbers of tables 48..54; 0 none
   std::vector<DbItem> items;       // the chosen database items, in order
+  char assembly[6];                // kind 10: the assembly's code (A_CODE)
 };
 
 struct AddItemsResult {

@@ -133,8 +133,26 @@ TEST_F(SheetProgramTest, FiltersEditsRowsAndWidthsAsAnEstimatorMeetsThem) {
   Sleep(500);
   Shot("e2e-sheet-pasted.png");
 
+  // Edit > Modify on three quantities: the dialog, then Cancel.
+  Key(main, "Home Right Right shift+Down shift+Down");
+  Key(main, "alt+e");
+  x_->Run("xdotool key o");
+  std::string modify = WaitWindow("Tarvik - Modify Cells", 5000);
+  EXPECT_FALSE(modify.empty()) << "no Modify Cells dialog";
+  if (!modify.empty()) {
+    Sleep(300);
+    Shot("e2e-sheet-modify.png");
+    Key(modify, "Escape");
+    EXPECT_TRUE(WaitGone("Tarvik - Modify Cells", 5000));
+  }
+
   // A column edge dragged 40 pixels to the right: the third separator of
   // the header (the right edge of the description column).
+  // View > Toolbar hides the toolbar, so the header is the window's first
+  // row of separators (the buttons' edges would look like them too).
+  Key(main, "alt+v");
+  x_->Run("xdotool key b");
+  Sleep(400);
   Key(main, "Home");
   int header = -1;
   std::vector<int> before;
@@ -144,7 +162,9 @@ TEST_F(SheetProgramTest, FiltersEditsRowsAndWidthsAsAnEstimatorMeetsThem) {
   }
   ASSERT_GE(header, 0) << "no header found";
   const int edge = before[2];  // the first is the row labels' edge
-  x_->Run("xdotool mousemove " + std::to_string(edge - 1) + " " + std::to_string(header) + " mousedown 1");
+  x_->Run("xdotool mousemove " + std::to_string(edge - 1) + " " + std::to_string(header));
+  Sleep(200);
+  x_->Run("xdotool mousedown 1");
   Sleep(200);
   x_->Run("xdotool mousemove " + std::to_string(edge + 20) + " " + std::to_string(header));
   Sleep(100);

@@ -32,7 +32,7 @@ Code FakeRow(void* ctx, int32_t row, ExportCell* cells, uint8_t* style) {
   auto* f = static_cast<FakeRows*>(ctx);
   if (row == f->failAt) return kMsgEstReadFailed;
   cells[0] = f->cells[static_cast<size_t>(row)];
-  *style = f->styles.empty() ? kExportRowPlain : f->styles[static_cast<size_t>(row)];
+  *style = f->styles.empty() ? static_cast<uint8_t>(kExportRowPlain) : f->styles[static_cast<size_t>(row)];
   return kDone;
 }
 

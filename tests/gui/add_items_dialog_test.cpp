@@ -46,7 +46,7 @@ void Tick(HWND, UINT, UINT, DWORD) {
     SendMessage(wbs, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(wbs, IDOK), BN_CLICKED));
     return;
   }
-  for (const char* caption : {"Tarvik - Add Items", "Pick the member"})
+  for (const char* caption : {"Tarvik - Add Items", "Pick the member", "Lockset, mortise, grade 1"})
     if (HWND dlg = FindWindow(nullptr, caption); dlg && IsWindowVisible(dlg) && g_step < g_steps.size()) {
       if (g_steps[g_step](dlg)) ++g_step;
       return;
@@ -246,6 +246,137 @@ TEST_F(AddItemsDialogTest, TheChoosingFormHandsBackTheSelectedItem) {
     return true;
   }};
   EXPECT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item), kCancelled);
+}
+
+TEST_F(AddItemsDialogTest, ByAssemblyHandsOverTheSelectedAssemblyAlone) {
+  block_.flags = kDbListFlagName | kDbListFlagAssembly;
+  g_steps = {[&](HWND dlg) {
+    Notify(dlg, kDbListAdd, BN_CLICKED);  // an item on the takeoff list, left behind by the assembly
+    Notify(dlg, kDbListByAssembly, BN_CLICKED);
+    EXPECT_GE(Count(dlg, kDiv), 7) << "the assemblies in the first box";
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kDbListTakeoffBox)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, kDbListAdd)));
+    Pick(dlg, kDiv, 1);
+    CheckRadioButton(dlg, kDbListEnglish, kDbListMetric, kDbListMetric);
+    Notify(dlg, kDiv, LBN_DBLCLK);  // a double click on an assembly means Done
+    return true;
+  }};
+  ASSERT_EQ(Run(), kDone);
+  EXPECT_EQ(batch_.kind, kListAssembly);
+  EXPECT_EQ(std::string(batch_.assembly, 5), "DOOR1");
+  EXPECT_TRUE(batch_.items.empty());
+  EXPECT_EQ(batch_.unitSystem, 1);
+  EXPECT_EQ(block_.mode, kDbListModeAssembly);
+
+  // Done with no assembly selected is a Cancel.
+  g_step = 0;
+  g_steps = {[&](HWND dlg) {
+    Send(dlg, kDiv, LB_SETCURSEL, static_cast<WPARAM>(-1));
+    Notify(dlg, IDOK, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(Run(), kCancelled);
+}
+
+TEST_F(AddItemsDialogTest, TheChoosingFormOpensOnAPassedItem) {
+  block_.flags = kDbListFlagName | kDbListFlagPosition | kDbListFlagItemTitle;
+  DbItemKey at{8710, "0030"};
+  std::vector<int> sel;
+  g_steps = {[&](HWND dlg) {
+    for (int box : {kDiv, kMajor, kMinor, kItems}) sel.push_back(static_cast<int>(Send(dlg, box, LB_GETCURSEL)));
+    Notify(dlg, IDOK, BN_CLICKED);
+    return true;
+  }};
+  DbItem item{};
+  ASSERT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item, &at), kDone) << "titled by the item";
+  EXPECT_EQ(item.minSec, 8710);
+  EXPECT_STREQ(item.itemCode, "0030");
+  ASSERT_EQ(sel.size(), 4u);
+  EXPECT_EQ(sel[0], 7) << "Doors and Windows, the eighth division";
+  EXPECT_EQ(block_.modes[kDbListModeCsi].sel[3], sel[3]) << "the positions are the block's";
+  EXPECT_EQ(g_questions, 0);
+
+  // An item whose headings cannot be read: message 51, the boxes as the block left them.
+  DbItemKey gone{8710, "9999"};
+  block_.flags = kDbListFlagName | kDbListFlagPosition;
+  g_step = 0;
+  g_steps = {[&](HWND dlg) {
+    EXPECT_EQ(Send(dlg, kDiv, LB_GETCURSEL), 7);
+    Notify(dlg, IDCANCEL, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(DbListChooseRun(owner_, &block_, "Pick the member", &item, &gone), kCancelled);
+  EXPECT_EQ(g_questions, 1);
+}
+
+// A box's place in the dialog's client coordinates.
+RECT BoxRect(HWND dlg, int box) {
+  RECT r;
+  GetWindowRect(GetDlgItem(dlg, box), &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(dlg, &a);
+  ScreenToClient(dlg, &b);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+void Drag(HWND dlg, POINT from, POINT to) {
+  SendMessage(dlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessage(dlg, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+  SendMessage(dlg, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  SendMessage(dlg, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+TEST_F(AddItemsDialogTest, SplittersDraggedPutBackAndOnWholeLines) {
+  // Positions outside the boxes' area are put back.
+  block_.modes[kDbListModeCsi].bar[0] = 9000;
+  block_.modes[kDbListModeCsi].bar[1] = -4;
+  block_.modes[kDbListModeCsi].bar[2] = 0;
+  int row = 0;
+  RECT before[4], after[4];
+  g_steps = {[&](HWND dlg) {
+    row = static_cast<int>(Send(dlg, kDiv, LB_GETITEMHEIGHT));
+    for (int l = 0; l < 4; ++l) before[l] = BoxRect(dlg, kDiv + l);
+    LONG left = before[0].left, width = before[2].right - left;
+    EXPECT_NEAR(before[0].right - left, width / 3, 3) << "the first vertical one at a third of the width";
+    EXPECT_NEAR(before[2].left - before[1].right, 4, 1);
+    EXPECT_NEAR((before[1].right + before[2].left) / 2 - left, width / 3 + (width - width / 3) / 2, 3)
+        << "the second halfway to the right edge";
+    EXPECT_EQ((before[0].bottom - before[0].top - 2) % row, 0) << "whole lines above";
+    // The first vertical splitter dragged 30 pixels right: the first box
+    // grows, the second shrinks, the third stays.
+    LONG x = (before[0].right + before[1].left) / 2, y = before[0].top + 10;
+    Drag(dlg, POINT{x, y}, POINT{x + 30, y});
+    // The horizontal one dragged down by a line and a bit: it lands on whole lines.
+    LONG hy = (before[0].bottom + before[3].top) / 2;
+    Drag(dlg, POINT{before[3].left + 40, hy}, POINT{before[3].left + 40, hy + row + row / 3});
+    // A press outside the gaps drags nothing.
+    Drag(dlg, POINT{before[1].left + 20, before[1].top + 5}, POINT{before[1].left + 60, before[1].top + 5});
+    for (int l = 0; l < 4; ++l) after[l] = BoxRect(dlg, kDiv + l);
+    Notify(dlg, IDCANCEL, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(Run(), kCancelled);
+  EXPECT_EQ(after[0].right, before[0].right + 30);
+  EXPECT_EQ(after[1].left, before[1].left + 30);
+  EXPECT_EQ(after[1].right, before[1].right);
+  EXPECT_EQ(after[2].left, before[2].left);
+  EXPECT_EQ(after[0].bottom - before[0].bottom, row) << "the nearest whole line";
+  EXPECT_EQ(after[3].top - before[3].top, row);
+  EXPECT_EQ(after[3].bottom, before[3].bottom);
+  EXPECT_EQ(GetCapture(), 0);
+
+  // The block keeps the positions: the form reopens with the same boxes.
+  RECT again[4];
+  g_step = 0;
+  g_steps = {[&](HWND dlg) {
+    for (int l = 0; l < 4; ++l) again[l] = BoxRect(dlg, kDiv + l);
+    Notify(dlg, IDCANCEL, BN_CLICKED);
+    return true;
+  }};
+  EXPECT_EQ(Run(), kCancelled);
+  for (int l = 0; l < 4; ++l) {
+    EXPECT_EQ(again[l].left, after[l].left) << l;
+    EXPECT_EQ(again[l].bottom, after[l].bottom) << l;
+  }
 }
 
 }  // namespace

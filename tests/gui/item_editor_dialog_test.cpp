@@ -25,6 +25,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_image.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -150,6 +151,7 @@ TEST_F(ItemEditorDialogTest, ShowsTheItemAndStepsOverChangesAsAnswered) {
         EXPECT_EQ(Chosen(dlg, kItemCtlBoxFirst + 3), "300 Concrete");
         EXPECT_EQ(Text(dlg, kItemCtlLabelFirst + 3), "Job Cost Phase");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, kItemCtlFormulaEdit))) << "no formula editor yet";
+        EXPECT_EQ(WindowSaveImage(dlg, TARVIK_SHOTS "/item-record.png"), kDone);
         Click(dlg, kItemCtlByName);
         EXPECT_EQ(Text(dlg, kItemCtlLabelFirst), "Material Spec 1");
         EXPECT_EQ(Chosen(dlg, kItemCtlBoxFirst + 2), "10101 3000 psi Concrete");

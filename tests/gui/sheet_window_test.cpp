@@ -3,8 +3,11 @@
 // copy and paste, Fill Down and Modify Cells through the Edit menu, the
 // refusals while gross costs show, and the sheet font.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QFileDialog>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "itemdb/item_db_open.h"
 #include "platform/os/core_init.h"
 #include "platform/os/message_ids.h"
+#include "platform/os/profile.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -211,6 +215,7 @@ TEST_F(SheetWindowTest, FiltersMenuAppliesInTheSheetAndIsKeptInOtherViews) {
       const bool item = GetMenuState(GetMenu(Main()), command, MF_BYCOMMAND) != static_cast<UINT>(-1);
       EXPECT_EQ(Checked(command), item && other == shown) << n << " " << other;
     }
+    // More Filters and Edit Filters stay available whichever filter shows.
     EXPECT_TRUE(Enabled(421, 480));
     EXPECT_TRUE(Enabled(421, 481));
   }
@@ -476,6 +481,23 @@ TEST_F(SheetWindowTest, SheetFontLaysTheFilterOutAgainAndStaysAcrossFilters) {
   Run(422);
   Run(421);
   EXPECT_EQ(width(kDescription), larger) << "the next filter comes in the same font";
+}
+
+TEST_F(SheetWindowTest, AWidthDraggedJustBeforeTheSessionEndsIsKept) {
+  Run(422);
+  Run(421);
+  int16_t widths[64] = {};
+  const int count = static_cast<int>(SendMessage(grid_, SPM_GETWIDTHS, 0xFFFF, reinterpret_cast<LPARAM>(widths)));
+  ASSERT_EQ(count, 40);
+  widths[2] += 10;  // as a drag of the quantity column's edge leaves it
+  SendMessage(grid_, SPM_SETWIDTHS, 0xFFFF, reinterpret_cast<LPARAM>(widths));
+  // SIGTERM: the session ends and the program with it, its windows left as they are.
+  SetTimer(0, 0, 10000, [](HWND, UINT, UINT, DWORD) { PostQuitMessage(99); });
+  kill(getpid(), SIGTERM);
+  EXPECT_EQ(MessageLoopRun(), 0);
+  char value[64] = "?";
+  GetPrivateProfileString("Tarvik2", "Widths1", "?", value, sizeof value, "Tarvik.ini");
+  EXPECT_STREQ(value, "4,0,0,10");
 }
 
 }  // namespace

@@ -364,6 +364,11 @@ TEST_P(ItemDbServerOpenTest, ConnectionStringsOpenAsTheyAre) {
     EXPECT_EQ(ItemDbOpen(c.name.c_str(), c.mode), c.expected) << c.name;
     EXPECT_FALSE(ItemDbIsOpen());
   }
+  // The merge's check of either side, without an open.
+  EXPECT_EQ(ItemDbSchemaCheck(name_.c_str()), kDone);
+  EXPECT_EQ(ItemDbSchemaCheck(foreign.c_str()), kMsgNotOurDatabase);
+  EXPECT_EQ(ItemDbSchemaCheck(empty.c_str()), kNotFound);
+  EXPECT_EQ(ItemDbSchemaCheck(dir_.File("DBASE").c_str()), kNotFound) << "no file of that name here";
 }
 
 class ItemDbUserIdTest : public ItemDbTest {

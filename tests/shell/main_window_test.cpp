@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_dialog_hook.h"
+#include "platform/ui/print.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
+#include "reports/print_job.h"
 #include "shell/add_items_command.h"
 #include "shell/command_dispatch.h"
 #include "store/item_cache.h"
@@ -622,7 +625,7 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 220, 0, 1}};
+                        {"not built yet", 713, 0, 1}};
   for (const Case& c : cases) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
@@ -719,6 +722,57 @@ TEST_F(MainWindowTest, ItemsAddedToAShownSheetAppearInIt) {
   EXPECT_GE(TableCount(ShellGet()->doc.handle, ItemCacheTable(ShellGet()->doc.handle), kTypeItem) -
                 static_cast<int32_t>(before),
             2);
+}
+
+TEST_F(MainWindowTest, TheEstimateViewReportPrintsTheSheetAndNothingWithoutRows) {
+  Start();
+  static std::vector<std::string> captions;
+  captions.clear();
+  g_hookPrintDialogShown.Set([](void*, HWND dlg) {
+    char text[128] = "";
+    GetWindowText(dlg, text, sizeof text);
+    captions.push_back(text);
+    PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  ASSERT_TRUE(ShowView(kViewSheet));
+  EXPECT_EQ(Run(kCmdFilePrint), kDone);
+  EXPECT_EQ(Run(801), kDone);
+  EXPECT_TRUE(captions.empty()) << "a sheet without rows prints nothing";
+  auto* batch = new AddItemsBatch{};
+  DbItem db{};
+  snprintf(db.descrip, sizeof db.descrip, "Demolish curb");
+  batch->items.push_back(db);
+  AddItemsReceive(Main(), reinterpret_cast<LPARAM>(batch));
+  // File > Print and the Reports menu in the sheet, the Reports menu from the Totals Page.
+  EXPECT_EQ(Run(kCmdFilePrint), kDone);
+  EXPECT_EQ(Run(801), kDone);
+  ASSERT_TRUE(ShowView(kViewTotals));
+  EXPECT_EQ(Run(kCmdFilePrint), kDone);
+  EXPECT_EQ(captions, (std::vector<std::string>{"All Item Details", "All Item Details", "Totals"}));
+  // From the Totals Page the grid shows the totals: the sheet's filter gives the columns.
+  static std::string file;
+  file = std::string(home_->path()) + "/view.txt";
+  g_hookPrintDialogShown.Set([](void*, HWND dlg) {
+    for (int id : {static_cast<int>(kPrintToFileId), kPrintAsciiId}) {
+      CheckDlgButton(dlg, id, BST_CHECKED);
+      SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(GetDlgItem(dlg, id), BN_CLICKED));
+    }
+    PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  g_hookFileDialog.Set([](void*, uintptr_t, bool, char* name, size_t size, int, const char*) {
+    snprintf(name, size, "%s", file.c_str());
+    return true;
+  });
+  EXPECT_EQ(Run(801), kDone);
+  g_hookFileDialog.Reset();
+  g_hookPrintDialogShown.Reset();
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nMinor Sect.\tItem Description\t"), std::string::npos) << text.substr(0, 300);
+  EXPECT_NE(text.find("\tDemolish curb\t"), std::string::npos) << text.substr(0, 600);
+  answers = {IDNO};
+  Run(kCmdFileClose);
 }
 
 TEST_F(MainWindowTest, WithGrossCostsTheSheetShowsTheItemsCarryingTheirMarkups) {
@@ -850,3 +904,74 @@ TEST_F(MainWindowTest, ALongNoteIsBrokenIntoLinesAndStaysOnTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(MainWindowTest, ExportWritesTheShownViewAndImportQuantitiesSetsThem) {
+  Start();
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  EstFileHandle* h = ShellGet()->doc.handle;
+  EstItem item;
+  memset(&item, 0, sizeof item);
+  item.recordType = kItemRecordType;
+  item.recordClass = kItemRecordClass;
+  snprintf(item.itemCode, sizeof item.itemCode, "100");
+  snprintf(item.description, sizeof item.description, "Curb");
+  item.laborRate = 10;
+  ItemSetField(&item, kOffLaborProd, 1);
+  ItemSetField(&item, kOffQuantity, 10);
+  item.flags = 0;
+  int32_t first = 0;
+  ASSERT_EQ(RecordsAppend(h, 0, kItemRecordType, 1, &item, sizeof item, &first), kDone);
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string s(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    return s;
+  };
+  auto file = [&](const char* name) { return std::string(home_->path()) + "/" + name; };
+
+  // The sheet as CSV, the Totals Page as a workbook (the chosen type's extension added).
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  const bool changed = EstFileIsChanged(h);
+  chooseFile = file("sheet.csv");
+  ASSERT_EQ(Run(kCmdExport), kDone);
+  EXPECT_NE(bytes(chooseFile).find("Curb,10"), std::string::npos) << bytes(chooseFile);
+  ASSERT_TRUE(ShowView(kViewTotals));
+  ViewRefill();
+  chooseFile = file("totals");
+  ASSERT_EQ(Run(kCmdExport), kDone);
+  EXPECT_EQ(bytes(file("totals.xlsx")).rfind("PK", 0), 0u);
+  EXPECT_EQ(EstFileIsChanged(h), changed) << "exporting is not a change";
+  EXPECT_TRUE(boxes.empty());
+
+  // Quantities: refused while gross costs show, as typing is; a refused file
+  // is told with its line; a good one sets the quantity.
+  ASSERT_TRUE(ShowView(kViewSheet));
+  ViewRefill();
+  std::ofstream(file("good.csv")) << "code,quantity\n100,25\n";
+  std::ofstream(file("bad.csv")) << "code,quantity\n999,1\n";
+  SettingsCurrent()->quiet = 1;
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  chooseFile = file("good.csv");
+  EXPECT_EQ(Run(kCmdImportQuantities), kMsgGrossCostsRefused);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot import quantities while showing Gross Costs");
+  ASSERT_EQ(Run(kCmdGrossCosts), kDone);
+  boxes.clear();
+  chooseFile = file("bad.csv");
+  EXPECT_EQ(Run(kCmdImportQuantities), kMsgImportRefused);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "The quantities of bad.csv were not imported: line 2, no item has code \"999\".\n"
+            "No quantity was changed.");
+  boxes.clear();
+  chooseFile = file("good.csv");
+  EXPECT_EQ(Run(kCmdImportQuantities), kDone);
+  EXPECT_TRUE(boxes.empty());
+  EstItem now;
+  ASSERT_EQ(RecordRead(h, kTableLists, kTypeItem, 0, &now, sizeof now), kDone);
+  EXPECT_EQ(now.quantity, 25);
+  EXPECT_EQ(now.laborTotal, 250);
+  EXPECT_TRUE(EstFileIsChanged(h));
+}

@@ -16,6 +16,9 @@ set -euo pipefail
 cmd=${1:?command}
 state=${2:?state directory}
 mkdir -p "$state"
+state=$(cd "$state" && pwd)
+# The server account may not be able to enter the caller's directory.
+cd /
 
 bindir=""
 for d in /usr/lib/postgresql/*/bin; do
@@ -31,13 +34,17 @@ as_server() {
 }
 
 free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  if command -v python3 >/dev/null; then
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  else
+    echo $((20000 + RANDOM % 30000))  # a start on a taken port fails and says so
+  fi
 }
 
 server_start() {
   local dir=$1 port=$2
   as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on -c max_connections=60 -c shared_buffers=32MB" \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on -c max_connections=200 -c shared_buffers=32MB" \
     start >/dev/null
 }
 

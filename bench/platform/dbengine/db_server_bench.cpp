@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "support/paired_ratio.h"
 #include "platform/dbengine/db_engine.h"
+#include "support/paired_ratio.h"
 
 namespace {
 
@@ -195,8 +195,7 @@ void Setup() {
 
 // Both databases open: the file as database 0, the server as database 1.
 void BothOpen(const char* type, char mode) {
-  if (DbOpen(g_fileName.c_str(), type) != kDbOkay || DbOpenSecond(g_serverName.c_str(), type) != kDbOkay)
-    Fail("open");
+  if (DbOpen(g_fileName.c_str(), type) != kDbOkay || DbOpenSecond(g_serverName.c_str(), type) != kDbOkay) Fail("open");
   DbLockRequest all[] = {{T_MINOR, mode}, {T_ITEM, mode}, {S_MINOR_ITEM, mode}};
   if (DbLockGroup(kFile, 3, all) != kDbOkay || DbLockGroup(kServer, 3, all) != kDbOkay) Fail("lock");
 }
@@ -350,8 +349,10 @@ void BM_Write(benchmark::State& state) {
   Setup();
   BothOpen("x", 'x');
   PGconn* floor = Connect();
-  Exec(floor, "CREATE TEMPORARY TABLE floor_rows(id bigint, buf bytea)");
-  Exec(floor, "PREPARE floor_insert(bigint, bytea) AS INSERT INTO floor_rows VALUES ($1, $2)");
+  // A table of the server's own: a temporary table's commit writes no WAL.
+  std::string schema = g_serverName.substr(g_serverName.rfind("%3D") + 3);
+  Exec(floor, ("CREATE TABLE " + schema + ".floor_rows(id bigint, buf bytea)").c_str());
+  Exec(floor, ("PREPARE floor_insert(bigint, bytea) AS INSERT INTO " + schema + ".floor_rows VALUES ($1, $2)").c_str());
   std::mt19937 serverRng(2), fileRng(2);
   auto writes = [&](int db, std::mt19937& rng) {
     for (int i = 0; i < kWritesPerChunk; ++i) {
@@ -360,30 +361,37 @@ void BM_Write(benchmark::State& state) {
       if (DbKeyFind(db, CODE, &it) != kDbOkay || DbRecordWrite(db, &it, sizeof it) != kDbOkay) Fail("write");
     }
   };
-  PairedRatio pairs, floors;
+  // Each engine write is a key find and the write: the second floor adds the
+  // find's round trip to the commit.
+  PairedRatio pairs, floors, tripFloors;
   Item row = MakeItem(1, 1);
+  auto inserts = [&](bool trip) {
+    for (int i = 0; i < kWritesPerChunk; ++i) {
+      if (trip) PQclear(PQexec(floor, "SELECT 1"));
+      const char* values[2] = {"1", reinterpret_cast<const char*>(&row)};
+      int lengths[2] = {1, sizeof row};
+      int formats[2] = {0, 1};
+      PGresult* r = PQexecPrepared(floor, "floor_insert", 2, values, lengths, formats, 0);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) Fail("floor insert");
+      PQclear(r);
+    }
+  };
   for (auto _ : state) {
     double server = PairedRatio::Time([&] { writes(kServer, serverRng); });
     double file = PairedRatio::Time([&] { writes(kFile, fileRng); });
-    double inserts = PairedRatio::Time([&] {
-      for (int i = 0; i < kWritesPerChunk; ++i) {
-        const char* values[2] = {"1", reinterpret_cast<const char*>(&row)};
-        int lengths[2] = {1, sizeof row};
-        int formats[2] = {0, 1};
-        PGresult* r = PQexecPrepared(floor, "floor_insert", 2, values, lengths, formats, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) Fail("floor insert");
-        PQclear(r);
-      }
-    });
+    double commits = PairedRatio::Time([&] { inserts(false); });
+    double trips = PairedRatio::Time([&] { inserts(true); });
     pairs.Add(server, file);
-    floors.Add(server, inserts);
+    floors.Add(server, commits);
+    tripFloors.Add(server, trips);
     state.SetIterationTime(server / 1000);
   }
   pairs.Report(state);
   floors.Report(state, "floor_");
+  tripFloors.Report(state, "trip_floor_");
   PQfinish(floor);
   DbClose();
-  state.SetLabel("500 durable writes (find + write); floor: one committed INSERT each");
+  state.SetLabel("500 durable writes (find + write); floors: a committed INSERT, a SELECT 1 and the INSERT");
 }
 BENCHMARK(BM_Write)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

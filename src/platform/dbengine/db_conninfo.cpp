@@ -44,7 +44,10 @@ const char* const kKeys[] = {
 constexpr char kKeepIdle[] = "20";
 constexpr char kKeepInterval[] = "5";
 constexpr char kKeepCount[] = "4";
-constexpr char kServerKeepalives[] = "-c tcp_keepalives_idle=20 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=4";
+// Also every commit waits for its flush to disk, whatever the server's
+// default: an acknowledged write stays across a crash of the server.
+constexpr char kServerKeepalives[] =
+    "-c tcp_keepalives_idle=20 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=4 -c synchronous_commit=on";
 
 struct Reader {
   DbConnInfo* out;

@@ -19,6 +19,8 @@
 //     then says how to connect);
 //   - TCP keepalives on both ends (client keywords and the server's settings
 //     through options), so a dead client's locks go within a minute;
+//   - synchronous_commit on for the session, so every acknowledged write is
+//     on the server's disk;
 //   - connect_timeout 10 seconds and application_name "tarvik" unless given.
 #pragma once
 

@@ -113,8 +113,6 @@ DbStatus DbSetUserId(const char* id) {
   return kDbOkay;
 }
 
-const char* DbUserId() { return g_engine.userId; }
-
 DbStatus DbSetLockManagerMode(int mode) { return mode == 4 ? kDbOkay : DbReport(kDbBadLockManager); }
 
 void DbSetErrorCallback(void (*fn)(void* ctx, DbStatus status), void* ctx) {

@@ -107,23 +107,26 @@ bool DbIsServer(int db);
 // Creates NAME.db with the schema of a dictionary text and writes that text to
 // NAME.dbd. kDbBadDictionary for a bad text, kDbOpenError when NAME.db exists
 // or cannot be made. Needs no start; leaves nothing open.
-DbStatus DbCreate(const char* name, const char* dictionary, size_t size);
-
 // On a server (DbNameIsServer): the tables in the connection's first schema
 // and the dictionary in them, nothing beside; kDbOpenError when that schema
 // already holds a database of this engine, a network status when the server
 // cannot be reached or refuses, kDbPasswordInName for a password in the name.
-//
+DbStatus DbCreate(const char* name, const char* dictionary, size_t size);
+
 // Reads the dictionary stored in a server database (the counterpart of
 // NAME.dbd beside a file) without opening it for use and without a lock:
 // up to `size` bytes into buf, *got of them. kDbInvalidDatabase for a name
 // that is no connection string or a database that holds none.
 DbStatus DbDictionaryFetch(const char* name, char* buf, size_t size, size_t* got);
 
-// Opens NAME.db as database 0, type "s" shared, "x" exclusive or "o" one-user
-// (see the locks above). Takes no lock. kDbNotClosed when database 0 is open,
+// Opens NAME.db (or the server database a connection string names) as
+// database 0, type "s" shared, "x" exclusive or "o" one-user (see the locks
+// above). Takes no lock. kDbNotClosed when database 0 is open,
 // kDbOpenError when the file is missing or cannot be opened, kDbInvalidDatabase
-// when it is no SQLite file of this engine.
+// when it is no SQLite file of this engine. On a server: a network status
+// (kDbNet..., kDbTooManyUsers) when the connection fails, kDbInvalidDatabase
+// when the schema holds no database of this engine, kDbPasswordInName and
+// kDbBadName for a name that cannot be used (db_conninfo.h).
 DbStatus DbOpen(const char* name, const char* type);
 // The same as database 1 (the merge destination, opened "x" to be written).
 DbStatus DbOpenSecond(const char* name, const char* type);

@@ -862,6 +862,27 @@ void PgParams::Bytes(const void* p, size_t n) {
   types[count] = kOidBytea;
   ++count;
 }
+void PgParams::Int8Array(const int64_t* v, int n) {
+  // ndim, has-null flag, element type, then per dimension its size and lower
+  // bound, then each element as its length and value; all big-endian.
+  uint32_t head[5] = {htonl(1), htonl(0), htonl(kOidInt8), htonl(static_cast<uint32_t>(n)), htonl(1)};
+  uint8_t* at = store + used;
+  std::memcpy(at, head, sizeof head);
+  size_t len = sizeof head;
+  for (int i = 0; i < n; ++i) {
+    uint64_t u = static_cast<uint64_t>(v[i]);
+    uint32_t e[3] = {htonl(8), htonl(static_cast<uint32_t>(u >> 32)), htonl(static_cast<uint32_t>(u))};
+    std::memcpy(at + len, e, sizeof e);
+    len += sizeof e;
+  }
+  used += len;
+  values[count] = reinterpret_cast<const char*>(at);
+  lengths[count] = static_cast<int>(len);
+  formats[count] = 1;
+  types[count] = 1016;  // int8[]
+  ++count;
+}
+
 void PgParams::Null(Oid type) {
   values[count] = nullptr;
   lengths[count] = 0;

@@ -67,7 +67,7 @@ enum : int {
   kPgTOpCount
 };
 enum : int { kPgKFind, kPgKFirst, kPgKLast, kPgKNext, kPgKPrev, kPgKOpCount };
-enum : int { kPgSFirst, kPgSNext, kPgSAny, kPgSConnect, kPgSDisconnect, kPgSOpCount };
+enum : int { kPgSFirst, kPgSNext, kPgSAny, kPgSConnect, kPgSDisconnect, kPgSMany, kPgSOpCount };
 
 // Parameters in the binary format, with their types.
 struct PgParams {
@@ -84,16 +84,33 @@ struct PgParams {
   void Int8(int64_t v);
   void Float8(double v);
   void Bytes(const void* p, size_t n);
+  // An int8[] in the array's binary form.
+  void Int8Array(const int64_t* v, int n);
   void Null(Oid type);
 };
 
-// Rows read ahead. `next` is the row the next step takes.
+// Rows read ahead: rows next..end-1 of res, `next` the one the next step
+// takes. A final page is the walk's last (fewer rows came than were asked
+// for). A shared page is a slice of a set's member cache, which owns res.
 struct PgPage {
   PGresult* res;
   int next;
-  int rows;
-  int limit;  // rows asked for: fewer means the walk ends with this page
+  int end;
+  int limit;  // rows asked for
   int8_t dir;
+  uint8_t final;
+  uint8_t shared;
+};
+
+// The members of several owners of one set, read in one query when a walk
+// over those owners (the page it took them from) makes the members of each
+// wanted in turn: each owner's complete member list is a slice of res.
+inline constexpr int kPgCacheOwners = 64;
+struct PgMemberCache {
+  PGresult* res;
+  int count;
+  DbAddress owners[kPgCacheOwners];
+  int begin[kPgCacheOwners], end[kPgCacheOwners];
 };
 
 struct PgKeyCursor {
@@ -148,6 +165,7 @@ struct PgState {
   PgPage typePage[kDbMaxRecordTypes];
   int64_t typeCursor[kDbMaxRecordTypes];
   PgSetCurrency sets[kDbMaxSets];
+  PgMemberCache memberCache[kDbMaxSets];
   uint16_t keySlot[kDbMaxRecordTypes][kDbMaxFields];
   int keyCount;
   PgKeyCursor* keys;
@@ -194,6 +212,8 @@ int64_t PgInt(const PGresult* res, int row, int col);
 void PgPageDrop(PgPage* page);
 // Drops every page (before and after own writes).
 void PgPagesDrop(PgState* d);
+// Drops set s's member cache (and the page that is a slice of it).
+void PgMemberCacheDrop(PgState* d, int s);
 // Re-reads the current record after the locks were taken again.
 void PgCurrentRefresh(PgState* d);
 

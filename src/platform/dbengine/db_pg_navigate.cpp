@@ -16,8 +16,12 @@
 namespace {
 
 constexpr size_t kSqlBytes = 4096;
+// Rows asked for by a walk's first page, and the most a page grows to. A set
+// is mostly walked whole (a heading's items, an assembly's members), so its
+// first page is larger; the server stops at the set's end anyway.
 constexpr int kFirstPage = 16;
-constexpr int kMaxPage = 1024;
+constexpr int kFirstSetPage = 128;
+constexpr int kMaxPage = 8192;
 
 int SlotType(int t, int op) { return kPgFixedCount + t * kPgTOpCount + op; }
 int SlotKey(const PgState* d, int t, int f, int op) { return d->slotKey + d->keySlot[t][f] * kPgKOpCount + op; }
@@ -210,6 +214,14 @@ const char* SetSql(const PgState* d, int s, int op) {
     case kPgSAny:
       Cat(sql, "SELECT 1 FROM r%d WHERE o%d = $1 LIMIT 1", m, s);
       break;
+    case kPgSMany:
+      // The members of many owners, each owner's in set order.
+      Cat(sql, "SELECT id, buf, q%d, o%d", s, s), Cat(sql, " FROM r%d WHERE o%d = ANY($1)", m, s);
+      if (set.order == kDbOrderAscending)
+        Cat(sql, " ORDER BY o%d, f%d, ", s, set.orderField), Cat(sql, "q%d LIMIT $2", s);
+      else
+        Cat(sql, set.order == kDbOrderLast ? " ORDER BY o%d, q%d LIMIT $2" : " ORDER BY o%d, q%d DESC LIMIT $2", s, s);
+      break;
     case kPgSConnect:
       Cat(sql, "WITH m AS (UPDATE dbmeta SET v = $2 WHERE k = 'seq') UPDATE r%d SET o%d = $1, ", m, s);
       Cat(sql, "q%d = $2 WHERE id = $3", s);
@@ -321,21 +333,21 @@ bool RecordExists(PgState* d, DbAddress a) {
 // The next row of a page: kDbOkay with the row taken into the current record,
 // or kDbEnd when the page holds no more.
 DbStatus PageStep(PgState* d, int t, PgPage* page) {
-  if (!page->res || page->next >= page->rows) return kDbEnd;
+  if (!page->res || page->next >= page->end) return kDbEnd;
   return RowTake(d, t, page->res, page->next++);
 }
 
 // Whether a walk's next step needs a new page, and the size to ask for.
 // False with *end set when the page was the walk's last.
-bool PageNeeded(PgPage* page, int8_t dir, bool continuing, int* limit, bool* end) {
+bool PageNeeded(PgPage* page, int8_t dir, bool continuing, int* limit, bool* end, int first = kFirstPage) {
   *end = false;
-  *limit = kFirstPage;
+  *limit = first;
   if (!continuing || !page->res || page->dir != dir) {
     PgPageDrop(page);
     return true;
   }
-  if (page->next < page->rows) return false;
-  if (page->rows < page->limit) {
+  if (page->next < page->end) return false;
+  if (page->final) {
     PgPageDrop(page);
     *end = true;
     return false;
@@ -348,9 +360,11 @@ bool PageNeeded(PgPage* page, int8_t dir, bool continuing, int* limit, bool* end
 void PageKeep(PgPage* page, PGresult* r, int limit, int8_t dir) {
   page->res = r;
   page->next = 0;
-  page->rows = PQntuples(r);
+  page->end = PQntuples(r);
   page->limit = limit;
   page->dir = dir;
+  page->final = page->end < limit;
+  page->shared = 0;
 }
 
 // Appends text to the bulk load.
@@ -457,6 +471,87 @@ void CurrentCreated(PgState* d, int t, int64_t row, const void* buf) {
   }
 }
 
+// The owners a walk is about to visit after `owner`: the rest of a page that
+// has just given `owner` (a key walk or record-type walk over the owner
+// type, or a walk of a set the owner type is member of). Up to `max` rows
+// into ids, `owner` first; 0 when no page stands there.
+int OwnersAhead(PgState* d, DbAddress owner, int64_t* ids, int max) {
+  int t = PgAddressType(owner);
+  int64_t row = PgAddressRow(owner);
+  auto from = [&](const PgPage& p) {
+    if (!p.res || p.shared || p.dir != 1 || p.next < 1 || PgInt(p.res, p.next - 1, 0) != row) return 0;
+    int n = 0;
+    for (int i = p.next - 1; i < p.end && n < max; ++i) ids[n++] = PgAddressOf(t, PgInt(p.res, i, 0));
+    return n;
+  };
+  int n = from(d->typePage[t]);
+  for (int k = 0; !n && k < d->schema.types[t].fieldCount; ++k)
+    if (d->schema.types[t].fields[k].key != kDbKeyNone) n = from(Key(d, t, k).page);
+  for (int s = 0; !n && s < d->schema.setCount; ++s)
+    if (d->schema.sets[s].member == t) n = from(d->sets[s].page);
+  return n;
+}
+
+// Reads the members of the owners ahead into set s's cache in one query.
+// False when there are too few owners ahead to be worth it, or the query
+// failed (*status then says why).
+bool MemberCacheFill(PgState* d, int s, DbAddress owner, DbStatus* status) {
+  *status = kDbOkay;
+  int64_t ids[kPgCacheOwners];
+  int n = OwnersAhead(d, owner, ids, kPgCacheOwners);
+  if (n < 2) return false;
+  PgMemberCacheDrop(d, s);
+  PgParams p{};
+  p.Int8Array(ids, n);
+  p.Int8(kMaxPage + 1);
+  PGresult* r = PgRun(d, SlotSet(d, s, kPgSMany), SetSql(d, s, kPgSMany), p, false, status);
+  if (!r) return false;
+  PgMemberCache& mc = d->memberCache[s];
+  mc.res = r;
+  int rows = PQntuples(r);
+  // A result cut by the limit is complete only below its last owner.
+  bool cut = rows > kMaxPage;
+  DbAddress last = rows ? static_cast<DbAddress>(PgInt(r, rows - 1, 3)) : 0;
+  for (int i = 0; i < n; ++i) {
+    DbAddress a = static_cast<DbAddress>(ids[i]);
+    if (cut && a >= last) continue;
+    // Rows are ordered by owner: a binary search finds each owner's slice.
+    int lo = 0, hi = rows;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (static_cast<DbAddress>(PgInt(r, mid, 3)) < a)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    int end = lo;
+    while (end < rows && static_cast<DbAddress>(PgInt(r, end, 3)) == a) ++end;
+    mc.owners[mc.count] = a;
+    mc.begin[mc.count] = lo;
+    mc.end[mc.count] = end;
+    ++mc.count;
+  }
+  return true;
+}
+
+// The owner's complete member list from the cache, as a final shared page.
+bool MemberCacheTake(PgState* d, int s, DbAddress owner, PgPage* page) {
+  PgMemberCache& mc = d->memberCache[s];
+  for (int i = 0; i < mc.count; ++i) {
+    if (mc.owners[i] != owner) continue;
+    PgPageDrop(page);
+    page->res = mc.res;
+    page->next = mc.begin[i];
+    page->end = mc.end[i];
+    page->limit = mc.end[i] - mc.begin[i] + 1;
+    page->dir = 1;
+    page->final = 1;
+    page->shared = 1;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Shared helpers -----------------------------------------------------------------------------------------------
@@ -509,13 +604,24 @@ void PgColumnsBind(const PgState* d, PgParams* p, int t, const uint8_t* buf) {
 }
 
 void PgPageDrop(PgPage* page) {
-  if (page->res) PQclear(page->res);
+  if (page->res && !page->shared) PQclear(page->res);
   *page = PgPage{};
+}
+
+void PgMemberCacheDrop(PgState* d, int s) {
+  PgMemberCache& mc = d->memberCache[s];
+  if (d->sets[s].page.shared) PgPageDrop(&d->sets[s].page);
+  if (mc.res) PQclear(mc.res);
+  mc.res = nullptr;
+  mc.count = 0;
 }
 
 void PgPagesDrop(PgState* d) {
   for (PgPage& p : d->typePage) PgPageDrop(&p);
-  for (PgSetCurrency& sc : d->sets) PgPageDrop(&sc.page);
+  for (int s = 0; s < kDbMaxSets; ++s) {
+    PgPageDrop(&d->sets[s].page);
+    PgMemberCacheDrop(d, s);
+  }
   for (int i = 0; i < d->keyCount; ++i) PgPageDrop(&d->keys[i].page);
 }
 
@@ -883,7 +989,16 @@ DbStatus PgMemberMove(int db, int16_t set, bool first) {
   if (!sc.placed) first = true;
   int limit;
   bool end;
-  if (PageNeeded(&sc.page, 1, !first, &limit, &end)) {
+  if (first) {
+    DbStatus st;
+    if (MemberCacheTake(d, s, sc.owner, &sc.page) ||
+        (MemberCacheFill(d, s, sc.owner, &st) && MemberCacheTake(d, s, sc.owner, &sc.page))) {
+      first = false;  // the page stands before the first member
+    } else if (st != kDbOkay) {
+      return DbReport(st);
+    }
+  }
+  if (PageNeeded(&sc.page, 1, !first, &limit, &end, kFirstSetPage)) {
     int op = first ? kPgSFirst : kPgSNext;
     PgParams p{};
     p.Int8(sc.owner);

@@ -96,7 +96,8 @@ TEST(DbConnInfo, EveryNameGetsKeepalivesOnBothEnds) {
   EXPECT_STREQ(DbConnValue(&info, "keepalives_idle"), "7") << "what the name gives stays";
   EXPECT_STREQ(DbConnValue(&info, "keepalives_count"), "4");
   EXPECT_STREQ(DbConnValue(&info, "options"),
-               "-csearch_path=office -c tcp_keepalives_idle=20 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=4");
+               "-csearch_path=office -c tcp_keepalives_idle=20 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=4 "
+               "-c synchronous_commit=on");
   EXPECT_FALSE(info.local);
 }
 

@@ -74,6 +74,9 @@ struct Model {
 std::string DatabaseText(const std::string& name) {
   std::string out;
   EXPECT_EQ(DbOpen(name.c_str(), "s"), kDbOkay);
+  // A server notices the killed session a moment later: the lock wait
+  // covers that, as it does for a user.
+  EXPECT_EQ(DbSetLockWait(0, 5), kDbOkay);
   EXPECT_EQ(LockAll(0, 'r'), kDbOkay);
   for (DbStatus s = DbKeyFirst(0, G_CODE); s == kDbOkay; s = DbKeyNext(0, G_CODE)) {
     TGroup g;

@@ -404,6 +404,47 @@ TEST_P(DbEngineTest, DeleteRefusesOwnersAndTheSystemRecord) {
 
 // ---- Sets ---------------------------------------------------------------------------------------------------------
 
+// A walk over owners that walks each owner's members: every owner gets its
+// own members in set order, also when some have none, and a write in the
+// middle of the walk is seen by the owners after it.
+TEST_P(DbEngineTest, MemberWalksOfOwnerAfterOwner) {
+  ASSERT_EQ(DbBatchBegin(0), kDbOkay);
+  for (int32_t g = 1; g <= 40; ++g) {
+    ASSERT_EQ(Group(g), kDbOkay);
+    ASSERT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
+    for (int p = 0; p < g % 4; ++p) {
+      char code[4];
+      std::snprintf(code, sizeof code, "%c%d", 'a' + (g * 7 + p) % 26, p);
+      ASSERT_EQ(Part(g, code), kDbOkay);
+      ASSERT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
+    }
+  }
+  ASSERT_EQ(DbBatchEnd(0, true), kDbOkay);
+  auto walk = [&](bool writeAt20) {
+    std::string out;
+    for (DbStatus s = DbKeyFirst(0, G_CODE); s == kDbOkay; s = DbKeyNext(0, G_CODE)) {
+      TGroup g;
+      EXPECT_EQ(DbRecordRead(0, &g, sizeof g), kDbOkay);
+      EXPECT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
+      std::string members = Members(S_GROUP_PART);
+      if (!members.empty()) out += members + ";";
+      if (writeAt20 && g.code == 20) {
+        EXPECT_EQ(FindGroup(21), kDbOkay);
+        EXPECT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
+        EXPECT_EQ(Part(21, "zz"), kDbOkay);
+        EXPECT_EQ(DbMemberConnect(0, S_GROUP_PART), kDbOkay);
+        EXPECT_EQ(FindGroup(20), kDbOkay);
+      }
+    }
+    return out;
+  };
+  std::string before = walk(false);
+  EXPECT_EQ(before.substr(0, 36), "P1/h0;P2/o0 P2/p1;P3/v0 P3/w1 P3/x2;");
+  std::string after = walk(true);
+  EXPECT_NE(after.find("P21/r0 P21/zz;"), std::string::npos) << after;
+  EXPECT_EQ(walk(false), after);
+}
+
 TEST_P(DbEngineTest, SetOrders) {
   ASSERT_EQ(Group(1), kDbOkay);
   ASSERT_EQ(DbOwnerMake(0, S_GROUP_PART), kDbOkay);
@@ -763,6 +804,27 @@ TEST_P(DbServerTest, OpenRefusesWhatItCannotUse) {
             kDbPasswordInName);
   EXPECT_EQ(DbCreate(name_.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOpenError) << "exists";
   EXPECT_EQ(DbOpen(name_.c_str(), "w"), kDbInvalidLock);
+}
+
+// The merge's pair: a server database and a file open at once, each with its
+// own records and currency.
+TEST_P(DbServerTest, AServerAndAFileOpenTogether) {
+  std::string file = dir_.File("file");
+  ASSERT_EQ(DbCreate(file.c_str(), kTestDictionary, sizeof kTestDictionary - 1), kDbOkay);
+  ASSERT_EQ(DbOpenSecond(file.c_str(), "x"), kDbOkay);
+  ASSERT_EQ(LockAll(1, 'x'), kDbOkay);
+  EXPECT_TRUE(DbIsServer(0));
+  EXPECT_FALSE(DbIsServer(1));
+  for (int32_t c : {1, 2}) ASSERT_EQ(Group(c, "server", 0), kDbOkay);
+  ASSERT_EQ(Group(3, "file", 1), kDbOkay);
+  EXPECT_EQ(FindGroup(3, 0), kDbNotFound);
+  ASSERT_EQ(FindGroup(1, 0), kDbOkay);
+  ASSERT_EQ(FindGroup(3, 1), kDbOkay);
+  EXPECT_EQ(DbKeyNext(0, G_CODE), kDbOkay);
+  EXPECT_EQ(Current(0), "G2");
+  EXPECT_EQ(Current(1), "G3");
+  ASSERT_EQ(DbCloseSecond(1), kDbOkay);
+  EXPECT_EQ(Current(0), "G2");
 }
 
 TEST_P(DbServerTest, DictionaryIsStoredInside) {

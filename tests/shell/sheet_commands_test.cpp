@@ -1,9 +1,9 @@
-// A double-click on the Estimate Sheet's cells under the offscreen display:
-// a Location cell chooses among the list's entries (and "(unassigned)"
-// clears it), a Formula cell chooses the item's takeoff formula, positioned
-// on the one it has; Cancel and a cell without a chooser change nothing.
-#include "shell/cell_chooser_command.h"
-
+// Commands on the Estimate Sheet under the offscreen display, over the
+// sample database with one item added. A double-click: a Location cell
+// chooses among the list's entries (and "(unassigned)" clears it), a Formula
+// cell chooses the item's takeoff formula, positioned on the one it has;
+// Cancel and a cell without a chooser change nothing. An assembly handed
+// over by Add Items: its row and members appear, the assembly's row current.
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -14,6 +14,7 @@
 
 #include "estimate/est_list.h"
 #include "estimate/item.h"
+#include "estimate/list_entry.h"
 #include "itemdb/db_list.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/list_chooser.h"
@@ -27,6 +28,7 @@
 #include "sheet/sheet_content.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
+#include "shell/cell_chooser_command.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -35,6 +37,9 @@
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
 #include "shell/view_window.h"
+#include "store/est_format.h"
+#include "store/record.h"
+#include "store/table.h"
 #include "support/temp_dir.h"
 #include "takeoff/add_items.h"
 
@@ -60,7 +65,7 @@ void Choose(HWND dlg, int position, int button = IDOK) {
   SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(button), MAKELPARAM(GetDlgItem(dlg, button), BN_CLICKED));
 }
 
-class CellChooserCommandTest : public testing::Test {
+class SheetCommandsTest : public testing::Test {
  protected:
   void SetUp() override {
     home_ = std::make_unique<TempDir>();
@@ -143,7 +148,7 @@ class CellChooserCommandTest : public testing::Test {
   int32_t row_ = 0;
 };
 
-TEST_F(CellChooserCommandTest, LocationCellChoosesAnEntry) {
+TEST_F(SheetCommandsTest, LocationCellChoosesAnEntry) {
   int16_t attic = 0, basement = 0;
   ASSERT_EQ(EstimateListFindOrAdd(Estimate(), 48, "Attic", &attic), kDone);
   ASSERT_EQ(EstimateListFindOrAdd(Estimate(), 48, "Basement", &basement), kDone);
@@ -177,7 +182,7 @@ TEST_F(CellChooserCommandTest, LocationCellChoosesAnEntry) {
   EXPECT_EQ(Row().wbs[8], 0) << "(unassigned) clears it";
 }
 
-TEST_F(CellChooserCommandTest, FormulaCellChoosesTheTakeoffFormula) {
+TEST_F(SheetCommandsTest, FormulaCellChoosesTheTakeoffFormula) {
   int column = Column(kBindFormula, 0);
   ASSERT_GE(column, 0);
   ASSERT_EQ(Row().formulaCode, 1);
@@ -200,6 +205,25 @@ TEST_F(CellChooserCommandTest, FormulaCellChoosesTheTakeoffFormula) {
   g_answer = [&](HWND dlg) { Choose(dlg, 0, IDCANCEL); };
   DoubleClick(Column(kBindText, 0));
   EXPECT_EQ(g_shown, 1);
+}
+
+TEST_F(SheetCommandsTest, AnAssemblyBatchAddsItsRowAndMembers) {
+  int32_t items = TableCount(Estimate(), kTableLists, kTypeItem);
+  auto* batch = new AddItemsBatch{};
+  batch->kind = kListAssembly;
+  std::memcpy(batch->assembly, "ASPH3", 5);
+  AddItemsReceive(Main(), reinterpret_cast<LPARAM>(batch));
+  EXPECT_EQ(TableCount(Estimate(), kTableLists, kTypeItem), items + 5);
+  ASSERT_EQ(TableCount(Estimate(), kTableLists, kAssemblyListType), 2);
+  EstItem row;
+  ASSERT_EQ(RecordRead(Estimate(), kTableLists, kAssemblyListType, 1, &row, sizeof row), kDone);
+  EXPECT_STREQ(row.itemCode, "ASPH3");
+  // The current row is the assembly's first member, or the assembly's own row
+  // where the view shows one.
+  row_ = static_cast<int16_t>(LOWORD(SendMessage(grid_, SPM_GETCURRENT, 0, 0)));
+  EstItem current = Row();
+  EXPECT_EQ(current.wbs[3], 1);
+  if (current.recordType == kTypeItem) EXPECT_EQ(current.formulaCode, 1);
 }
 
 }  // namespace
