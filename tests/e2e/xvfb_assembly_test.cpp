@@ -59,16 +59,20 @@ TEST_F(AssemblyProgramTest, ByAssemblyThenALocationByDoubleClick) {
   Shot("e2e-assembly-sheet.png");
   EXPECT_NE(Signature(0, 40, 1024, 120), before) << "the sheet shows no new rows";
 
-  // To the first member's Location cell, then a double-click on it.
-  Key(main, "Down");
+  // To the first member's Location cell, then a double-click on it. The
+  // takeoff pane above the grid has the focus: Alt+M gives it to the grid.
+  int mx = 0, my = 0;
+  ASSERT_TRUE(Origin(main, &mx, &my));
+  // The toolbar (77), the pane and its separator (167) lie above the grid.
+  constexpr int kPaneShift = 77 + 167;
+  Key(main, "alt+m");
+  Key(main, "Home Down");
   Key(main, "--repeat 33 --delay 30 Right");
   Sleep(500);
   Shot("e2e-assembly-location-cell.png");
-  int mx = 0, my = 0;
-  ASSERT_TRUE(Origin(main, &mx, &my));
   // The Location column is then the last whole one on the screen, row 2 the
   // second row below the labels.
-  const int cellX = mx + 717, cellY = my + 56;
+  const int cellX = mx + 717, cellY = my + 56 + kPaneShift;
   const std::string lobby = Signature(cellX - 30, cellY - 6, 60, 12);
   Click(cellX, cellY, 2);
   std::string chooser = WaitWindow("Tarvik - Choose Location", 5000);

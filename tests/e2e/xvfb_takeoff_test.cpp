@@ -17,8 +17,8 @@
 namespace {
 
 // Where the grid's first row is in the main window (the pane above it).
-constexpr int kFirstRowY = 208, kRowHeight = 16;
-constexpr int kLengthBoxX = 140, kLengthBoxY = 76;
+constexpr int kFirstRowY = 208 + 77, kRowHeight = 16;  // below the toolbar (77) and the pane
+constexpr int kLengthBoxX = 140, kLengthBoxY = 76 + 77;
 constexpr int kNoticeMs = 8200;  // the first start's note on the master password
 
 class TakeoffProgramTest : public TarvikE2E {
