@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,9 +43,9 @@ namespace {
 constexpr int kItems = 15872;
 constexpr int16_t kEdited = 21;
 
+// A name in the system's temporary folder.
 std::string TempPath(const char* name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir && *dir ? dir : "/tmp") + "/" + name + std::to_string(getpid());
+  return (std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))).string();
 }
 
 EstFileHandle* g_h = nullptr;

@@ -148,11 +148,6 @@ TEST_F(SheetProgramTest, FiltersEditsRowsAndWidthsAsAnEstimatorMeetsThem) {
 
   // A column edge dragged 40 pixels to the right: the third separator of
   // the header (the right edge of the description column).
-  // View > Toolbar hides the toolbar, so the header is the window's first
-  // row of separators (the buttons' edges would look like them too).
-  Key(main, "alt+v");
-  x_->Run("xdotool key b");
-  Sleep(400);
   Key(main, "Home");
   int header = -1;
   std::vector<int> before;

@@ -29,9 +29,10 @@ TEST_F(HeadingTotals, RebuildsAfterEditsDoNotGrowTheFile) {
   ASSERT_EQ(Kinds(Table(keys, options)), "TTTT");
   off_t settled = 0;
   for (int round = 1; round <= 60; ++round) {
-    EstItem it = items[static_cast<size_t>(round % 40)];
+    EstItem it;
+    ASSERT_EQ(RecordRead(h_, kTableLists, kTypeItem, round % 40, &it, sizeof it), kDone);
     ItemSetField(&it, kOffQuantity, 100.0 + round);
-    ASSERT_EQ(RecordWrite(h_, 0, kTypeItem, round % 40, &it, sizeof it), kDone);
+    ASSERT_EQ(RecordWrite(h_, kTableLists, kTypeItem, round % 40, &it, sizeof it), kDone);
     ASSERT_EQ(SortTablesDropStale(h_, kTypeItem), kDone);
     ASSERT_EQ(Kinds(Table(keys, options)), "TTTT") << "round " << round;
     if (round == 10) settled = Size();

@@ -80,12 +80,6 @@ class ToolbarCommandTest : public testing::Test {
     return static_cast<uint32_t>(SendMessage(Group(kToolCommandsId), BGM_GETDISABLED, kAll, 0));
   }
   static bool Checked(UINT command) { return (GetMenuState(GetMenu(Main()), command, MF_BYCOMMAND) & MF_CHECKED) != 0; }
-  // The top of what the layout places first below the toolbar: the takeoff
-  // pane in the Item Takeoff view, else the grid.
-  static int Below() {
-    Shell* s = ShellGet();
-    return Top(s->above && IsWindowVisible(s->above) ? s->above : s->grid);
-  }
   static int Top(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
@@ -108,14 +102,17 @@ TEST_F(ToolbarCommandTest, ToolbarToggledWithItsCheckMarkFlagAndLayout) {
   ASSERT_TRUE(Tool()) << "the default \"View\" flags show it";
   EXPECT_EQ(GetDlgCtrlID(Tool()), kToolId);
   EXPECT_TRUE(Checked(kCmdToolbar));
-  EXPECT_EQ(Below(), kToolHeight) << "the view below the toolbar";
+  // The saved view is the Item Takeoff view: its pane sits between the
+  // toolbar and the grid.
+  const int withTool = Top(ShellGet()->grid);
+  EXPECT_GE(withTool, kToolHeight) << "the grid below the toolbar";
   EXPECT_EQ(Selected(kToolViewsId), 1u << kViewTakeoff) << "told the saved view";
 
   ASSERT_EQ(Run(kCmdToolbar), kDone);
   EXPECT_FALSE(Tool());
   EXPECT_FALSE(Checked(kCmdToolbar));
   EXPECT_EQ(SettingsCurrent()->viewFlags & kViewToolbar, 0u);
-  EXPECT_EQ(Below(), 0) << "the view takes the top";
+  EXPECT_EQ(withTool - Top(ShellGet()->grid), kToolHeight) << "the toolbar's room given back";
 
   ASSERT_EQ(Run(kCmdViewFirst + kViewSheet), kDone);
   ASSERT_EQ(Run(kCmdFilterFirst + 2), kDone);
@@ -125,7 +122,7 @@ TEST_F(ToolbarCommandTest, ToolbarToggledWithItsCheckMarkFlagAndLayout) {
   EXPECT_EQ(SettingsCurrent()->viewFlags & kViewToolbar, kViewToolbar);
   EXPECT_EQ(Selected(kToolViewsId), 1u << kViewSheet) << "a new toolbar is told the view";
   EXPECT_EQ(Selected(kToolFiltersId), 0b10u) << "and the filter";
-  EXPECT_EQ(Below(), kToolHeight);
+  EXPECT_EQ(Top(ShellGet()->grid), kToolHeight);
 }
 
 TEST_F(ToolbarCommandTest, FilterButtonsFollowTheMenuAndApplyTheirFilter) {
