@@ -224,11 +224,14 @@ TEST_F(ItemEditorDialogTest, NewItemAcceptedAfterARefusedCodeThenDeleted) {
 TEST_F(ItemEditorDialogTest, BrowseReadsTheChosenItem) {
   g_steps = {
       [](HWND dlg) {
-        EXPECT_EQ(Text(dlg, kItemCtlCode), "0010");
+        Click(dlg, kItemCtlNext);
+        EXPECT_EQ(Text(dlg, kItemCtlCode), "0020");
         PostMessage(dlg, WM_COMMAND, kItemCtlBrowse, MAKELPARAM(GetDlgItem(dlg, kItemCtlBrowse), BN_CLICKED));
         return true;
       },
-      [](HWND dlg) {  // the choosing form: Wood and Plastics, its second item
+      [](HWND dlg) {  // the choosing form, on the current item; then Wood and Plastics, its second item
+        EXPECT_EQ(SendDlgItemMessage(dlg, kDbListLevelFirst + 3, LB_GETCURSEL, 0, 0), 1) << "on 3310/0020";
+        EXPECT_EQ(SendDlgItemMessage(dlg, kDbListLevelFirst, LB_GETCURSEL, 0, 0), 0) << "its division";
         SendDlgItemMessage(dlg, kDbListLevelFirst, LB_SETCURSEL, 1, 0);
         SendMessage(dlg, WM_COMMAND, kDbListLevelFirst, MAKELPARAM(GetDlgItem(dlg, kDbListLevelFirst), LBN_SELCHANGE));
         SendDlgItemMessage(dlg, kDbListLevelFirst + 3, LB_SETCURSEL, 1, 0);
