@@ -6,6 +6,7 @@
 //   tarvik-db check PATH                     the database's invariants; one line per problem
 //   tarvik-db dump PATH                      the database as JSON on standard output
 //   tarvik-db update-prices PATH FILE --column N [--log]   material prices from a price update file
+//   tarvik-db merge SOURCE DEST              the database SOURCE merged into DEST
 //
 // PATH names the database without extension (".db" or ".dbd" is dropped), or
 // is a connection string of a database on a server
@@ -44,7 +45,8 @@ int Usage() {
                "       tarvik-db export PATH DIR\n"
                "       tarvik-db check PATH\n"
                "       tarvik-db dump PATH\n"
-               "       tarvik-db update-prices PATH FILE --column N [--log]\n");
+               "       tarvik-db update-prices PATH FILE --column N [--log]\n"
+               "       tarvik-db merge SOURCE DEST\n");
   return 2;
 }
 
@@ -181,6 +183,7 @@ int Run(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string command = argv[1];
   if (command == "update-prices") return ToolUpdatePrices(argc, argv);
+  if (command == "merge") return ToolMerge(argc, argv);
   if (command == "import") {
     bool commit = true;
     int i = 2;
