@@ -9,8 +9,10 @@
 #include "estimate/markup.h"
 #include "estimate/markup_dialog.h"
 #include "estimate/totals.h"
+#include "itemdb/db_merge_dialog.h"
 #include "itemdb/item_db_access.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/price_update_dialog.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/strings.h"
@@ -104,7 +106,9 @@ constexpr UINT kExisting[] = {
     kCmdEditHeadings,
     kCmdEditAssemblies,
     kCmdDbOpen,
+    kCmdDbMerge,
     kCmdDbClose,
+    kCmdUpdatePrices,
     kCmdSetPassword,
     kCmdAllowWrites,
     801,
@@ -433,6 +437,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdHelpContext:
     case kCmdHelpHelp:
       return Help(hwnd, command);
+    case kCmdDbMerge:
+      return Plain(GetKeyState(VK_CONTROL) < 0 ? kDone : DbMergeCommand(hwnd));  // Ctrl: the formula exchange
+    case kCmdUpdatePrices:
+      return Plain(PriceUpdateCommand(hwnd));
     case kCmdDbClose:
       return Plain(ItemDbClose());
     case kCmdSetPassword:
