@@ -25,6 +25,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "reports/print_job.h"
+#include "reports/report_database_run.h"
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
@@ -132,6 +133,10 @@ constexpr UINT kExisting[] = {
     833,
     834,
     835,
+    851,
+    852,
+    853,
+    854,
     kCmdHelpContents,
     kCmdHelpSearch,
     kCmdHelpContext,
@@ -468,6 +473,11 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       // The report of the view shown.
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
+    case 851:
+    case 852:
+    case 853:
+    case 854:
+      return Plain(ReportDatabaseRun(hwnd, static_cast<int>(command)));
     case 801:
       return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:

@@ -1,0 +1,164 @@
+#include "reports/report_database.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "formula/units.h"
+#include "itemdb/db_list.h"
+#include "itemdb/item_db_open.h"
+#include "itemdb/records.h"
+#include "platform/dbengine/db_engine.h"
+#include "platform/os/message_ids.h"
+#include "platform/os/tick.h"
+#include "reports/report_generators.h"
+#include "sheet/number_format.h"
+#include "shell/date_time_text.h"
+
+namespace {
+
+struct Definition {
+  int command;
+  const char* title;
+  const char* header;
+  int32_t rangeKind;
+  int columns;
+  int16_t widths[16];
+};
+
+// Widths in characters, negative right-aligned.
+const Definition kDefinitions[] = {
+    {kReportDbItems, "Database Item Dump", "Code\tDescription\t", kPrintRangeEstimate, 2, {6, 70}},
+    {kReportDbLabor,
+     "Database Labor Item Report",
+     "Code\tDescription\tUnit\tProductivity\tRate\t",
+     kPrintRangeEstimate,
+     5,
+     {6, 40, 6, -12, -10}},
+    {kReportDbMaterial,
+     "Database Material Item Report",
+     "Code\tDescription\tTakeoff Unit\tOrder Unit\tConversion\tPrice\t",
+     kPrintRangeEstimate,
+     6,
+     {6, 36, 8, 8, -10, -10}},
+    {kReportDbUnitProd,
+     "Database Unit & Productivity Report",
+     "Code\tDescription\tItem Code\tTakeoff Unit\tFormula\tProductivity\tHourly\tMat Conv\tMat Unit\tMat "
+     "Price\tWaste\tSubs\tEquip Rate\tOther Price\tPrice Update Code\tUpdate Date\t",
+     kPrintRangeEstimate,
+     16,
+     {6, 30, 6, 6, 16, -8, -8, -8, 6, -9, -5, -9, -9, -9, 13, 21}},
+};
+
+const Definition* DefinitionFind(int command) {
+  for (const Definition& d : kDefinitions)
+    if (d.command == command) return &d;
+  return nullptr;
+}
+
+std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+std::string Unit(const UnitField& u) {
+  char name[kUnitNameSize];
+  UnitFieldCurrentName(u, kUnitWhichOwn, name);
+  return name;
+}
+
+std::string Number(double v, int format, bool money = false) {
+  char text[kNumberTextMax + 2];
+  NumberCellText(v, format, text, sizeof text, money);
+  return text;
+}
+
+// The name of formula `code` when the takeoff formula list holds it.
+std::string FormulaName(int32_t code) {
+  if (code == 0) return "";
+  int32_t pos = DbFormulaPosition(code);
+  const DbList* list = DbFormulaList();
+  if (pos < 0 || list == nullptr) return "";
+  const uint8_t* entry = DbListEntry(*list, pos);
+  if (entry == nullptr) return "";
+  DbTakeForm0 f{};
+  std::memcpy(&f, entry, offsetof(DbTakeForm0, unit));
+  return Field(f.name, sizeof f.name);
+}
+
+// The item's line, or "" when the report leaves the item out.
+std::string ItemLine(int command, const DbItem& it) {
+  const std::string descrip = Field(it.descrip, sizeof it.descrip);
+  switch (command) {
+    case kReportDbItems:
+      return " \t" + descrip + "\t";
+    case kReportDbLabor:
+      if (it.laborRate == 0) return "";
+      return " \t" + descrip + " \t" + Unit(it.takeoffUnit) + " \t" + Number(it.laborProd, 1) + "\t" +
+             Number(it.laborRate, 2, true) + "\t";
+    case kReportDbMaterial:
+      if (it.matPrice == 0) return "";
+      return " \t" + descrip + " \t" + Unit(it.takeoffUnit) + " \t" + Unit(it.matUnit) + " \t" + Number(it.matConv, 1) +
+             "\t" + Number(it.matPrice, 2, true) + "\t";
+    case kReportDbUnitProd: {
+      char date[48];
+      DateTimeText(TimeStampFromSlot(it.priceUpdateTime), date, sizeof date);
+      char price[32];
+      std::snprintf(price, sizeof price, "%ld-%ld", static_cast<long>(it.priceCode1[0]),
+                    static_cast<long>(it.priceCode1[1]));
+      const char* sep = " \t";
+      return sep + descrip + sep + Field(it.itemCode, sizeof it.itemCode) + sep + Unit(it.takeoffUnit) + sep +
+             FormulaName(it.takeoffCode) + sep + Number(it.laborProd, 1) + sep + Number(it.laborRate, 2, true) + sep +
+             Number(it.matConv, 1) + sep + Unit(it.matUnit) + sep + Number(it.matPrice, 2, true) + sep +
+             Number(it.matWaste, 5) + sep + Number(it.subconPrice, 2, true) + sep + Number(it.equipRate, 2, true) +
+             sep + Number(it.otherPrice, 2, true) + sep + price + sep + date + "\t";
+    }
+    default:
+      return "";
+  }
+}
+
+Code ItemReportPrint(int command, PrintContext* pc, const ReportSink& out) {
+  for (DbStatus s = DbKeyFirst(kDbFirst, MIN_CODE); s == kDbOkay; s = DbKeyNext(kDbFirst, MIN_CODE)) {
+    DbHeading minor{};
+    if (DbRecordRead(kDbFirst, &minor, sizeof minor) != kDbOkay) continue;
+    if (minor.code < pc->rangeFrom) continue;
+    if (minor.code > pc->rangeTo) break;
+    char head[64];
+    std::snprintf(head, sizeof head, "%5ld\t%s\t", static_cast<long>(minor.code),
+                  Field(minor.name, sizeof minor.name).c_str());
+    if (!out.line(pc, head)) return kDone;
+    if (DbOwnerMake(kDbFirst, MINOR_TO_ITEM) != kDbOkay) continue;
+    for (DbStatus m = DbMemberFirst(kDbFirst, MINOR_TO_ITEM); m == kDbOkay; m = DbMemberNext(kDbFirst, MINOR_TO_ITEM)) {
+      DbItem it{};
+      if (DbRecordRead(kDbFirst, &it, sizeof it) != kDbOkay) continue;
+      std::string line = ItemLine(command, it);
+      if (!line.empty() && !out.line(pc, line.c_str())) return kDone;
+    }
+  }
+  return kDone;
+}
+
+}  // namespace
+
+bool ReportDatabaseKnown(int command) { return DefinitionFind(command) != nullptr; }
+
+Code ReportDatabaseDefine(int command, PrintContext* pc) {
+  const Definition* d = DefinitionFind(command);
+  if (!d) return kFirstMessage;
+  std::snprintf(pc->title, sizeof pc->title, "%s", d->title);
+  std::snprintf(pc->header, sizeof pc->header, "%s", d->header);
+  ReportWidthsSet(pc, d->widths, d->columns);
+  pc->pageNumbers = 1;
+  pc->textAllowed = 1;
+  pc->rangeKind = d->rangeKind;
+  return kDone;
+}
+
+Code ReportDatabaseLinesPrint(int command, PrintContext* pc, const ReportSink& out) {
+  if (!DefinitionFind(command)) return kFirstMessage;
+  if (!ItemDbIsOpen()) return kMsgNoDatabase;
+  try {
+    return ItemReportPrint(command, pc, out);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
