@@ -1,12 +1,17 @@
 #include "reports/report_database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "formula/formula_printer.h"
+#include "formula/formula_view.h"
 #include "formula/units.h"
 #include "itemdb/db_list.h"
+#include "itemdb/formula_records.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/records.h"
 #include "platform/dbengine/db_engine.h"
@@ -49,7 +54,17 @@ const Definition kDefinitions[] = {
      kPrintRangeEstimate,
      16,
      {6, 30, 6, 6, 16, -8, -8, -8, 6, -9, -5, -9, -9, -9, 13, 21}},
+    {kReportDbFormulas,
+     "Formula Report",
+     "Code\tFormula Name\tUnit\tDigi-Mode\tSU\t",
+     kPrintRangeFormulas,
+     5,
+     {-6, 36, 8, 10, 3}},
 };
+
+// The formula text's lines span the page.
+constexpr int16_t kFormulaTextWidth = 100;
+constexpr char kSevenTabs[] = "\t\t\t\t\t\t\t";
 
 const Definition* DefinitionFind(int command) {
   for (const Definition& d : kDefinitions)
@@ -137,6 +152,69 @@ Code ItemReportPrint(int command, PrintContext* pc, const ReportSink& out) {
   return kDone;
 }
 
+// Every formula code of both formula types, ascending (Hidden ones too).
+std::vector<int32_t> FormulaCodes() {
+  std::vector<int32_t> codes;
+  for (int32_t key : {TF_CODE, TF0_CODE})
+    for (DbStatus s = DbKeyFirst(kDbFirst, key); s == kDbOkay; s = DbKeyNext(kDbFirst, key)) {
+      int32_t code = 0;
+      uint8_t head[sizeof(DbTakeForm)];
+      if (DbRecordRead(kDbFirst, head, sizeof head) != kDbOkay) continue;
+      std::memcpy(&code, head, sizeof code);
+      codes.push_back(code);
+    }
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+std::string UnitDigi(const UnitField& u) { return DigiModeName(UnitFieldDigiMode(u)); }
+
+// One formula's block: its line, its variables between two lines of tabs,
+// its printed text, a separator.
+bool FormulaBlockPrint(FormulaRecord* record, PrintContext* pc, const ReportSink& out) {
+  FormulaView v = FormulaViewOfRecord(record);
+  char name[kFormulaNameSize + 40];
+  FormulaViewName(v, name, sizeof name);
+  char head[160];
+  std::snprintf(head, sizeof head, "%ld\t%s\t%s\t%s\t%s\t", static_cast<long>(FormulaViewCode(v)), name,
+                Unit(FormulaViewUnit(v)).c_str(), UnitDigi(FormulaViewUnit(v)).c_str(),
+                (FormulaViewFlags(v) & kFormulaSmartUnits) ? "X" : " ");
+  if (!out.line(pc, head) || !out.line(pc, kSevenTabs)) return false;
+  for (int n = 1; n <= FormulaViewVarCount(v); ++n) {
+    if (!FormulaViewVarExists(v, n)) continue;
+    char var[kFormulaNameSize];
+    FormulaViewVarName(v, n, var);
+    std::string line = std::string(var) + " \t \t" + Unit(FormulaViewVarUnit(v, n)) + " \t" +
+                       UnitDigi(FormulaViewVarUnit(v, n)) + " \t \t";
+    if (!out.line(pc, line.c_str())) return false;
+  }
+  if (!out.line(pc, kSevenTabs)) return false;
+  std::string text(4096, '\0');
+  size_t length = 0;
+  (void)FormulaPrint(v, text.data(), text.size(), kFormulaTextWidth, &length);
+  text.resize(length);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!ReportLineAlone(pc, out, line.c_str(), kFormulaTextWidth)) return false;
+    at = end + 2;
+  }
+  out.rule(pc, 1, pc->columns);
+  return out.line(pc, "") != 0;
+}
+
+Code FormulaReportPrint(PrintContext* pc, const ReportSink& out) {
+  for (int32_t code : FormulaCodes()) {
+    if (code < pc->rangeFrom) continue;
+    if (code > pc->rangeTo) break;
+    FormulaRecord record{};
+    if (FormulaDbRead(code, &record) != kDone) continue;
+    if (!FormulaBlockPrint(&record, pc, out)) break;
+  }
+  return kDone;
+}
+
 }  // namespace
 
 bool ReportDatabaseKnown(int command) { return DefinitionFind(command) != nullptr; }
@@ -157,6 +235,7 @@ Code ReportDatabaseLinesPrint(int command, PrintContext* pc, const ReportSink& o
   if (!DefinitionFind(command)) return kFirstMessage;
   if (!ItemDbIsOpen()) return kMsgNoDatabase;
   try {
+    if (command == kReportDbFormulas) return FormulaReportPrint(pc, out);
     return ItemReportPrint(command, pc, out);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;

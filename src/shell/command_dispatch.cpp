@@ -137,6 +137,7 @@ constexpr UINT kExisting[] = {
     852,
     853,
     854,
+    857,
     kCmdHelpContents,
     kCmdHelpSearch,
     kCmdHelpContext,
@@ -477,6 +478,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case 852:
     case 853:
     case 854:
+    case 857:
       return Plain(ReportDatabaseRun(hwnd, static_cast<int>(command)));
     case 801:
       return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));

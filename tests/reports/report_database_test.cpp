@@ -105,3 +105,33 @@ TEST_F(ReportDatabaseTest, RangeCancelAndNoDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportDatabaseTest, FormulaBlocksInCodeOrderHiddenIncluded) {
+  // Formula 9 is Hidden and still listed; 12 and 17 lie above the range.
+  const std::vector<std::string> expected = {
+      "7\tSlab Volume\tcuyd\tNone\t \t",
+      "\t\t\t\t\t\t\t",
+      "Length \t \tft \tLength \t \t",
+      "Width \t \tft \tLength \t \t",
+      "Thickness \t \tin \tLength \t \t",
+      "\t\t\t\t\t\t\t",
+      "Length * Width * Thickness / 12 / 27",
+      "",
+      "9\tTwice a Slab\tcuyd\tNone\t \t",
+      "\t\t\t\t\t\t\t",
+      "Length \t \tft \tLength \t \t",
+      "Width \t \tft \tLength \t \t",
+      "\t\t\t\t\t\t\t",
+      "2 * Slab Volume(Length, Width, 4) + Extra(Length * Width / 100)",
+      "",
+  };
+  EXPECT_EQ(Lines(kReportDbFormulas, 7, 9), expected);
+  // Smart Units are marked.
+  std::vector<std::string> extra = Lines(kReportDbFormulas, 12, 12);
+  ASSERT_FALSE(extra.empty());
+  EXPECT_EQ(extra[0], "12\tExtra\tcuyd\tNone\tX\t");
+}
+
+}  // namespace
