@@ -129,6 +129,7 @@ void MergeRun(MergeDialog* m) {
   SetDlgItemText(dlg, IDOK, "Do&ne");
   EnableWindow(GetDlgItem(dlg, IDOK), TRUE);
   ShowWindow(GetDlgItem(dlg, IDCANCEL), SW_HIDE);
+  SetFocus(GetDlgItem(dlg, IDOK));  // the boxes that had the focus were disabled during the run
   m->done = true;
 }
 
