@@ -17,12 +17,7 @@ int ToolMerge(int argc, char** argv) {
   const char* who = "";
   Code c = DbMergeRun(source.c_str(), dest.c_str(), false, DbMergeHooks{}, &counts, &who);
   if (c != kDone) {
-    std::string message;
-    if (c == kMsgMergeSourceOpen || c == kMsgMergeDestOpen) {
-      message = ToolMessageUtf8(c, "");
-    } else {
-      message = ToolMessageUtf8(c, c == kMsgNotOurDatabase ? who : "");
-    }
+    std::string message = ToolMessageUtf8(c, c == kMsgNotOurDatabase ? who : "");
     std::fprintf(stderr, "tarvik-db: %s into %s: %s\n", ToolShownName(source).c_str(), ToolShownName(dest).c_str(),
                  message.c_str());
     if (counts.written > 0)
