@@ -30,10 +30,10 @@ std::string ToolDatabaseName(const char* arg) {
 
 std::string ToolShownName(const std::string& name) { return ItemDbShownName(name.c_str()); }
 
-std::string ToolMessageUtf8(Code code, const std::string& arg) {
+std::string ToolMessageUtf8(Code code, const std::string& arg, const std::string& second) {
   char text[1024], utf8[3072];
-  std::string shown = ToolShownName(arg);
-  MessageFormat(text, sizeof text, code, shown.c_str());
+  std::string shown = arg.empty() ? arg : ToolShownName(arg), other = second.empty() ? second : ToolShownName(second);
+  MessageFormat(text, sizeof text, code, shown.c_str(), other.c_str());
   TextToUtf8(text, std::strlen(text), utf8, sizeof utf8);
   std::string s = utf8;
   for (char& ch : s)

@@ -13,6 +13,6 @@ std::string ToolDatabaseName(const char* arg);
 std::string ToolShownName(const std::string& name);
 // The text of message `code` with its argument, in UTF-8, without the
 // trailing line ends.
-std::string ToolMessageUtf8(Code code, const std::string& arg);
+std::string ToolMessageUtf8(Code code, const std::string& arg, const std::string& second = "");
 // "tarvik-db: NAME: REASON (MESSAGE)" on standard error; returns 1.
 int ToolFailed(const std::string& name, Code code, const std::string& reason);
