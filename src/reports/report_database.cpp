@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include "formula/formula_printer.h"
 #include "formula/formula_view.h"
 #include "formula/units.h"
+#include "itemdb/assembly_buffer.h"
 #include "itemdb/db_list.h"
 #include "itemdb/formula_records.h"
 #include "itemdb/item_db_open.h"
@@ -54,6 +56,12 @@ const Definition kDefinitions[] = {
      kPrintRangeEstimate,
      16,
      {6, 30, 6, 6, 16, -8, -8, -8, 6, -9, -5, -9, -9, -9, 13, 21}},
+    {kReportDbAssemblies,
+     "Assembly Report",
+     "Code\tAssembly Name\t\tUnit\tDigi\tSU\tFormula\t",
+     kPrintRangeAssemblies,
+     7,
+     {6, 40, 2, 6, 8, 3, 40}},
     {kReportDbFormulas,
      "Formula Report",
      "Code\tFormula Name\tUnit\tDigi-Mode\tSU\t",
@@ -169,9 +177,69 @@ std::vector<int32_t> FormulaCodes() {
 
 std::string UnitDigi(const UnitField& u) { return DigiModeName(UnitFieldDigiMode(u)); }
 
+// A block of lines kept on one page: each line with the width of a single
+// column when it stands alone (formula text), else in the report's columns,
+// or in `widths` when given (assembly members).
+struct BlockLine {
+  std::string text;
+  int16_t alone;  // 0: the report's columns
+  const int16_t* widths = nullptr;
+  int columns = 0;
+};
+using Block = std::vector<BlockLine>;
+
+// The formula's printed text, a line a piece (no line ends).
+std::vector<std::string> PrintedLines(const FormulaView& v, int width) {
+  std::string text(4096, '\0');
+  size_t length = 0;
+  (void)FormulaPrint(v, text.data(), text.size(), width, &length);
+  text.resize(length);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// On paper a block that does not fit below the current line starts a new
+// page, unless it would not fit on a page of its own either.
+void BlockKeepTogether(PrintContext* pc, size_t lines) {
+  if (pc->textFile != nullptr || pc->lineHeight <= 0 || pc->linePos <= pc->topMargin) return;
+  const int32_t bottom = pc->pageHeight - pc->topMargin;
+  const size_t room = pc->linePos < bottom ? static_cast<size_t>((bottom - pc->linePos) / pc->lineHeight) : 0;
+  const size_t page = static_cast<size_t>(std::max(0, (bottom - 2 * pc->topMargin) / pc->lineHeight));
+  if (lines > room && lines <= page) pc->linePos = pc->pageHeight;  // the next line begins a page
+}
+
+bool BlockPrint(const Block& block, PrintContext* pc, const ReportSink& out) {
+  BlockKeepTogether(pc, block.size());
+  for (const BlockLine& l : block) {
+    int go;
+    if (l.alone > 0) {
+      go = ReportLineAlone(pc, out, l.text.c_str(), l.alone);
+    } else if (l.widths != nullptr) {
+      int16_t saved[kPrintMaxColumns];
+      std::memcpy(saved, pc->widths, sizeof saved);
+      int32_t columns = pc->columns;
+      ReportWidthsSet(pc, l.widths, l.columns);
+      go = out.line(pc, l.text.c_str());
+      std::memcpy(pc->widths, saved, sizeof saved);
+      pc->columns = columns;
+    } else {
+      go = out.line(pc, l.text.c_str());
+    }
+    if (!go) return false;
+  }
+  out.rule(pc, 1, pc->columns);
+  return out.line(pc, "") != 0;
+}
+
 // One formula's block: its line, its variables between two lines of tabs,
-// its printed text, a separator.
-bool FormulaBlockPrint(FormulaRecord* record, PrintContext* pc, const ReportSink& out) {
+// its printed text; a separator follows.
+Block FormulaBlock(FormulaRecord* record) {
   FormulaView v = FormulaViewOfRecord(record);
   char name[kFormulaNameSize + 40];
   FormulaViewName(v, name, sizeof name);
@@ -179,29 +247,18 @@ bool FormulaBlockPrint(FormulaRecord* record, PrintContext* pc, const ReportSink
   std::snprintf(head, sizeof head, "%ld\t%s\t%s\t%s\t%s\t", static_cast<long>(FormulaViewCode(v)), name,
                 Unit(FormulaViewUnit(v)).c_str(), UnitDigi(FormulaViewUnit(v)).c_str(),
                 (FormulaViewFlags(v) & kFormulaSmartUnits) ? "X" : " ");
-  if (!out.line(pc, head) || !out.line(pc, kSevenTabs)) return false;
+  Block block = {{head, 0}, {kSevenTabs, 0}};
   for (int n = 1; n <= FormulaViewVarCount(v); ++n) {
     if (!FormulaViewVarExists(v, n)) continue;
     char var[kFormulaNameSize];
     FormulaViewVarName(v, n, var);
-    std::string line = std::string(var) + " \t \t" + Unit(FormulaViewVarUnit(v, n)) + " \t" +
-                       UnitDigi(FormulaViewVarUnit(v, n)) + " \t \t";
-    if (!out.line(pc, line.c_str())) return false;
+    block.push_back({std::string(var) + " \t \t" + Unit(FormulaViewVarUnit(v, n)) + " \t" +
+                         UnitDigi(FormulaViewVarUnit(v, n)) + " \t \t",
+                     0});
   }
-  if (!out.line(pc, kSevenTabs)) return false;
-  std::string text(4096, '\0');
-  size_t length = 0;
-  (void)FormulaPrint(v, text.data(), text.size(), kFormulaTextWidth, &length);
-  text.resize(length);
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!ReportLineAlone(pc, out, line.c_str(), kFormulaTextWidth)) return false;
-    at = end + 2;
-  }
-  out.rule(pc, 1, pc->columns);
-  return out.line(pc, "") != 0;
+  block.push_back({kSevenTabs, 0});
+  for (std::string& line : PrintedLines(v, kFormulaTextWidth)) block.push_back({line, kFormulaTextWidth});
+  return block;
 }
 
 Code FormulaReportPrint(PrintContext* pc, const ReportSink& out) {
@@ -210,9 +267,76 @@ Code FormulaReportPrint(PrintContext* pc, const ReportSink& out) {
     if (code > pc->rangeTo) break;
     FormulaRecord record{};
     if (FormulaDbRead(code, &record) != kDone) continue;
-    if (!FormulaBlockPrint(&record, pc, out)) break;
+    if (!BlockPrint(FormulaBlock(&record), pc, out)) break;
   }
   return kDone;
+}
+
+// Member lines: narrower first columns than the assembly's line.
+constexpr int16_t kMemberWidths[] = {-6, 6, 40, 6, 8, 3, 40};
+
+// The current formula of the buffer on one line: the last column.
+std::string CurrentText(AssemblyBuffer* buffer, bool* smart) {
+  FormulaView v = FormulaViewOfAssembly(&buffer->image);
+  *smart = (FormulaViewFlags(v) & kFormulaSmartUnits) != 0;
+  std::string text;
+  for (std::string& line : PrintedLines(v, 0)) text += line;
+  return text;
+}
+
+Block AssemblyBlock(AssemblyBuffer* buffer) {
+  const DbAssembly& a = buffer->record;
+  bool smart = false;
+  std::string formula = AssemblyMemberMakeCurrent(buffer, 0) == kDone ? CurrentText(buffer, &smart) : "";
+  const char* sep = " \t";
+  Block block = {{Field(a.code, sizeof a.code) + sep + Field(a.name, sizeof a.name) + sep + sep + Unit(a.unit) + sep +
+                      UnitDigi(a.unit) + sep + (smart ? "X" : "") + sep + formula + "\t",
+                  0}};
+  for (int32_t n = 1; n <= AssemblyMemberCount(*buffer); ++n) {
+    DbAssyMember m{};
+    std::memcpy(&m, AssemblyMember(*buffer, n), sizeof m);
+    bool memberSmart = false;
+    std::string expression = AssemblyMemberMakeCurrent(buffer, n) == kDone ? CurrentText(buffer, &memberSmart) : "";
+    char minor[16];
+    std::snprintf(minor, sizeof minor, "%ld", static_cast<long>(m.minSec));
+    std::string code = m.group == kAssyMemberPicked ? "Pick" : Field(m.itemCode, sizeof m.itemCode);
+    block.push_back({minor + std::string(sep) + code + sep + Field(m.descrip, sizeof m.descrip) + sep + Unit(m.unit) +
+                         sep + UnitDigi(m.unit) + sep + (memberSmart ? "X" : "") + sep + expression + "\t",
+                     0, kMemberWidths, static_cast<int>(sizeof kMemberWidths / sizeof kMemberWidths[0])});
+  }
+  return block;
+}
+
+// Assemblies in A_CODE order; a code read as a number (0 when it is none,
+// always printed) outside the range is left out. The walk does not end at
+// the first code above the range: A_CODE order is the order of the texts,
+// so a later code can still be a smaller number ("10" before "9").
+Code AssemblyReportPrint(PrintContext* pc, const ReportSink& out) {
+  AssemblyBuffer* buffer = nullptr;
+  if (Code c = AssemblyBufferCreate(&buffer); c != kDone) return kOutOfMemory;
+  Code result = kDone;
+  std::string last;
+  for (Code c = AssemblyRead(&buffer, kAssemblyFirst); c != kMsgNoNextRecord && c != kMsgNoPreviousRecord;
+       c = AssemblyRead(&buffer, kAssemblyNext)) {
+    if (c == kOutOfMemoryAssembly) {
+      result = kOutOfMemory;
+      break;
+    }
+    char code[7];
+    AssemblyBufferCode(*buffer, code);
+    if (c != kDone) {
+      // A record that cannot be read is skipped, as long as the walk moves on.
+      if (c == kMsgNoDatabase || last == code) break;
+      last = code;
+      continue;
+    }
+    last = code;
+    long number = std::strtol(code, nullptr, 10);
+    if (number != 0 && (number < pc->rangeFrom || number > pc->rangeTo)) continue;
+    if (!BlockPrint(AssemblyBlock(buffer), pc, out)) break;
+  }
+  AssemblyBufferFree(buffer);
+  return result;
 }
 
 }  // namespace
@@ -236,6 +360,7 @@ Code ReportDatabaseLinesPrint(int command, PrintContext* pc, const ReportSink& o
   if (!ItemDbIsOpen()) return kMsgNoDatabase;
   try {
     if (command == kReportDbFormulas) return FormulaReportPrint(pc, out);
+    if (command == kReportDbAssemblies) return AssemblyReportPrint(pc, out);
     return ItemReportPrint(command, pc, out);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;

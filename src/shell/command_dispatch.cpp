@@ -137,6 +137,7 @@ constexpr UINT kExisting[] = {
     852,
     853,
     854,
+    856,
     857,
     kCmdHelpContents,
     kCmdHelpSearch,
@@ -478,6 +479,7 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case 852:
     case 853:
     case 854:
+    case 856:
     case 857:
       return Plain(ReportDatabaseRun(hwnd, static_cast<int>(command)));
     case 801:

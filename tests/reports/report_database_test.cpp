@@ -135,3 +135,22 @@ TEST_F(ReportDatabaseTest, FormulaBlocksInCodeOrderHiddenIncluded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportDatabaseTest, AssemblyBlocksWithTheirMembers) {
+  // Codes that are no numbers print whatever the range; members follow
+  // their assembly in order, a picked one as "Pick".
+  const std::vector<std::string> expected = {
+      "EMPTY \tNo members yet \t \teach \tCount \t \t1\t",
+      "",
+      "SLAB \tSlab, 4 in \t \tsqft \tArea \t \tLength * Width\t",
+      "3310 \t0010 \tConcrete \tcuyd \tNone \t \tSlab Volume(Length, Width, 4)\t",
+      "6110 \tPick \tEdge blocking \tlnft \tLength \t \t2 * (Length + Width)\t",
+      "0 \t \tA note without an item \t \tNone \t \t\t",
+      "",
+  };
+  EXPECT_EQ(Lines(kReportDbAssemblies, 100, 200), expected);
+}
+
+}  // namespace
