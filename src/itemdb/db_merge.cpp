@@ -24,11 +24,13 @@ struct Level {
   int16_t set;  // the set from the parent
 };
 
+constexpr int kMaxLevels = 3;
+
 struct Pass {
   int16_t type;
   int32_t key;
   const char* status;
-  Level levels[3];
+  Level levels[kMaxLevels];
   int levelCount;
 };
 
@@ -123,6 +125,7 @@ struct Merge {
 
   // The members of `set` under the current owners of both databases.
   Code LevelMerge(const Pass& pass, int at) {
+    if (at < 0 || at >= kMaxLevels) return kMsgMergeAborted;
     const Level& level = pass.levels[at];
     const size_t size = kRecordBufferSizes[level.type - kFirstRecordType];
     std::vector<std::string> pool;  // members without key already in the destination
@@ -152,13 +155,16 @@ struct Merge {
         if (!Ok(DbRecordCreateConnected(kDest, level.type, b, size, 1, &level.set))) return kMsgMergeAborted;
         if (Code c = Written(); c != kDone) return c;
       } else if (replace) {
-        if (!Ok(DbRecordWrite(kDest, b, size))) return kMsgMergeAborted;
+        // An overwrite with the same bytes is counted, not written again.
+        Buffer d{};
+        if (!Ok(DbRecordRead(kDest, d, sizeof d))) return kMsgMergeAborted;
+        if (std::memcmp(d, b, size) != 0 && !Ok(DbRecordWrite(kDest, b, size))) return kMsgMergeAborted;
         if (Code c = Written(); c != kDone) return c;
         if (Code c = Reparent(level.set); c != kDone) return c;
       } else if (DbMemberCheck(kDest, level.set) != kDbOkay) {
         if (!Ok(DbMemberConnect(kDest, level.set))) return kMsgMergeAborted;
       }
-      if (at + 1 < pass.levelCount) {
+      if (at + 1 < pass.levelCount && at + 1 < kMaxLevels) {
         const int16_t below = pass.levels[at + 1].set;
         if (!DestFind(level.key, b) || !Ok(DbOwnerMake(kDest, below)) || !Ok(DbOwnerMake(kSource, below)))
           return kMsgMergeAborted;
