@@ -9,8 +9,10 @@
 #include "estimate/markup.h"
 #include "estimate/markup_dialog.h"
 #include "estimate/totals.h"
+#include "itemdb/db_merge_dialog.h"
 #include "itemdb/item_db_access.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/price_update_dialog.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/strings.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "reports/print_job.h"
+#include "reports/report_database_run.h"
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
@@ -104,7 +107,9 @@ constexpr UINT kExisting[] = {
     kCmdEditHeadings,
     kCmdEditAssemblies,
     kCmdDbOpen,
+    kCmdDbMerge,
     kCmdDbClose,
+    kCmdUpdatePrices,
     kCmdSetPassword,
     kCmdAllowWrites,
     801,
@@ -128,6 +133,12 @@ constexpr UINT kExisting[] = {
     833,
     834,
     835,
+    851,
+    852,
+    853,
+    854,
+    856,
+    857,
     kCmdHelpContents,
     kCmdHelpSearch,
     kCmdHelpContext,
@@ -433,6 +444,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdHelpContext:
     case kCmdHelpHelp:
       return Help(hwnd, command);
+    case kCmdDbMerge:
+      return Plain(GetKeyState(VK_CONTROL) < 0 ? kDone : DbMergeCommand(hwnd));  // Ctrl: the formula exchange
+    case kCmdUpdatePrices:
+      return Plain(PriceUpdateCommand(hwnd));
     case kCmdDbClose:
       return Plain(ItemDbClose());
     case kCmdSetPassword:
@@ -460,6 +475,13 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       // The report of the view shown.
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
+    case 851:
+    case 852:
+    case 853:
+    case 854:
+    case 856:
+    case 857:
+      return Plain(ReportDatabaseRun(hwnd, static_cast<int>(command)));
     case 801:
       return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:

@@ -625,7 +625,7 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 713, 0, 1}};
+                        {"not built yet", 798, 0, 1}};
   for (const Case& c : cases) {
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
