@@ -78,7 +78,9 @@ const char* Padded(Keyword k) {
   return "";
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+// Blanks between words; a CR inside a line counts as one, as it does
+// inside formula names.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -113,6 +115,13 @@ size_t JoinedLength(const char* printed) {
   return n;
 }
 
+// Drops the blanks and control characters that cutting a text to its field
+// left at its end: the writer's line would lose them.
+void CutEnd(char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ') text[--n] = '\0';
+}
+
 // The reader's state over one file.
 struct Reader {
   const FormulaFileDb& db;
@@ -128,7 +137,10 @@ struct Reader {
   int varLines = 0;
   UnitField* object = nullptr;  // the unit of the current object
   bool objectHasUnit = false;
-  int fileSystem = kUnitBoth;  // decided by the first English or Metric variable unit
+  // Per variable the kind of its first English or Metric unit line
+  // (kUnitBoth: none); the first variable with a table unit and such a line
+  // decides the file's unit system.
+  uint8_t varSystem[kFormulaVariables];
   std::string text;
 
   void Log(int at, const char* message) { FormulaFileLog(log, at, message); }
@@ -226,15 +238,18 @@ struct Reader {
     if (code == 0) return Fail(5);
     while (i < arg.size() && IsSpace(arg[i])) ++i;
     if (i == arg.size()) return Fail(6);
+    char name[kFormulaNameSize];
+    TextCopyN(name, sizeof name, arg.data() + i, arg.size() - i);
+    if (CutEnd(name); !name[0]) return Fail(6);
     std::memset(&record, 0, sizeof record);
     record.code = static_cast<int32_t>(code);
-    TextCopyN(record.name, sizeof record.name, arg.data() + i, arg.size() - i);
+    TextCopy(record.name, sizeof record.name, name);
     open = true;
     inText = false;
     varLines = 0;
     object = &record.unit;
     objectHasUnit = false;
-    fileSystem = kUnitBoth;
+    std::memset(varSystem, kUnitBoth, sizeof varSystem);
     text.clear();
   }
 
@@ -242,8 +257,11 @@ struct Reader {
     if (!Header()) return Fail(2);
     if (arg.empty()) return Fail(7);
     if (varLines == kFormulaVariables) return Fail(1);
+    char name[kFormulaNameSize];
+    TextCopyN(name, sizeof name, arg.data(), arg.size());
+    if (CutEnd(name); !name[0]) return Fail(7);
     FormulaVariable& v = record.vars[varLines++];
-    TextCopyN(v.name, sizeof v.name, arg.data(), arg.size());
+    TextCopy(v.name, sizeof v.name, name);
     object = &v.unit;
     objectHasUnit = false;
   }
@@ -255,13 +273,19 @@ struct Reader {
     if (arg.empty() && k != kKwUnit) return Fail(8);
     char name[kFormulaFileMaxLine + 1];
     TextCopyN(name, sizeof name, arg.data(), arg.size());
+    // A custom unit keeps four characters; cut here, so that what the cut
+    // leaves at its end goes too.
+    if (UnitCodeFromName(name) == kNoUnit && std::strlen(name) > 4) {
+      name[4] = '\0';
+      CutEnd(name);
+    }
     int how = k == kKwUnit ? kUnitHowOwn : k == kKwEnglishUnit ? kUnitHowEnglish : kUnitHowMetric;
     UnitFieldSetFromName(object, how, name);
     if (!UnitFieldIsCustom(*object))
       object->flags = static_cast<uint8_t>((object->flags & ~kUnitDigiModeMask) | UnitCodeDigiMode(object->english));
     objectHasUnit = true;
-    if (object != &record.unit && fileSystem == kUnitBoth && k != kKwUnit)
-      fileSystem = k == kKwEnglishUnit ? kUnitEnglish : kUnitMetric;
+    if (object != &record.unit && k != kKwUnit && varSystem[varLines - 1] == kUnitBoth)
+      varSystem[varLines - 1] = k == kKwEnglishUnit ? kUnitEnglish : kUnitMetric;
   }
 
   void Mode(std::string_view arg) {
@@ -280,9 +304,9 @@ struct Reader {
     UnitFieldSetDigiMode(object, name);
   }
 
-  // "#End": compiles the text and saves the formula. Units that name a unit
-  // take the file's unit system as their selector; a field of no unit stays
-  // as it was read.
+  // "#End": compiles the text and saves the formula. Units that name a table
+  // unit take the file's unit system as their selector (2 while undecided); a
+  // field of no unit stays as it was read.
   void Finish() {
     open = false;
     inText = false;
@@ -295,8 +319,12 @@ struct Reader {
       skipping = true;
       return;
     }
+    auto coded = [](const UnitField& u) { return !UnitFieldIsCustom(u) && (u.english != 0 || u.metric != 0); };
+    int fileSystem = kUnitBoth;
+    for (int n = 0; n < varLines && fileSystem == kUnitBoth; ++n)
+      if (coded(record.vars[n].unit)) fileSystem = varSystem[n];
     auto select = [&](UnitField* u) {
-      if (!UnitFieldIsCustom(*u) && (u->english != 0 || u->metric != 0)) UnitFieldSetSelector(u, fileSystem);
+      if (coded(*u)) UnitFieldSetSelector(u, fileSystem);
     };
     select(&record.unit);
     for (int n = 0; n < kFormulaVariables; ++n) select(&record.vars[n].unit);
@@ -339,11 +367,27 @@ struct Writer {
     Put("\r\n");
   }
 
+  // A field that follows the program-wide system (selector 2) and is what
+  // "#Unit" with one of its names gives: that name into `name`. Written so,
+  // it reads back with the file's system still undecided.
+  static bool OwnName(const UnitField& u, char (&name)[kUnitNameSize]) {
+    if (u.selector != kUnitBoth) return false;
+    for (int which : {kUnitWhichEnglish, kUnitWhichMetric}) {
+      UnitFieldCurrentName(u, which, name);
+      UnitField t{};
+      if (name[0] && UnitFieldSetFromName(&t, kUnitHowOwn, name) && t.english == u.english && t.metric == u.metric)
+        return true;
+    }
+    return false;
+  }
+
   // The unit lines of a field: nothing for no unit with the default mode;
   // "#Unit" with the text of a custom unit, or alone for a mode without a
-  // unit; else both slots, Metric first when `metricFirst`; then the mode
+  // unit; "#Unit" and a name for a field that follows the program-wide
+  // system where the name gives it; else both slots, Metric first when
+  // `metricFirst`; then the mode
   // when it is not the unit's default.
-  void Unit(const UnitField& u, bool metricFirst) {
+  void Unit(const UnitField& u, bool metricFirst, bool deciding) {
     bool custom = UnitFieldIsCustom(u);
     bool coded = !custom && (u.english != 0 || u.metric != 0);
     bool defaultMode = UnitFieldDigiModeIsDefault(u);
@@ -351,11 +395,17 @@ struct Writer {
     if (custom) {
       UnitFieldCurrentName(u, kUnitWhichOwn, name);
       Argument(kKwUnit, name);
+    } else if (coded && OwnName(u, name)) {
+      Argument(kKwUnit, name);
     } else if (coded) {
+      // The other order where only it gives the codes back, unless these
+      // lines decide the file's unit system.
+      if (!deciding && !FormulaFileUnitReadsBack(u, metricFirst) && FormulaFileUnitReadsBack(u, !metricFirst))
+        metricFirst = !metricFirst;
       for (int i = 0; i < 2; ++i) {
         bool metric = (i == 0) == metricFirst;
         UnitFieldCurrentName(u, metric ? kUnitWhichMetric : kUnitWhichEnglish, name);
-        Argument(metric ? kKwMetricUnit : kKwEnglishUnit, name);
+        if (name[0]) Argument(metric ? kKwMetricUnit : kKwEnglishUnit, name);
       }
     } else if (!defaultMode) {
       Put("#Unit\r\n");
@@ -396,7 +446,8 @@ struct Writer {
     if (flags & kFormulaShortNames) Keyword(kKwShortNames);
     UnitField unit = FormulaViewUnit(v);
     bool formulaCoded = !UnitFieldIsCustom(unit) && (unit.english != 0 || unit.metric != 0);
-    Unit(unit, UnitFieldIsMetric(unit) == 1);
+    Unit(unit, UnitFieldIsMetric(unit) == 1, false);
+    bool decided = false;
     int n = FormulaViewVarCount(v);
     for (int i = 1; i <= n; ++i) {
       char varName[kFormulaNameSize];
@@ -404,7 +455,11 @@ struct Writer {
       Put("\r\n");
       Argument(kKwVariable, varName);
       UnitField vu = FormulaViewVarUnit(v, i);
-      Unit(vu, UnitFieldIsMetric(formulaCoded ? unit : vu) == 1);
+      bool coded = !UnitFieldIsCustom(vu) && (vu.english != 0 || vu.metric != 0);
+      char own[kUnitNameSize];
+      bool deciding = coded && !decided && !OwnName(vu, own);
+      decided = decided || deciding;
+      Unit(vu, UnitFieldIsMetric(formulaCoded ? unit : vu) == 1, deciding);
     }
     Put("\r\n");
     Keyword(kKwBegin);
@@ -427,6 +482,17 @@ struct Writer {
 };
 
 }  // namespace
+
+bool FormulaFileUnitReadsBack(const UnitField& u, bool metricFirst) {
+  UnitField t{};
+  for (int i = 0; i < 2; ++i) {
+    bool metric = (i == 0) == metricFirst;
+    char name[kUnitNameSize];
+    UnitFieldCurrentName(u, metric ? kUnitWhichMetric : kUnitWhichEnglish, name);
+    if (name[0]) UnitFieldSetFromName(&t, metric ? kUnitHowMetric : kUnitHowEnglish, name);
+  }
+  return t.english == u.english && t.metric == u.metric;
+}
 
 void FormulaFileLog(std::string* log, int line, const char* text) {
   char buf[600];

@@ -55,6 +55,12 @@ extern const char* const kFormulaFileMessages[kFormulaFileMessageCount];
 // longest expression text.
 inline constexpr size_t kFormulaFileMaxLine = 255;
 
+// True when the English and Metric unit lines of a coded field, in this
+// order, read back as its two codes. The writer puts them in the order of
+// the selector, and in the other one where only that reads back, except for
+// the lines that decide the file's unit system.
+bool FormulaFileUnitReadsBack(const UnitField& u, bool metricFirst);
+
 // Logs one line into `log`: "Error on line <line>, <text>\r\n".
 void FormulaFileLog(std::string* log, int line, const char* text);
 
