@@ -204,12 +204,15 @@ Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok) {
       return code;
     }
     case '{': {
-      // braced -> "{" text "}", the text's leading and trailing blanks dropped
-      const char* close = std::strchr(src + p + 1, '}');
-      if (!close) return Fail(tok, kMsgMissingBrace, src, p, p + 1);
-      int after = static_cast<int>(close - src) + 1;
+      // braced -> "{" text "}", the text's leading and trailing blanks
+      // dropped; inside the braces "}}" stands for one "}" (a text that
+      // held "}}" there never compiled, so no stored text changes meaning)
+      int close = p + 1;
+      while (src[close] != '\0' && !(src[close] == '}' && src[close + 1] != '}')) close += src[close] == '}' ? 2 : 1;
+      if (src[close] == '\0') return Fail(tok, kMsgMissingBrace, src, p, p + 1);
+      int after = close + 1;
       int start = p + 1;
-      int end = after - 1;
+      int end = close;
       while (start < end && FormulaIsBlank(src[start])) ++start;
       while (end > start && FormulaIsBlank(src[end - 1])) --end;
       if (start == end) {
@@ -220,7 +223,13 @@ Code FormulaLex(const char* src, int* pos, FormulaLexToken* tok) {
       tok->kind = kLexBraced;
       tok->start = p;
       tok->end = after;
-      SetText(tok, src, start, end);
+      int length = 0;
+      for (int i = start; i < end; ++i, ++length) {
+        if (length < kFormulaMaxNameLength) tok->text[length] = src[i];
+        if (src[i] == '}') ++i;
+      }
+      tok->text[length < kFormulaMaxNameLength ? length : kFormulaMaxNameLength] = '\0';
+      tok->length = length;
       *pos = after;
       tok->callFollows = CallFollows(src, after);
       return kDone;

@@ -4,7 +4,7 @@
 //   - reals with as many digits as their single value needs (six when that
 //     is enough);
 //   - names in braces when they do not read back as themselves: names with
-//     other characters, names that are And, Or, Not or PI, a variable whose
+//     other characters (a "}" doubled inside the braces), names that are And, Or, Not or PI, a variable whose
 //     name is another variable's positional name, a call named like a
 //     built-in function;
 //   - names in braces around And and Or and after Not, which would otherwise
@@ -138,8 +138,16 @@ bool ReadsAsName(const char* name, bool call) {
 
 void PrintName(Printer* p, const char* name, bool braced) {
   if (!braced) return p->Piece(name);
-  char text[kAssemblyNameSize + 3];
-  size_t n = Format(text, sizeof text, "{%s}", name);
+  // A "}" of the name is written twice inside the braces.
+  char text[2 * kAssemblyNameSize + 3];
+  size_t n = 0;
+  text[n++] = '{';
+  for (const char* c = name; *c && n + 3 < sizeof text; ++c) {
+    text[n++] = *c;
+    if (*c == '}') text[n++] = '}';
+  }
+  text[n++] = '}';
+  text[n] = '\0';
   p->Piece(text, n);
 }
 

@@ -40,6 +40,7 @@
 #include "shell/show_message.h"
 #include "shell/status_bar_main.h"
 #include "shell/takeoff_view.h"
+#include "shell/formula_file_command.h"
 #include "shell/toolbar_command.h"
 #include "shell/view_providers.h"
 #include "shell/view_show.h"
@@ -464,6 +465,9 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return SheetFont(hwnd);
     case kCmdDbOpen:
       return DatabaseOpen(hwnd);
+    case kCmdDbMerge:
+      if (bool write; FormulaFileCommandWanted(&write)) return Plain(FormulaFileCommand(hwnd, write));
+      return Plain(kDone);
     case kCmdAllowWrites:
       return Plain(ItemDbAllowWrites());
     case kCmdAbout:

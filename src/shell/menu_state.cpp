@@ -98,7 +98,7 @@ void UpdateEdit(HMENU popup, bool estimate) {
 void UpdateDatabase(HMENU popup) {
   ItemDbMenuState db = ItemDbMenu();
   CheckMenuItem(popup, kCmdAllowWrites, MF_BYCOMMAND | (db.writable ? MF_CHECKED : MF_UNCHECKED));
-  for (UINT c : {kCmdAllowWrites, kCmdDbClose, kCmdEditItems, kCmdEditHeadings, kCmdEditAssemblies, kCmdEditFormulas})
+  for (UINT c : {kCmdAllowWrites, kCmdDbMerge, kCmdDbClose, kCmdEditItems, kCmdEditHeadings, kCmdEditAssemblies, kCmdEditFormulas})
     Enable(popup, c, db.open);
   Enable(popup, kCmdSetPassword, db.writable);
   Enable(popup, kCmdUpdatePrices, db.writable);

@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
       {204, 215, true, true},   {204, 216, true, true}  , {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
       {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
-      {710, 710, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
+      {710, 710, true, true},   {710, 711, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
       {710, 713, false, false}, {710, 700, true, true}  , {802, 802, false, true},  {802, 803, false, true},
       {802, 801, false, true},  {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
   };
@@ -295,6 +295,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
   EXPECT_EQ(ItemDbClose(), kDone);
   db = Popup(710);
   EXPECT_FALSE(Enabled(db, 715));
+  EXPECT_FALSE(Enabled(db, 711));
   EXPECT_TRUE(Enabled(db, 710));
 }
 

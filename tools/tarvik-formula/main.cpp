@@ -9,13 +9,21 @@
 //   tarvik-formula eval 'TEXT' [--var NAME=VALUE[UNIT]]... [--unit UNIT]
 //                              [--smart] [--metric] [--formulas FILE]
 //       the value, or the message
+//   tarvik-formula export DB FILE
+//       every formula of item database DB into formula text file FILE
+//   tarvik-formula import DB FILE
+//       the formulas of formula text file FILE into DB (a code already there
+//       is replaced)
+//   Both write their problems to estforms.err beside FILE, and to standard
+//   error; DB is the database's path with or without its extension.
 //
 // FILE holds the formulas that TEXT may call, one "name = text" a line (blank
 // lines and lines starting with "#" are skipped); they get the codes 1, 2, ...
 // in file order.
 //
-// Exit status: 0 done, 1 the formula failed (compile or evaluation message),
-// 2 bad command line or unreadable input.
+// Exit status: 0 done, 1 the formula failed (compile or evaluation message;
+// for export and import: a problem logged, or the database or the file could
+// not be opened), 2 bad command line or unreadable input.
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -36,6 +44,9 @@
 #include "formula/formula_stream.h"
 #include "formula/formula_view.h"
 #include "formula/units.h"
+#include "itemdb/db_tool_open.h"
+#include "itemdb/formula_file_db.h"
+#include "platform/dbengine/db_engine.h"
 #include "platform/os/core_init.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/strings.h"
@@ -48,7 +59,9 @@ int Usage() {
                "usage: tarvik-formula compile 'TEXT'\n"
                "       tarvik-formula print HEX\n"
                "       tarvik-formula eval 'TEXT' [--var NAME=VALUE[UNIT]]... [--unit UNIT]\n"
-               "                              [--smart] [--metric] [--formulas FILE]\n");
+               "                              [--smart] [--metric] [--formulas FILE]\n"
+               "       tarvik-formula export DB FILE\n"
+               "       tarvik-formula import DB FILE\n");
   return 2;
 }
 
@@ -387,6 +400,49 @@ int CommandEval(int argc, char** argv) {
   return 0;
 }
 
+// DB with its extension (".dbd" or ".db") dropped.
+std::string DatabaseName(const char* arg) {
+  std::string name = arg;
+  if (DbNameIsServer(arg)) return name;
+  for (const char* ext : {".dbd", ".db"}) {
+    size_t n = std::strlen(ext);
+    if (name.size() > n && name.compare(name.size() - n, n, ext) == 0) {
+      name.resize(name.size() - n);
+      break;
+    }
+  }
+  return name;
+}
+
+// export DB FILE and import DB FILE.
+int CommandFile(bool import, int argc, char** argv) {
+  if (argc != 2) return Usage();
+  std::string db = DatabaseName(argv[0]);
+  std::string reason;
+  if (Code c = ItemDbToolOpen(db.c_str(), import, &reason); c != kDone) {
+    std::fprintf(stderr, "tarvik-formula: %s: %s\n", ItemDbShownName(db.c_str()).c_str(), reason.c_str());
+    return 1;
+  }
+  FormulaFileReport report;
+  Code c = import ? FormulaFileDbRead(argv[1], &report) : FormulaFileDbWrite(argv[1], &report);
+  ItemDbToolClose();
+  if (report.failure) {
+    std::fprintf(stderr, "tarvik-formula: %s: %s\n", argv[1], report.failure);
+    return 1;
+  }
+  if (c != kDone) {
+    std::fprintf(stderr, "tarvik-formula: %s: %s\n", ItemDbShownName(db.c_str()).c_str(), MessageText(c).c_str());
+    return 1;
+  }
+  std::fputs(Utf8(report.log.c_str()).c_str(), stderr);
+  std::printf("%d formula%s %s\n", report.formulas, report.formulas == 1 ? "" : "s", import ? "read" : "written");
+  if (!report.log.empty()) {
+    std::fprintf(stderr, "tarvik-formula: %s\n", import ? kFormulaFileReadErrors : kFormulaFileWriteErrors);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -397,6 +453,8 @@ int main(int argc, char** argv) {
     if (command == "compile") return CommandCompile(argc - 2, argv + 2);
     if (command == "print") return CommandPrint(argc - 2, argv + 2);
     if (command == "eval") return CommandEval(argc - 2, argv + 2);
+    if (command == "export") return CommandFile(false, argc - 2, argv + 2);
+    if (command == "import") return CommandFile(true, argc - 2, argv + 2);
   } catch (const std::bad_alloc&) {
     std::fputs("tarvik-formula: out of memory\n", stderr);
     return 1;
