@@ -28,6 +28,7 @@
 #include "shell/add_items_command.h"
 #include "shell/cell_chooser_command.h"
 #include "shell/exchange_commands.h"
+#include "shell/extension_commands.h"
 #include "shell/filter_commands.h"
 #include "shell/flash_note.h"
 #include "shell/item_db_commands.h"
@@ -107,6 +108,8 @@ constexpr UINT kExisting[] = {
     kCmdDbClose,
     kCmdSetPassword,
     kCmdAllowWrites,
+    kCmdCalculator,
+    kCmdDigitizer,
     801,
     802,
     803,
@@ -451,6 +454,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return DatabaseOpen(hwnd);
     case kCmdAllowWrites:
       return Plain(ItemDbAllowWrites());
+    case kCmdDigitizer:
+      return Shown(ExtensionDigitizerCommand(hwnd));
+    case kCmdCalculator:
+      return Shown(ExtensionCalculatorCommand(hwnd));
     case kCmdAbout:
       DialogBox(s->instance, MAKEINTRESOURCE(1), hwnd, &AboutProc);
       return Plain(kDone);
