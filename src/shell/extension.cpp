@@ -7,7 +7,10 @@
 #include "platform/os/message_ids.h"
 #include "platform/os/strings.h"
 #include "platform/os/text.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/global_memory.h"
+#include "platform/ui/message_queue.h"
+#include "shell/extension_request.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/show_message.h"
@@ -188,4 +191,20 @@ uint16_t ExtensionWindowOf(unsigned n) {
     default:
       return 0;
   }
+}
+
+namespace {
+
+int32_t ComboAdd(void*, uint16_t combo, const char* text, int32_t data) {
+  LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  if (at < 0) return -1;
+  SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+  return static_cast<int32_t>(at);
+}
+
+}  // namespace
+
+int32_t ExtensionRequest(uintptr_t type, intptr_t block) {
+  return ExtensionRequestServe(ShellGet()->doc.handle, static_cast<unsigned>(type),
+                               reinterpret_cast<TarvikRequest*>(block), &ComboAdd, nullptr);
 }

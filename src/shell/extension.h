@@ -56,3 +56,7 @@ Code ExtensionShow(ExtensionSlot* slot, void* estimate);
 
 // Main window message 1125: the window of main-window part `n`.
 uint16_t ExtensionWindowOf(unsigned n);
+
+// Main window message 1126: request `type` of the block at `block`, served
+// against the open estimate; combo boxes are filled with CB_ADDSTRING.
+int32_t ExtensionRequest(uintptr_t type, intptr_t block);

@@ -186,6 +186,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMainModuleWindow:
       return ExtensionWindowOf(static_cast<unsigned>(wp));
+    case kMainModuleRequest:
+      return ExtensionRequest(wp, lp);
     case kMainAddItems:
       AddItemsReceive(hwnd, lp);
       return 0;
