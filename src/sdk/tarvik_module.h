@@ -55,6 +55,13 @@ typedef const char* (*TarvikEeErrString)(uint16_t code);
 #define TARVIK_EE_DESTROY "EeDestroy"
 #define TARVIK_EE_ERRSTRING "EeErrString"
 
+/* What the program gives its modules, exported by the program itself (a
+ * module links nothing of ours): messages to the program's windows, with
+ * the program's own answer. Windows are the 16-bit handles of the messages
+ * (EeCreate's main window, 1125's answers). */
+TARVIK_EXPORT intptr_t TarvikSendMessage(uint16_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+TARVIK_EXPORT int32_t TarvikPostMessage(uint16_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 /* Main window messages. */
 #define TARVIK_MSG_WINDOW 1125  /* wParam n: 0 toolbar, 1 status bar, 3 grid, 5 takeoff pane; else 0 */
 #define TARVIK_MSG_REQUEST 1126 /* wParam request type, lParam TarvikRequest*; result as 32 bits */

@@ -208,3 +208,14 @@ int32_t ExtensionRequest(uintptr_t type, intptr_t block) {
   return ExtensionRequestServe(ShellGet()->doc.handle, static_cast<unsigned>(type),
                                reinterpret_cast<TarvikRequest*>(block), &ComboAdd, nullptr);
 }
+
+// The program's side of the module interface: exported from the executable.
+extern "C" TARVIK_EXPORT intptr_t TarvikSendMessage(uint16_t window, uint32_t message, uintptr_t wParam,
+                                                    intptr_t lParam) {
+  return SendMessage(window, message, wParam, lParam);
+}
+
+extern "C" TARVIK_EXPORT int32_t TarvikPostMessage(uint16_t window, uint32_t message, uintptr_t wParam,
+                                                   intptr_t lParam) {
+  return PostMessage(window, message, wParam, lParam) ? 1 : 0;
+}

@@ -108,11 +108,12 @@ class ExtensionCommandsTest : public testing::Test {
       MessageFormat(t, sizeof t, id);
     return t;
   }
-  void AddItem(const char* description, int32_t formula) {
+  void AddItem(const char* description, int32_t formula, double quantity = 0) {
     EstItem item = NewItem();
     std::snprintf(item.description, sizeof item.description, "%s", description);
     UnitFieldSetFromName(&item.takeoffUnit, kUnitHowOwn, "lnft");
     item.formulaCode = formula;
+    item.quantity = quantity;
     int32_t first = 0;
     ASSERT_EQ(RecordsAppend(ShellGet()->doc.handle, 0, item.recordType, 1, &item, sizeof item, &first), kDone);
     ASSERT_EQ(ViewSheetRowsRebuild(), kDone);
@@ -180,6 +181,14 @@ TEST_F(ExtensionCommandsTest, DigitizerRefusalsThenTheModuleWithTheOpenEstimate)
   MainShutdown();
   EXPECT_EQ(Log().substr(Log().size() - std::string("EeDestroy 77 1\n").size()), "EeDestroy 77 1\n");
   EXPECT_EQ(ExtensionSlotGet(kExtensionDigitizer)->module, 0);
+}
+
+TEST_F(ExtensionCommandsTest, ModuleCallsBackIntoThePane) {
+  ASSERT_TRUE(SettingWrite("DigiCommand", "calls_back.so"));
+  ASSERT_EQ(Run(kCmdFileNew), kDone);
+  AddItem("Fence", 2, 5);
+  EXPECT_EQ(Run(kCmdDigitizer), kDone);
+  EXPECT_NE(Log().find("pane 1 5\n"), std::string::npos) << Log();
 }
 
 TEST_F(ExtensionCommandsTest, CalculatorFromTheModuleFolderWithoutAnEstimate) {

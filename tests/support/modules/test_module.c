@@ -4,6 +4,7 @@
  *   TM_REFUSE         EeRegister refuses with code 600
  *   TM_CREATE_ZERO    EeCreate gives 0
  *   TM_SHOW_FAILS     EeShow gives 700
+ *   TM_CALLS_BACK     EeShow asks the pane for its base quantity
  * Each call is appended to the file named by $TARVIK_TEST_MODULE_LOG. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,8 +36,15 @@ TARVIK_EXPORT uint16_t EeRegister(uint16_t programInstance, int32_t programVersi
 #endif
 }
 
+#ifdef TM_CALLS_BACK
+static uint16_t g_main;
+#endif
+
 TARVIK_EXPORT uint16_t EeCreate(uint16_t programInstance, uint16_t mainWindow) {
   Log("EeCreate", programInstance != 0, mainWindow != 0);
+#ifdef TM_CALLS_BACK
+  g_main = mainWindow;
+#endif
 #ifdef TM_CREATE_ZERO
   return 0;
 #else
@@ -46,6 +54,13 @@ TARVIK_EXPORT uint16_t EeCreate(uint16_t programInstance, uint16_t mainWindow) {
 
 TARVIK_EXPORT uint16_t EeShow(uint16_t instance, void* estimate, int16_t one) {
   Log("EeShow", instance, estimate != NULL);
+#ifdef TM_CALLS_BACK
+  /* The pane, found through the main window, answers with its base quantity. */
+  uint16_t pane = (uint16_t)TarvikSendMessage(g_main, TARVIK_MSG_WINDOW, 5, 0);
+  double base = -1;
+  TarvikSendMessage(pane, TARVIK_PANE_GET_BASE, 0, (intptr_t)&base);
+  Log("pane", pane != 0, (int)base);
+#endif
 #ifdef TM_SHOW_FAILS
   return 700;
 #else
