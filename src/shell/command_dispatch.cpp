@@ -31,6 +31,7 @@
 #include "shell/add_items_command.h"
 #include "shell/cell_chooser_command.h"
 #include "shell/exchange_commands.h"
+#include "shell/extension_commands.h"
 #include "shell/filter_commands.h"
 #include "shell/flash_note.h"
 #include "shell/item_db_commands.h"
@@ -113,6 +114,8 @@ constexpr UINT kExisting[] = {
     kCmdUpdatePrices,
     kCmdSetPassword,
     kCmdAllowWrites,
+    kCmdCalculator,
+    kCmdDigitizer,
     801,
     802,
     803,
@@ -470,6 +473,10 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return Plain(kDone);
     case kCmdAllowWrites:
       return Plain(ItemDbAllowWrites());
+    case kCmdDigitizer:
+      return Shown(ExtensionDigitizerCommand(hwnd));
+    case kCmdCalculator:
+      return Shown(ExtensionCalculatorCommand(hwnd));
     case kCmdAbout:
       DialogBox(s->instance, MAKEINTRESOURCE(1), hwnd, &AboutProc);
       return Plain(kDone);

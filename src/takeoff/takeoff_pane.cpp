@@ -19,6 +19,7 @@
 #include "platform/ui/message_queue.h"
 #include "takeoff/takeoff_add.h"
 #include "takeoff/takeoff_assembly.h"
+#include "takeoff/takeoff_digitizer.h"
 #include "takeoff/takeoff_formula.h"
 #include "takeoff/takeoff_number.h"
 #include "takeoff/takeoff_pane_internal.h"
@@ -568,6 +569,7 @@ LRESULT PaneProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return FALSE;
     default:
+      if (msg >= kPaneModuleFirst && msg <= kPaneModuleLast) return TakeoffPaneModuleMessage(dlg, msg, wp, lp);
       return FALSE;
   }
 }
