@@ -449,7 +449,9 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdHelpHelp:
       return Help(hwnd, command);
     case kCmdDbMerge:
-      return Plain(GetKeyState(VK_CONTROL) < 0 ? kDone : DbMergeCommand(hwnd));  // Ctrl: the formula exchange
+      // With Ctrl (and Shift) the formula text file exchange, else the merge.
+      if (bool write; FormulaFileCommandWanted(&write)) return Plain(FormulaFileCommand(hwnd, write));
+      return Plain(DbMergeCommand(hwnd));
     case kCmdUpdatePrices:
       return Plain(PriceUpdateCommand(hwnd));
     case kCmdDbClose:
@@ -468,9 +470,6 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return SheetFont(hwnd);
     case kCmdDbOpen:
       return DatabaseOpen(hwnd);
-    case kCmdDbMerge:
-      if (bool write; FormulaFileCommandWanted(&write)) return Plain(FormulaFileCommand(hwnd, write));
-      return Plain(kDone);
     case kCmdAllowWrites:
       return Plain(ItemDbAllowWrites());
     case kCmdDigitizer:

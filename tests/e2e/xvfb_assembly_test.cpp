@@ -11,6 +11,9 @@
 
 namespace {
 
+// The menu bar and the toolbar: the toolbar's pictures have dark frames too.
+constexpr int kBelowToolbar = 20 + 77;
+
 class AssemblyProgramTest : public TarvikE2E {
  protected:
   // The window's top left corner on the screen.
@@ -62,6 +65,9 @@ TEST_F(AssemblyProgramTest, ByAssemblyThenALocationByDoubleClick) {
 
   // To the first member's Location cell: the first column of the assembly's
   // row, down to the member, then right to the column of its location.
+  // The takeoff pane above the grid may hold the focus: Alt+M gives it to
+  // the grid.
+  Key(main, "alt+m");
   Key(main, "Home Down");
   Key(main, "--repeat 33 --delay 30 Right");
   Sleep(500);
@@ -71,7 +77,7 @@ TEST_F(AssemblyProgramTest, ByAssemblyThenALocationByDoubleClick) {
   // The cell is where its frame is, wherever the toolbar and the takeoff
   // pane have put the grid.
   int left = 0, top = 0, right = 0, bottom = 0;
-  ASSERT_TRUE(CurrentCell(mx, my, 1024 - mx, 768 - my, &left, &top, &right, &bottom))
+  ASSERT_TRUE(CurrentCell(mx, my + kBelowToolbar, 1024 - mx, 768 - my - kBelowToolbar, &left, &top, &right, &bottom))
       << "no current cell on the screen";
   const int cellX = (left + right) / 2, cellY = (top + bottom) / 2;
   const std::string lobby = Signature(cellX - 30, cellY - 6, 60, 12);

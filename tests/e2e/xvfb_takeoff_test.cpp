@@ -21,6 +21,8 @@ namespace {
 // The grid's row height; where the rows and the pane's boxes are is read
 // from the screen.
 constexpr int kRowHeight = 16;
+// The menu bar and the toolbar: the toolbar's pictures have dark frames too.
+constexpr int kBelowToolbar = 20 + 77;
 constexpr int kNoticeMs = 8200;  // the first start's note on the master password
 
 class TakeoffProgramTest : public TarvikE2E {
@@ -126,13 +128,13 @@ TEST_F(TakeoffProgramTest, AWallIsTakenOffRowByRowAndALostFormulaShowsInTheStatu
   const std::string status = Signature(0, 682, 1000, 16);
   int wx = 0, wy = 0, left = 0, top = 0, right = 0, bottom = 0;
   ASSERT_TRUE(Origin(main, &wx, &wy));
-  ASSERT_TRUE(CurrentCell(wx, wy, 1000, 700, &left, &top, &right, &bottom)) << "no current cell on the screen";
+  ASSERT_TRUE(CurrentCell(wx, wy + kBelowToolbar, 1000, 700 - kBelowToolbar, &left, &top, &right, &bottom)) << "no current cell on the screen";
   // The frame's top edge may run into the column labels' line: the bottom
   // edge tells the row.
   const int firstRow = top, firstBottom = bottom;
   Click(wx + 120, (top + bottom) / 2 + kRowHeight);
   Shot("e2e-takeoff-wall-row.png");
-  ASSERT_TRUE(CurrentCell(wx, wy, 1000, 700, &left, &top, &right, &bottom));
+  ASSERT_TRUE(CurrentCell(wx, wy + kBelowToolbar, 1000, 700 - kBelowToolbar, &left, &top, &right, &bottom));
   EXPECT_EQ(bottom, firstBottom + kRowHeight) << "the click did not reach the wall's row";
   // Its length: the first of the pane's value boxes, above the grid.
   int bx = 0, by = 0;

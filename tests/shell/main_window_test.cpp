@@ -630,11 +630,16 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   };
   // An unknown command from the menu is an internal error; from a control
   // it is ignored; a command of a later part stays unknown.
+  // A menu command without an operation yet, if one is left.
+  UINT unbuilt = 0;
+  for (UINT id = 100; id < 1000 && !unbuilt; ++id)
+    if (GetMenuState(GetMenu(Main()), id, MF_BYCOMMAND) != static_cast<UINT>(-1) && !CommandExists(id)) unbuilt = id;
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 798, 0, 1}};
+                        {"not built yet", unbuilt, 0, 1}};
   for (const Case& c : cases) {
+    if (c.command == 0) continue;
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
     ASSERT_EQ(boxes.size(), c.boxes) << c.name;
