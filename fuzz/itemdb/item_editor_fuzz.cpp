@@ -132,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ItemEditorFieldRead(&copy, f.control, text);
     char again[128];
     ItemEditorFieldText(copy, f.control, again, sizeof again);
+    if (std::strcmp(text, again) != 0) std::fprintf(stderr, "control %d: \"%s\" then \"%s\"\n", f.control, text, again);
     Require(std::strcmp(text, again) == 0, "a shown field reads back as shown");
   }
   int32_t parents[2];

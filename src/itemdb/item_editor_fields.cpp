@@ -104,6 +104,12 @@ size_t ItemEditorFieldText(const DbItem& item, int control, char* out, size_t si
 bool ItemEditorFieldRead(DbItem* item, int control, const char* text) {
   const ItemEditorField* f = FieldOf(control);
   if (!f || !text) return false;
+  // A field left as it was shown keeps its stored value, also one its text
+  // cannot give back (a damaged negative price code, a number beyond the
+  // shown decimals).
+  char shown[96];
+  ItemEditorFieldText(*item, control, shown, sizeof shown);
+  if (std::strcmp(shown, text) == 0) return false;
   auto* base = reinterpret_cast<uint8_t*>(item) + f->offset;
   switch (f->show) {
     case kItemShowText:

@@ -46,7 +46,8 @@ extern const ItemEditorField kItemEditorFields[kItemEditorFieldCount];
 // the table). Returns its length.
 size_t ItemEditorFieldText(const DbItem& item, int control, char* out, size_t size);
 
-// Reads `text` typed in control `control` into `item`. A number is read
+// Reads `text` typed in control `control` into `item`. A text equal to the
+// one the field shows changes nothing, whatever the stored value. A number is read
 // with its commas and blanks dropped and counts as changed when it differs
 // from the stored value by more than 0.00005; a unit keeps its coded form
 // when the typed name is that unit. True when the field changed.

@@ -433,6 +433,7 @@ TEST_F(ItemEditorTest, FieldsShowAndReadBack) {
       {"unit of the table", kItemCtlTakeoffUnit, "sqft", true, "sqft"},
       {"custom unit, four characters", kItemCtlMatUnit, "pails", true, "pail"},
       {"code at most five characters", kItemCtlCode, "ABCDEFG", true, "ABCDE"},
+      {"a price code its text cannot give back is kept while its text is", kItemCtlPriceCode, "-3-7", false, "-3-7"},
       {"description of 70 characters", kItemCtlDescrip,
        "0123456789012345678901234567890123456789012345678901234567890123456789xyz", true,
        "0123456789012345678901234567890123456789012345678901234567890123456789"},
@@ -440,6 +441,10 @@ TEST_F(ItemEditorTest, FieldsShowAndReadBack) {
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
     DbItem item = base.item;
+    if (c.control == kItemCtlPriceCode && c.typed[0] == '-') {
+      const int32_t damaged[2] = {-3, 7};
+      std::memcpy(item.priceCode1, damaged, sizeof damaged);
+    }
     EXPECT_EQ(ItemEditorFieldRead(&item, c.control, c.typed), c.changed);
     char shown[96];
     ItemEditorFieldText(item, c.control, shown, sizeof shown);
