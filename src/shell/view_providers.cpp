@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "estimate/estimate_file.h"
 #include "estimate/estimate_info.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/global_memory.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "sheet/number_format.h"
 #include "sheet/sheet_clip.h"
 #include "sheet/sheet_content.h"
 #include "sheet/sheet_edit.h"
@@ -239,36 +239,15 @@ void SheetInstall(HWND grid, EstFileHandle* h, int view, int filter) {
 
 }  // namespace
 
-void NumberWithCommas(double v, int decimals, char* out, size_t size) {
-  if (!std::isfinite(v)) {
-    snprintf(out, size, "!TooLarge!");
-    return;
-  }
-  char raw[64];
-  snprintf(raw, sizeof raw, "%.*f", decimals, std::fabs(v));
-  if (strlen(raw) > 24) {
-    snprintf(out, size, "!TooLarge!");
-    return;
-  }
-  const char* dot = strchr(raw, '.');
-  size_t whole = dot ? static_cast<size_t>(dot - raw) : strlen(raw);
-  std::string_view digits(raw, whole);
-  char buf[96];
-  size_t n = 0;
-  bool negative = v < 0 && strspn(raw, "0.") != strlen(raw);
-  if (negative) buf[n++] = '-';
-  for (size_t i = 0; i < whole; ++i) {
-    if (i > 0 && (whole - i) % 3 == 0) buf[n++] = ',';
-    buf[n++] = digits[i];
-  }
-  if (dot) {
-    size_t rest = strlen(dot);
-    memcpy(buf + n, dot, rest);
-    n += rest;
-  }
-  buf[n] = '\0';
-  snprintf(out, size, "%s", buf);
+namespace {
+
+// A Totals Page number with `decimals` decimals (0 to 4): the number text of
+// the sheet and the reports, so the page and the printed totals agree.
+void TotalsNumber(double v, int decimals, char* out, size_t size) {
+  NumberText(v, decimals == 0 ? kNumberFormatMax : 4 - decimals, out, size);
 }
+
+}  // namespace
 
 void TotalsCellText(int row, int column, char* out, size_t size) {
   out[0] = '\0';
@@ -277,9 +256,9 @@ void TotalsCellText(int row, int column, char* out, size_t size) {
   static const char* const kCategory[] = {"  Labor", "  Material", "  Subcontractor", "  Equipment", "  Other"};
   const TotalsRow& r = t->rows[row];
   char a[64];
-  auto amount = [&](double v) { NumberWithCommas(v, 0, out, size); };
+  auto amount = [&](double v) { TotalsNumber(v, 0, out, size); };
   auto percent = [&](double p) {
-    NumberWithCommas(p, 1, a, sizeof a);
+    TotalsNumber(p, 1, a, sizeof a);
     snprintf(out, size, "%s %%", a);
   };
   double jobSize = 0;
@@ -295,7 +274,7 @@ void TotalsCellText(int row, int column, char* out, size_t size) {
       if (column == 0) percent(t->share[r.index] * 100);
       if (column == 1) amount(t->category[r.index]);
       if (column == 2) snprintf(out, size, "%s", kCategory[r.index]);
-      if (column == 3 && (r.index == 0 || r.index == 3)) NumberWithCommas(t->hours[r.index], 1, out, size);
+      if (column == 3 && (r.index == 0 || r.index == 3)) TotalsNumber(t->hours[r.index], 1, out, size);
       return;
     case kTotalsRowNetCosts:
     case kTotalsRowAfterNet:
@@ -331,14 +310,14 @@ void TotalsCellText(int row, int column, char* out, size_t size) {
     case kTotalsRowWithTaxes: {
       double total = r.type == kTotalsRowTotal ? t->total : t->totalWithTaxes;
       if (column == 0 && jobSize != 0) {
-        NumberWithCommas(jobSize, 0, a, sizeof a);
+        TotalsNumber(jobSize, 0, a, sizeof a);
         snprintf(out, size, "%s %s", a, unit);
       }
       if (column == 1) amount(total);
       if (column == 2)
         snprintf(out, size, "%s", r.type == kTotalsRowTotal ? "  Total Estimate" : "  Total Estimate with Taxes");
       if (column == 3 && jobSize != 0) {
-        NumberWithCommas(total / jobSize, 2, a, sizeof a);
+        TotalsNumber(total / jobSize, 2, a, sizeof a);
         snprintf(out, size, "$%s/%s", a, unit);
       }
       return;

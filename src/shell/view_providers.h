@@ -67,6 +67,3 @@ void ViewSheetRowChanged(HWND main, int row);
 // The text of a Totals Page cell (columns 0 "Percent", 1 "Dollar Amount",
 // 2 "Category", 3 "Hours") of totals row `row`, into `out`.
 void TotalsCellText(int row, int column, char* out, size_t size);
-
-// A number with `decimals` decimals and thousands commas ("1,250.00").
-void NumberWithCommas(double v, int decimals, char* out, size_t size);
