@@ -1,7 +1,8 @@
 // The database keeper's tools tried as a new user would: Reports > Database
-// > Unit & Productivity printed to a PDF, and Database > Merge of the sample
+// > Unit & Productivity printed to a PDF, Database > Merge of the sample
 // database into a copy of it, which the companion's check then finds sound
-// and its dump finds unchanged. Screenshots and the PDF land in the build
+// and its dump finds unchanged, and Database > Update Prices from a
+// generated price file with the log of changes. Screenshots and the PDF land in the build
 // directory (e2e-dbtools-*).
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,55 @@ TEST_F(DbToolsProgramTest, UnitAndProductivityToPdfAndMergeIntoACopy) {
   EXPECT_TRUE(WaitGone("Tarvik - Merge Databases", 5000));
   EXPECT_EQ(Tool("check " + copy), "no problems\n");
   EXPECT_EQ(Tool("dump " + copy), before);
+}
+
+TEST_F(DbToolsProgramTest, UpdatePricesFromAGeneratedFileWithItsLog) {
+  // Two sample items by their price codes, Contractors Resale 12.34 and 0.56.
+  std::string file = dir_.File("prices.txt");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "DATASELECT E2E PRICES\n";
+    for (auto [code2, cents] : {std::pair{10, 1234}, std::pair{20, 56}}) {
+      char head[16];
+      std::snprintf(head, sizeof head, "%6d%5d", 1560, code2);
+      std::string line = head;
+      line.resize(114, ' ');
+      char price[16];
+      std::snprintf(price, sizeof price, "%6d  ", cents);
+      out << line << price << "\n";
+    }
+  }
+  TARVIK_E2E_START(main);
+  Key(main, "alt+f");
+  x_->Run("xdotool key n");
+  ASSERT_FALSE(WaitWindow("Tarvik - \\(untitled\\)", 5000).empty());
+  Key(main, "alt+d");
+  x_->Run("xdotool key w");  // Allow Writes: no password on the sample
+  std::string note = WaitWindow("Database Access changed to .*", 5000);
+  if (!note.empty()) {
+    x_->Run("xdotool key Escape");
+    WaitGone("Database Access changed to .*", 8000);
+  }
+  Key(main, "alt+d");
+  x_->Run("xdotool key u");
+  std::string dialog = WaitWindow("Tarvik - Update Database Prices", 10000);
+  ASSERT_FALSE(dialog.empty()) << "no price update dialog";
+  Key(dialog, "alt+u");
+  Type(file);
+  Key(dialog, "alt+l");                // Create log of changes
+  Key(dialog, "alt+c");                // to the price category buttons
+  Key(dialog, "Down Down Down Down");  // Contractors Resale
+  Shot("e2e-dbtools-update-prices.png");
+  Key(dialog, "Return");
+  EXPECT_TRUE(WaitGone("Tarvik - Update Database Prices", 10000)) << "the dialog stayed open";
+  std::string log = home_->File("DB/priceupd.txt");
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  EXPECT_NE(text.find("DATASELECT E2E PRICES\r\nMinorSec=  1560 ItemCode=0010"), std::string::npos) << text;
+  EXPECT_NE(text.find("OldMatPrice=4.25 NewMatPrice=12.34"), std::string::npos) << text;
+  EXPECT_NE(text.find("OldMatPrice=1.35 NewMatPrice=0.56"), std::string::npos) << text;
 }
 
 }  // namespace
