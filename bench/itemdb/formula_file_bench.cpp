@@ -77,7 +77,7 @@ void Setup() {
   for (int i = 1; i <= kFormulas; ++i) {
     std::string call = i % 10 == 0 ? " + {Formula " + std::to_string(i - 1) + "}(Length, 2, 3)" : "";
     t += std::to_string(i) + ",Formula " + std::to_string(i) + ",sqft," + (i % 3 ? "" : "smart") +
-         ",Length * Width * Depth / 12 + " + std::to_string(i % 97) + call + ",Length,ft,Width,ft,Depth,in\n";
+         ",\"Length * Width * Depth / 12 + " + std::to_string(i % 97) + call + "\",Length,ft,Width,ft,Depth,in\n";
   }
   std::string name = Db("source");
   if (ItemDbCreate(name.c_str()) != kDone) Fail("create");
