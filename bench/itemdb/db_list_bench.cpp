@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -196,8 +197,7 @@ Data& TheData() {
     CoreInit();
     UiStart();
     Data x;
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-list-bench-XXXXXX";
+    std::string tmpl = std::filesystem::temp_directory_path().string() + "/tarvik-list-bench-XXXXXX";
     if (!mkdtemp(tmpl.data())) Fail("mkdtemp");
     x.dir = tmpl;
     x.db = x.dir + "/DBASE";

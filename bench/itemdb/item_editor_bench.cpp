@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "../platform/dbengine/paired_ratio.h"
@@ -198,9 +199,9 @@ void PeerBuild() {
 void Setup() {
   if (!g_dir.empty()) return;
   CoreInit();
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-editbench-XXXXXX";
-  if (!mkdtemp(tmpl.data())) Fail("temp dir");
+  std::error_code ec;
+  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "tarvik-editbench-XXXXXX").string();
+  if (ec || !mkdtemp(tmpl.data())) Fail("temp dir");
   g_dir = tmpl;
   g_name = g_dir + "/items";
   g_peerName = g_dir + "/peer";

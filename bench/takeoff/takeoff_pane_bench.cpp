@@ -48,9 +48,12 @@ namespace {
 constexpr int32_t kRoomWallArea = 5;
 constexpr int kMoveItems = 15872;
 
+// Every queued message handled (a bounded number: a loop that keeps posting
+// would show as a slow figure, not a hang).
 void Drain() {
   MSG m;
-  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+  for (int i = 0; i < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+    if (i > 9990) std::fprintf(stderr, "message %x to %u\n", m.message, static_cast<unsigned>(m.hwnd));
     if (m.message == WM_QUIT) break;
     if (Shell* s = ShellGet(); s->pane && TakeoffPaneKeyFilter(s->pane, &m)) continue;
     TranslateMessage(&m);

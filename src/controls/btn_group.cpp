@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kSlotState = 0;
 constexpr int kSlotMask = static_cast<int>(sizeof(LONG_PTR));
+// The group as last drawn, and the buttons that must be drawn again into it
+// before it is copied to the window: a paint with nothing changed is a copy.
+constexpr int kSlotCache = static_cast<int>(2 * sizeof(LONG_PTR));
+constexpr int kSlotDirty = static_cast<int>(3 * sizeof(LONG_PTR));
 constexpr UINT kHoverTimer = 1;
 constexpr UINT kHoverPollMs = 100;
 // The ternary operation "pattern where the source is 0, destination where it
@@ -78,7 +82,12 @@ int ButtonAt(HWND h, const BtnGroupState* s, POINT p) {
   return -1;
 }
 
+void Dirty(HWND h, uint32_t bits) {
+  SetWindowLongPtr(h, kSlotDirty, static_cast<LONG_PTR>(static_cast<uint32_t>(GetWindowLongPtr(h, kSlotDirty)) | bits));
+}
+
 void InvalidateButtons(HWND h, const BtnGroupState* s, uint32_t bits) {
+  Dirty(h, bits);
   if (s->suspended || bits == 0) return;
   for (int i = 0; i < Count(s); ++i) {
     if (!(bits & Bit(i))) continue;
@@ -88,6 +97,7 @@ void InvalidateButtons(HWND h, const BtnGroupState* s, uint32_t bits) {
 }
 
 void InvalidateAll(HWND h, const BtnGroupState* s) {
+  Dirty(h, 0xFFFFFFFFu);
   if (!s->suspended) InvalidateRect(h, nullptr, TRUE);
 }
 
@@ -110,9 +120,28 @@ HBITMAP MaskOf(HWND h, const BtnGroupState* s) {
   return mask;
 }
 
+// Whether the strip's key colour is the button face: its images then need
+// no mask over the face they are drawn on.
+bool KeyIsFace(BtnGroupState* s) {
+  if (s->keyIsFace == 0 && s->strip) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, s->strip);
+    s->keyIsFace = GetPixel(dc, 0, 0) == GetSysColor(COLOR_BTNFACE) ? 1 : 2;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  return s->keyIsFace == 1;
+}
+
 void MaskForget(HWND h) {
   if (auto mask = static_cast<HBITMAP>(GetWindowLongPtr(h, kSlotMask))) DeleteObject(mask);
   SetWindowLongPtr(h, kSlotMask, 0);
+  Dirty(h, 0xFFFFFFFFu);
+}
+
+void CacheForget(HWND h) {
+  if (auto cache = static_cast<HBITMAP>(GetWindowLongPtr(h, kSlotCache))) DeleteObject(cache);
+  SetWindowLongPtr(h, kSlotCache, 0);
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
@@ -182,7 +211,7 @@ void PaintButton(HWND h, HDC dc, BtnGroupState* s, int i, HDC stripDc, HDC maskD
   int y = r.top + (r.bottom - r.top - cy) / 2 + (down ? 1 : 0);
   int sx = s->images[i] * cx;
   int sy = selected && stripRows > 1 ? cy : 0;
-  bool masked = (s->style & BGS_MASKED) && maskDc;
+  bool masked = (s->style & BGS_MASKED) && maskDc && s->keyIsFace != 1;
   if (disabled && (s->style & BGS_EMBOSS) && maskDc) {
     Shape(dc, maskDc, x + 1, y + 1, cx, cy, sx, sy, GetSysColor(COLOR_BTNHIGHLIGHT));
     Shape(dc, maskDc, x, y, cx, cy, sx, sy, GetSysColor(COLOR_BTNSHADOW));
@@ -199,45 +228,99 @@ void PaintButton(HWND h, HDC dc, BtnGroupState* s, int i, HDC stripDc, HDC maskD
   }
 }
 
+// The cache of the client area's size (made, and all drawn again, when the
+// size changed).
+HBITMAP CacheOf(HWND h, HDC like, const RECT& c) {
+  auto cache = static_cast<HBITMAP>(GetWindowLongPtr(h, kSlotCache));
+  BITMAP bm{};
+  if (cache && GetObject(cache, sizeof bm, &bm) > 0 && bm.bmWidth == c.right && bm.bmHeight == c.bottom) return cache;
+  CacheForget(h);
+  if (c.right <= 0 || c.bottom <= 0) return 0;
+  cache = CreateCompatibleBitmap(like, c.right, c.bottom);
+  if (!cache) return 0;
+  HDC dc = CreateCompatibleDC(like);
+  HGDIOBJ old = SelectObject(dc, cache);
+  FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  SetWindowLongPtr(h, kSlotCache, cache);
+  Dirty(h, 0xFFFFFFFFu);
+  return cache;
+}
+
+// Draws the buttons in `bits` into `dc`.
+void ButtonsDraw(HWND h, HDC dc, BtnGroupState* s, uint32_t bits) {
+  HDC stripDc = 0, maskDc = 0;
+  HGDIOBJ oldStrip = 0, oldMask = 0;
+  int stripRows = 1;
+  if (s->strip) {
+    BITMAP bm{};
+    if (GetObject(s->strip, sizeof bm, &bm) > 0 && s->imageHeight > 0) stripRows = bm.bmHeight / s->imageHeight;
+    // The mask is made first: a bitmap is selected into one context at a
+    // time. Images on a face-coloured key need it only to emboss.
+    bool faceKey = KeyIsFace(s);
+    if (((s->style & BGS_MASKED) && !faceKey) || ((s->style & BGS_EMBOSS) && s->disabled)) {
+      if (HBITMAP mask = MaskOf(h, s)) {
+        maskDc = CreateCompatibleDC(dc);
+        oldMask = SelectObject(maskDc, mask);
+      }
+    }
+    stripDc = CreateCompatibleDC(dc);
+    oldStrip = SelectObject(stripDc, s->strip);
+  }
+  for (int i = 0; i < Count(s); ++i)
+    if (bits & Bit(i)) PaintButton(h, dc, s, i, stripDc, maskDc, stripRows);
+  if (maskDc) {
+    SelectObject(maskDc, oldMask);
+    DeleteDC(maskDc);
+  }
+  if (stripDc) {
+    SelectObject(stripDc, oldStrip);
+    DeleteDC(stripDc);
+  }
+}
+
 LRESULT OnPaint(HWND h) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(h, &ps);
   if (BtnGroupState* s = State(h)) {
     RECT c;
     GetClientRect(h, &c);
-    if (ps.fErase) FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-    HDC stripDc = 0, maskDc = 0;
-    HGDIOBJ oldStrip = 0, oldMask = 0;
-    int stripRows = 1;
-    if (s->strip) {
-      BITMAP bm{};
-      if (GetObject(s->strip, sizeof bm, &bm) > 0 && s->imageHeight > 0) stripRows = bm.bmHeight / s->imageHeight;
-      // The mask is made first: a bitmap is selected into one context at a time.
-      if (s->style & (BGS_MASKED | BGS_EMBOSS)) {
-        if (HBITMAP mask = MaskOf(h, s)) {
-          maskDc = CreateCompatibleDC(dc);
-          oldMask = SelectObject(maskDc, mask);
-        }
-      }
-      stripDc = CreateCompatibleDC(dc);
-      oldStrip = SelectObject(stripDc, s->strip);
-    }
-    for (int i = 0; i < Count(s); ++i) {
-      RECT r = RectOf(h, s, i), hit;
-      if (IntersectRect(&hit, &r, &ps.rcPaint)) PaintButton(h, dc, s, i, stripDc, maskDc, stripRows);
-    }
-    if (maskDc) {
-      SelectObject(maskDc, oldMask);
-      DeleteDC(maskDc);
-    }
-    if (stripDc) {
-      SelectObject(stripDc, oldStrip);
-      DeleteDC(stripDc);
+    HBITMAP cache = CacheOf(h, dc, c);
+    auto dirty = static_cast<uint32_t>(GetWindowLongPtr(h, kSlotDirty));
+    if (cache) {
+      HDC cacheDc = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(cacheDc, cache);
+      if (dirty) ButtonsDraw(h, cacheDc, s, dirty);
+      SetWindowLongPtr(h, kSlotDirty, 0);
+      const RECT& r = ps.rcPaint;
+      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, cacheDc, r.left, r.top, SRCCOPY);
+      SelectObject(cacheDc, old);
+      DeleteDC(cacheDc);
+    } else {
+      ButtonsDraw(h, dc, s, 0xFFFFFFFFu);
     }
     Release(h);
   }
   EndPaint(h, &ps);
   return 0;
+}
+
+// The face outside the buttons; the buttons paint their own.
+LRESULT OnErase(HWND h, HDC dc) {
+  RECT c;
+  GetClientRect(h, &c);
+  if (BtnGroupState* s = State(h)) {
+    RECT all{0, 0, 0, 0};
+    for (int i = 0; i < Count(s); ++i) {
+      RECT r = RectOf(h, s, i);
+      UnionRect(&all, &all, &r);
+    }
+    Release(h);
+    if (Count(s) > 0 && EqualRect(&all, &c)) return 1;
+  }
+  FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
 }
 
 LRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
@@ -264,6 +347,7 @@ LRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
 LRESULT OnDestroy(HWND h) {
   KillTimer(h, kHoverTimer);
   MaskForget(h);
+  CacheForget(h);
   if (auto mem = static_cast<HLOCAL>(GetWindowLongPtr(h, kSlotState))) LocalFree(mem);
   SetWindowLongPtr(h, kSlotState, 0);
   return 0;
@@ -482,12 +566,8 @@ LRESULT BtnGroupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return OnDestroy(h);
     case WM_PAINT:
       return OnPaint(h);
-    case WM_ERASEBKGND: {
-      RECT c;
-      GetClientRect(h, &c);
-      FillRect(static_cast<HDC>(w), &c, GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return OnErase(h, static_cast<HDC>(w));
   }
   BtnGroupState* s = State(h);
   if (!s) return DefWindowProc(h, msg, w, l);
@@ -509,7 +589,7 @@ BOOL BtnGroupRegister(HINSTANCE instance) {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = &BtnGroupProc;
-  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
+  wc.cbWndExtra = 4 * sizeof(LONG_PTR);
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(0, IDC_ARROW);
   wc.lpszClassName = kBtnGroupClass;

@@ -89,7 +89,7 @@ struct BtnGroupState {
   uint16_t downFlags;            //  96  1 the press was a double click, 2 the pointer is over it
   uint16_t hover;                //  98  the button under the resting pointer + 1, 0 none
   HBITMAP strip;                 // 100  the strip handle (16-bit)
-  uint16_t zero102;              // 102
+  uint16_t keyIsFace;            // 102  0 not yet known, 1 the strip's key colour is the face, 2 it is not
   uint32_t value;                // 104  BGM_SETSIZE's 32-bit value
 };
 static_assert(sizeof(BtnGroupState) == 108 && offsetof(BtnGroupState, images) == 12 &&

@@ -150,7 +150,18 @@ LRESULT OnPaint(HWND h) {
   HDC dc = BeginPaint(h, &ps);
   RECT c;
   GetClientRect(h, &c);
-  FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+  // The groups paint themselves: only the face around them is filled.
+  for (int id : {kToolViewsId, kToolCommandsId, kToolFiltersId}) {
+    RECT g;
+    HWND group = GetDlgItem(h, id);
+    if (!group || !IsWindowVisible(group)) continue;
+    GetWindowRect(group, &g);
+    POINT tl{g.left, g.top}, br{g.right, g.bottom};
+    ScreenToClient(h, &tl);
+    ScreenToClient(h, &br);
+    ExcludeClipRect(dc, tl.x, tl.y, br.x, br.y);
+  }
+  FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
   HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HGDIOBJ old = SelectObject(dc, dark);
   MoveToEx(dc, c.left, c.bottom - 1, nullptr);

@@ -6,6 +6,7 @@
 
 #include "estimate/rows_generate.h"
 #include "platform/os/mem.h"
+#include "store/est_derived.h"
 #include "store/est_file.h"
 #include "store/item_cache.h"
 #include "store/record.h"
@@ -53,13 +54,16 @@ void BondsLoad(EstFileHandle* h, Totals* t) {
   t->netCount = counts[0];
   t->grossCount = counts[1];
   t->taxCount = counts[2];
-  // A read-only handle (the companions) keeps the order in memory only.
-  if (firstMoved >= 0 && !EstFileIsReadOnly(h))
-    for (int32_t i = firstMoved; i < n; ++i)
-      if (Code c = RecordWrite(h, kMarkupTable, kMarkupRecordType, i, &t->markups[i], sizeof(MarkupRecord));
-          c >= kFirstMessage)
-        return c;
-  return kDone;
+  // A read-only handle (the companions) keeps the order in memory only. The
+  // order is the file's own upkeep, not a change: it leaves the changed bit
+  // as it was, so an estimate only looked at closes without asking.
+  if (firstMoved < 0 || EstFileIsReadOnly(h)) return kDone;
+  uint16_t was = EstDerivedBegin(h);
+  Code c = kDone;
+  for (int32_t i = firstMoved; i < n && c < kFirstMessage; ++i)
+    c = RecordWrite(h, kMarkupTable, kMarkupRecordType, i, &t->markups[i], sizeof(MarkupRecord));
+  EstDerivedEnd(h, was);
+  return c < kFirstMessage ? kDone : c;
 }
 
 struct ItemSums {

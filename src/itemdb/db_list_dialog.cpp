@@ -113,7 +113,7 @@ void LevelsLoad(HWND dlg, int level) {
 }
 
 void TakeoffShown(HWND dlg, bool on) {
-  for (int id : {kDbListTakeoffBox, kDbListAdd, kDbListRemove}) {
+  for (int id : {kDbListTakeoffBox, kDbListTakeoffLabel, kDbListAdd, kDbListRemove}) {
     HWND w = GetDlgItem(dlg, id);
     if (!w) continue;
     ShowWindow(w, on ? SW_SHOW : SW_HIDE);

@@ -23,6 +23,7 @@ inline constexpr int kDbListTakeoffBox = 1410;
 inline constexpr int kDbListByCsi = 1420, kDbListByName = 1421, kDbListByAssembly = 1422;
 inline constexpr int kDbListEnglish = 1430, kDbListMetric = 1431;
 inline constexpr int kDbListAdd = 1440, kDbListRemove = 1441, kDbListWbs = 1442;
+inline constexpr int kDbListTakeoffLabel = 9353;  // "Takeoff List", hidden with the list
 inline constexpr int kDbListChooseAtTakeoff = 311;
 inline constexpr int kDbListComboFirst = 1328, kDbListLabelFirst = 168;
 

@@ -293,10 +293,12 @@ void Step(HWND dlg, int move) {
 void Browse(HWND dlg) {
   Form& f = *FormOf(dlg);
   if (!Leave(dlg)) return;
-  f.list->flags = kDbListFlagChoose | kDbListFlagName;
+  // The form opens on the current item when there is one.
+  f.list->flags = kDbListFlagChoose | kDbListFlagName | (f.ed->hasKey ? kDbListFlagPosition : 0);
   f.list->mode = CategoryMode(f);
   DbItem chosen{};
-  if (DbListChooseRun(dlg, f.list, nullptr, &chosen) != kDone) return;
+  const DbItemKey at = f.ed->key;
+  if (DbListChooseRun(dlg, f.list, nullptr, &chosen, f.ed->hasKey ? &at : nullptr) != kDone) return;
   ItemEditor next = *f.ed;
   next.hasKey = 1;
   std::memcpy(&next.key, &chosen, sizeof next.key);

@@ -140,10 +140,12 @@ size_t FieldText(const CellContext& ctx, const FilterBinding& b, const uint8_t* 
       return Format(out, size, "%d-%d", f.price[0], f.price[1]);
     }
     case kBindFormula: {
-      int16_t kind;
+      // An assembly member's formula field holds its member number, not a
+      // formula code: it names no formula.
+      int16_t kind, assembly;
       int32_t code;
       if (!Load(record, offsetof(EstItem, recordType), &kind) || kind != kTypeItem || !Load(record, off, &code) ||
-          code == 0) {
+          code == 0 || !Load(record, kOffAssemblyIndex, &assembly) || assembly != 0) {
         return Empty(out, size, v);
       }
       DbItemKey key{};

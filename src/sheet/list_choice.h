@@ -1,6 +1,6 @@
-// The list-choice dialog of filter editing: a caption, a list of names with
-// values, a preselected entry, an OK button with a text of its own and,
-// optionally, New and Delete.
+// The list choice of filter editing over the chooser (dialog 23): a
+// caption, a list of names with values, a preselected entry, an OK button
+// with a text of its own and, optionally, New and Delete.
 #pragma once
 
 #include <string>
@@ -29,8 +29,7 @@ enum : int { kChoiceCancel = 0, kChoiceOk = 1, kChoiceNew = 2, kChoiceDelete = 3
 // as Cancel, Delete does nothing); New gives the selected value or -1.
 int ListChoiceRun(HWND owner, const ListChoiceSpec& spec, int* value);
 
-// The dialog's template and controls (free numbers of this program).
-inline constexpr int kListChoiceDialog = 9605;
-inline constexpr int kListChoiceList = 9606;
-inline constexpr int kListChoiceNew = 9607;
-inline constexpr int kListChoiceDelete = 9608;
+// The chooser's list and buttons; the list's entries are in the order given.
+inline constexpr int kListChoiceList = 1400;
+inline constexpr int kListChoiceNew = 9350;
+inline constexpr int kListChoiceDelete = 9352;

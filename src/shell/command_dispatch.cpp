@@ -9,8 +9,10 @@
 #include "estimate/markup.h"
 #include "estimate/markup_dialog.h"
 #include "estimate/totals.h"
+#include "itemdb/db_merge_dialog.h"
 #include "itemdb/item_db_access.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/price_update_dialog.h"
 #include "platform/os/message_ids.h"
 #include "platform/os/settings_dir.h"
 #include "platform/os/strings.h"
@@ -23,11 +25,13 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "reports/print_job.h"
+#include "reports/report_database_run.h"
 #include "reports/report_run.h"
 #include "sheet/spread.h"
 #include "shell/add_items_command.h"
 #include "shell/cell_chooser_command.h"
 #include "shell/exchange_commands.h"
+#include "shell/extension_commands.h"
 #include "shell/filter_commands.h"
 #include "shell/flash_note.h"
 #include "shell/item_db_commands.h"
@@ -107,8 +111,11 @@ constexpr UINT kExisting[] = {
     kCmdDbOpen,
     kCmdDbMerge,
     kCmdDbClose,
+    kCmdUpdatePrices,
     kCmdSetPassword,
     kCmdAllowWrites,
+    kCmdCalculator,
+    kCmdDigitizer,
     801,
     802,
     803,
@@ -130,6 +137,12 @@ constexpr UINT kExisting[] = {
     833,
     834,
     835,
+    851,
+    852,
+    853,
+    854,
+    856,
+    857,
     kCmdHelpContents,
     kCmdHelpSearch,
     kCmdHelpContext,
@@ -435,6 +448,12 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
     case kCmdHelpContext:
     case kCmdHelpHelp:
       return Help(hwnd, command);
+    case kCmdDbMerge:
+      // With Ctrl (and Shift) the formula text file exchange, else the merge.
+      if (bool write; FormulaFileCommandWanted(&write)) return Plain(FormulaFileCommand(hwnd, write));
+      return Plain(DbMergeCommand(hwnd));
+    case kCmdUpdatePrices:
+      return Plain(PriceUpdateCommand(hwnd));
     case kCmdDbClose:
       return Plain(ItemDbClose());
     case kCmdSetPassword:
@@ -451,11 +470,12 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       return SheetFont(hwnd);
     case kCmdDbOpen:
       return DatabaseOpen(hwnd);
-    case kCmdDbMerge:
-      if (bool write; FormulaFileCommandWanted(&write)) return Plain(FormulaFileCommand(hwnd, write));
-      return Plain(kDone);
     case kCmdAllowWrites:
       return Plain(ItemDbAllowWrites());
+    case kCmdDigitizer:
+      return Shown(ExtensionDigitizerCommand(hwnd));
+    case kCmdCalculator:
+      return Shown(ExtensionCalculatorCommand(hwnd));
     case kCmdAbout:
       DialogBox(s->instance, MAKEINTRESOURCE(1), hwnd, &AboutProc);
       return Plain(kDone);
@@ -465,6 +485,13 @@ Result Run(HWND hwnd, UINT command, HWND control, UINT code) {
       // The report of the view shown.
       if (s->view == kViewSheet) return Plain(ReportSheetRun(hwnd, doc->handle, s->grid, ViewSheetContent()));
       return Plain(ReportRun(hwnd, doc->handle, s->view == kViewTotals ? 802 : 803));
+    case 851:
+    case 852:
+    case 853:
+    case 854:
+    case 856:
+    case 857:
+      return Plain(ReportDatabaseRun(hwnd, static_cast<int>(command)));
     case 801:
       return Plain(ReportSheetRun(hwnd, doc->handle, s->view == kViewTotals ? 0 : s->grid, ViewSheetContent()));
     case 802:

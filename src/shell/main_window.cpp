@@ -16,6 +16,7 @@
 #include "platform/ui/window_raise.h"
 #include "shell/add_items_command.h"
 #include "shell/command_dispatch.h"
+#include "shell/extension.h"
 #include "shell/flash_note.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
@@ -183,6 +184,10 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kMainRaise:
       MainRaise();
       return 0;
+    case kMainModuleWindow:
+      return ExtensionWindowOf(static_cast<unsigned>(wp));
+    case kMainModuleRequest:
+      return ExtensionRequest(wp, lp);
     case kMainAddItems:
       AddItemsReceive(hwnd, lp);
       return 0;
@@ -306,7 +311,8 @@ void MainShutdown() {
   if (g_shutDown) return;
   g_shutDown = true;
   Shell& s = g_shell;
-  // Extension modules are unloaded here once they exist.
+  // Extension modules go before the estimate they may be holding.
+  for (int i = 0; i < kExtensionSlots; ++i) ExtensionUnload(ExtensionSlotGet(i), 1);
   if (s.doc.handle) {
     (void)EstFileClose(s.doc.handle, false);
     s.doc.handle = nullptr;

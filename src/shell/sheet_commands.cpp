@@ -12,6 +12,7 @@
 #include "sheet/spread.h"
 #include "shell/main_window.h"
 #include "shell/show_message.h"
+#include "shell/status_bar_main.h"
 #include "shell/view_providers.h"
 #include "shell/view_window.h"
 
@@ -27,6 +28,7 @@ const char* RefusalWords(int what) {
 
 Code Refuse(HWND main, int what) {
   ShowMessage(main, MB_OK | MB_ICONINFORMATION, kMsgGrossCostsRefused, RefusalWords(what));
+  StatusBarMainGrossNote();
   return kMsgGrossCostsRefused;
 }
 

@@ -17,6 +17,7 @@ namespace {
 constexpr int kTextMax = 256;
 constexpr int kMargin = 2;  // around the panes and between them
 constexpr int kInset = 4;   // text inside a pane's frame
+constexpr UINT kNoteTimer = 1;
 
 struct Pane {
   int16_t width, textSize, popup;
@@ -28,6 +29,8 @@ struct BarState {
   Pane panes[kStatusPanesMax];
   int32_t error;  // error mode
   char errorText[kTextMax];
+  int32_t note;  // a note shows until its timer ends it
+  char noteText[kTextMax];
   int32_t pressed;  // the pane held down, -1 none
   int32_t inside;   // the pointer is over the pressed pane
   int32_t doubled;  // the press was a double click
@@ -120,10 +123,10 @@ LRESULT OnPaint(HWND h) {
     HGDIOBJ oldFont = SelectObject(dc, FontOf(s));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    if (s->error) {
+    if (s->error || s->note) {
       RECT r{c.left + kMargin, c.top + kMargin, c.right - kMargin, c.bottom - kMargin};
       Frame(dc, r, false);
-      Text(dc, r, s->errorText, false);
+      Text(dc, r, s->error ? s->errorText : s->noteText, false);
     } else {
       for (int i = 0; i < s->count; ++i) {
         RECT r = PaneRect(h, s, i);
@@ -153,6 +156,7 @@ LRESULT OnCreate(HWND h) {
 }
 
 LRESULT OnDestroy(HWND h) {
+  KillTimer(h, kNoteTimer);
   if (BarState* s = State(h)) {
     if (s->own) DeleteObject(s->own);
     Release(h);
@@ -220,6 +224,18 @@ LRESULT OnSetError(HWND h, BarState* s, LPARAM l) {
     s->error = 0;
     s->errorText[0] = '\0';
   }
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnSetNote(HWND h, BarState* s, WPARAM w, LPARAM l) {
+  const char* text = reinterpret_cast<const char*>(l);
+  s->note = text && text[0] && w ? 1 : 0;
+  Copy(s->noteText, sizeof s->noteText, s->note ? text : "");
+  if (s->note)
+    SetTimer(h, kNoteTimer, static_cast<UINT>(w), nullptr);
+  else
+    KillTimer(h, kNoteTimer);
   InvalidateRect(h, nullptr, TRUE);
   return TRUE;
 }
@@ -353,6 +369,16 @@ LRESULT StatusBarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         r = TRUE;
       }
       break;
+    case SBM_SETNOTE:
+      r = OnSetNote(h, s, w, l);
+      break;
+    case SBM_GETNOTE:
+      if (char* out = reinterpret_cast<char*>(l); out && w) Copy(out, w, s->note ? s->noteText : "");
+      r = s->note ? TRUE : FALSE;
+      break;
+    case WM_TIMER:
+      if (w == kNoteTimer) r = OnSetNote(h, s, 0, 0);
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       r = OnButtonDown(h, s, l, msg == WM_LBUTTONDBLCLK);
@@ -416,6 +442,10 @@ void StatusBarText(HWND bar, int pane, char* out, size_t size) {
 
 void StatusBarErrorSet(HWND bar, const char* text) {
   SendMessage(bar, SBM_SETERROR, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void StatusBarNoteSet(HWND bar, const char* text, unsigned ms) {
+  SendMessage(bar, SBM_SETNOTE, ms, reinterpret_cast<LPARAM>(text));
 }
 
 bool StatusBarInError(HWND bar) { return SendMessage(bar, SBM_GETERROR, 0, 0) != 0; }

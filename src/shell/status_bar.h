@@ -4,7 +4,9 @@
 //
 // Error mode: one text over the whole bar, shown with a beep; while it is on,
 // pane texts sent to the bar are dropped, and clearing it shows the panes as
-// they were.
+// they were. A note also covers the panes, without a beep, and goes by itself
+// after its time; pane texts set meanwhile are kept and show then. An error
+// covers a note.
 //
 // Pressing a pane shows it pressed while the pointer stays inside; releasing
 // inside reports WM_COMMAND to the parent (wParam the bar's id, lParam
@@ -34,6 +36,8 @@ enum : UINT {
   SBM_GETPRESSED = 1030, // the pane shown pressed, -1 none
   SBM_GETHEIGHT = 1031,  // the height the bar wants for its font
   SBM_GETPANERECT = 1032,// wParam pane, lParam RECT*: TRUE when the pane exists
+  SBM_SETNOTE = 1033,    // wParam milliseconds, lParam text: shown over the panes, quietly, for that long
+  SBM_GETNOTE = 1034,    // wParam buffer size, lParam buffer (may be null): TRUE while a note shows
 };
 // clang-format on
 
@@ -54,5 +58,6 @@ bool StatusBarPanesSet(HWND bar, int count, const StatusPaneSpec* panes);
 bool StatusBarTextSet(HWND bar, int pane, const char* text, bool paintNow);
 void StatusBarText(HWND bar, int pane, char* out, size_t size);
 void StatusBarErrorSet(HWND bar, const char* text);
+void StatusBarNoteSet(HWND bar, const char* text, unsigned ms);
 bool StatusBarInError(HWND bar);
 int StatusBarHeight(HWND bar);

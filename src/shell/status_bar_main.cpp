@@ -106,6 +106,12 @@ void StatusBarMainError(const char* text) {
   if (on) g_hookShellMessageBox(s->main, text, kHiddenErrorCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void StatusBarMainGrossNote() {
+  Shell* s = ShellGet();
+  if (s->statusBar && IsWindow(s->statusBar))
+    StatusBarNoteSet(s->statusBar, "Note: You cannot edit the spreadsheet while showing Gross Costs.", 3500);
+}
+
 Code StatusBarCommand(HWND main) {
   Shell* s = ShellGet();
   Settings* set = SettingsCurrent();

@@ -43,3 +43,7 @@ void StatusBarMainRefresh(const EstItem* item);
 // bar a message box "Error (normally displayed on Status Bar)" shows it.
 // Null or "" ends error mode and refreshes the panes.
 void StatusBarMainError(const char* text);
+
+// The note that a sheet command was refused while gross costs show, over
+// the panes for 3500 milliseconds (nothing without a bar).
+void StatusBarMainGrossNote();

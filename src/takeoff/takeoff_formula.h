@@ -8,24 +8,15 @@
 
 #include "formula/formula_format.h"
 #include "formula/formula_view.h"
+#include "itemdb/assembly_buffer.h"
 #include "platform/os/code.h"
 #include "takeoff/takeoff_pane_state.h"
 
-// The assembly buffer: 2788 bytes when made. Its current-formula image (a
-// FormulaRecord for a plain formula, an AssemblyFormulaImage in assembly
-// mode) starts at kTakeoffImageAt.
-//   OFFSET SIZE MEANING
-//      0    6   code of the assembly as last read
-//      6    4   assemblies in the database
-//     10    2   dirty flag
-//     12  776   the assembly record
-//    788  776   the current-formula image
-//   1564 1024   text area
-//   2588    2   member capacity
-//   2590    2   member count
-//   2592  ...   members, 192 bytes each
-inline constexpr size_t kTakeoffBufferSize = 2788;
-inline constexpr uint16_t kTakeoffImageAt = 788;
+// The assembly buffer (itemdb/assembly_buffer.h): its current-formula image,
+// a FormulaRecord for a plain formula or an AssemblyFormulaImage in assembly
+// mode, starts at kTakeoffImageAt.
+inline constexpr size_t kTakeoffBufferSize = kAssemblyBufferInitialBytes;
+inline constexpr uint16_t kTakeoffImageAt = offsetof(AssemblyBuffer, image);
 inline constexpr size_t kTakeoffImageSize = sizeof(AssemblyFormulaImage);
 static_assert(sizeof(FormulaRecord) <= kTakeoffImageSize);
 

@@ -19,6 +19,7 @@
 #include "platform/ui/message_queue.h"
 #include "takeoff/takeoff_add.h"
 #include "takeoff/takeoff_assembly.h"
+#include "takeoff/takeoff_digitizer.h"
 #include "takeoff/takeoff_formula.h"
 #include "takeoff/takeoff_number.h"
 #include "takeoff/takeoff_pane_internal.h"
@@ -145,7 +146,7 @@ bool PaneFocusFirstBox(HWND dlg) {
 void PaneError(const char* text) { g_hookTakeoffStatusError(text); }
 
 void PaneErrorCode(Code c) {
-  const char* text = StringFind(c);
+  const char* text = c >= kOutOfMemory ? MessageOutOfMemoryText(c) : StringFind(c);
   PaneError(text ? text : "");
 }
 
@@ -252,7 +253,9 @@ bool FormulaLoad(HWND dlg, int32_t code, const EstItem* item) {
     else
       TakeoffFormulaClear(s, buffer, size);
     TakeoffAssemblyText(buffer, size, 0, name, sizeof name);
-    SendDlgItemMessage(dlg, kPaneMemberChooser, CB_SETCURSEL, AssemblyRow(item) ? static_cast<WPARAM>(code) : 0, 0);
+    // The entry of the formula in use: the assembly's own on its row, a
+    // member's on a member row.
+    SendDlgItemMessage(dlg, kPaneMemberChooser, CB_SETCURSEL, static_cast<WPARAM>(std::max(code, 0)), 0);
   } else {
     FormulaRecord record;
     if (code > 0 && FormulaDbRead(code, &record) == kDone && TakeoffFormulaPut(s, buffer, size, record)) {
@@ -309,9 +312,22 @@ void PaneSetUp(HWND dlg, const EstItem* item) {
   bool loaded = true;
   size_t size;
   if (item && index != s->assemblyId) {
+    AssemblyBuffer* read = nullptr;
+    Code c = index ? TakeoffAssemblyRead(g_hookTakeoffEstimate(), index, &read) : kDone;
+    // The buffer takes the assembly's bytes, grown to hold every member.
+    auto handle = static_cast<HGLOBAL>(s->assemblyBuffer);
+    if (read) {
+      size_t bytes = TakeoffAssemblyBytes(*read);
+      if (GlobalSize(handle) < bytes) {
+        if (HGLOBAL grown = GlobalReAlloc(handle, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT))
+          s->assemblyBuffer = static_cast<uint16_t>(grown);
+        else
+          c = kOutOfMemoryAssembly;
+      }
+    }
     uint8_t* buffer = PaneBufferLock(dlg, &size);
-    int16_t members = 0;
-    Code c = index ? TakeoffAssemblyLoad(g_hookTakeoffEstimate(), index, buffer, size, &members) : kDone;
+    if (buffer && c == kDone && read) std::memcpy(buffer, read, std::min(size, TakeoffAssemblyBytes(*read)));
+    AssemblyBufferFree(read);
     if (c != kDone) {
       if (buffer) std::memset(buffer, 0, size);
       TakeoffViewRecord none{};
@@ -319,10 +335,10 @@ void PaneSetUp(HWND dlg, const EstItem* item) {
       s->assemblyId = 0;
       loaded = false;
     }
-    s->memberCount = c == kDone ? members : 0;
+    s->memberCount = c == kDone && index ? static_cast<int16_t>(TakeoffAssemblyMembers(buffer, size)) : 0;
     PaneBufferUnlock(dlg);
     MemberChooserFill(dlg);
-    if (!loaded) PaneErrorCode(kMsgItemAssemblyNotFound);
+    if (!loaded) PaneErrorCode(c == kOutOfMemoryAssembly ? c : kMsgItemAssemblyNotFound);
   }
   bool hidden = !item || (AssemblyRow(item) && index == 0) || gross;
   bool assemblyMode = index != 0;
@@ -553,6 +569,7 @@ LRESULT PaneProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return FALSE;
     default:
+      if (msg >= kPaneModuleFirst && msg <= kPaneModuleLast) return TakeoffPaneModuleMessage(dlg, msg, wp, lp);
       return FALSE;
   }
 }

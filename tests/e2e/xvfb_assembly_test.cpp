@@ -4,11 +4,15 @@
 // the form for the lockset opens titled by the member, on its item, and OK
 // takes it; the sheet then shows the assembly's rows. A new location typed
 // in the form goes to every row; then a double-click on the current row's
-// Location cell opens "Tarvik - Choose Location", and "(unassigned)" is
-// chosen. Screenshots land in the build directory.
+// Location cell (found on the screen by its frame) opens "Tarvik - Choose
+// Location", and "(unassigned)" is chosen. Screenshots land in the build
+// directory.
 #include "e2e/xvfb_tarvik.h"
 
 namespace {
+
+// The menu bar and the toolbar: the toolbar's pictures have dark frames too.
+constexpr int kBelowToolbar = 20 + 77;
 
 class AssemblyProgramTest : public TarvikE2E {
  protected:
@@ -59,16 +63,23 @@ TEST_F(AssemblyProgramTest, ByAssemblyThenALocationByDoubleClick) {
   Shot("e2e-assembly-sheet.png");
   EXPECT_NE(Signature(0, 40, 1024, 120), before) << "the sheet shows no new rows";
 
-  // To the first member's Location cell, then a double-click on it.
-  Key(main, "Down");
+  // To the first member's Location cell: the first column of the assembly's
+  // row, down to the member, then right to the column of its location.
+  // The takeoff pane above the grid may hold the focus: Alt+M gives it to
+  // the grid.
+  Key(main, "alt+m");
+  Key(main, "Home Down");
   Key(main, "--repeat 33 --delay 30 Right");
   Sleep(500);
   Shot("e2e-assembly-location-cell.png");
   int mx = 0, my = 0;
   ASSERT_TRUE(Origin(main, &mx, &my));
-  // The Location column is then the last whole one on the screen, row 2 the
-  // second row below the labels.
-  const int cellX = mx + 717, cellY = my + 56;
+  // The cell is where its frame is, wherever the toolbar and the takeoff
+  // pane have put the grid.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(CurrentCell(mx, my + kBelowToolbar, 1024 - mx, 768 - my - kBelowToolbar, &left, &top, &right, &bottom))
+      << "no current cell on the screen";
+  const int cellX = (left + right) / 2, cellY = (top + bottom) / 2;
   const std::string lobby = Signature(cellX - 30, cellY - 6, 60, 12);
   Click(cellX, cellY, 2);
   std::string chooser = WaitWindow("Tarvik - Choose Location", 5000);

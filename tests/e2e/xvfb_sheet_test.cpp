@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "controls/tool.h"
 #include "e2e/xvfb_tarvik.h"
 
 namespace {
@@ -147,15 +148,10 @@ TEST_F(SheetProgramTest, FiltersEditsRowsAndWidthsAsAnEstimatorMeetsThem) {
 
   // A column edge dragged 40 pixels to the right: the third separator of
   // the header (the right edge of the description column).
-  // View > Toolbar hides the toolbar, so the header is the window's first
-  // row of separators (the buttons' edges would look like them too).
-  Key(main, "alt+v");
-  x_->Run("xdotool key b");
-  Sleep(400);
   Key(main, "Home");
   int header = -1;
   std::vector<int> before;
-  for (int y = 10; y < 80 && header < 0; ++y) {
+  for (int y = 20 + kToolHeight; y < 90 + kToolHeight && header < 0; ++y) {  // below the toolbar
     before = Separators(y);
     if (before.size() >= 10) header = y + 4;
   }

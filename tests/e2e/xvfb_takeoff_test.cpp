@@ -4,7 +4,9 @@
 // type the length and height, Add; the painted row asks about its units;
 // Next, Shift+Next, keypad Enter through the boxes; the lost formula's
 // message in the status bar. Screenshots land in the build directory.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "e2e/xvfb_tarvik.h"
 #include "estimate/estimate_file_create.h"
@@ -16,9 +18,11 @@
 
 namespace {
 
-// Where the grid's first row is in the main window (the pane above it).
-constexpr int kFirstRowY = 208, kRowHeight = 16;
-constexpr int kLengthBoxX = 140, kLengthBoxY = 76;
+// The grid's row height; where the rows and the pane's boxes are is read
+// from the screen.
+constexpr int kRowHeight = 16;
+// The menu bar and the toolbar: the toolbar's pictures have dark frames too.
+constexpr int kBelowToolbar = 20 + 77;
 constexpr int kNoticeMs = 8200;  // the first start's note on the master password
 
 class TakeoffProgramTest : public TarvikE2E {
@@ -73,9 +77,41 @@ class TakeoffProgramTest : public TarvikE2E {
     if (pid_ <= 0) return "";
     return WaitWindow("Tarvik - takeoff.est");
   }
-  void Click(const std::string& window, int x, int y) {
-    x_->Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  void Click(int x, int y) {
+    x_->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     Sleep(400);
+  }
+  // The window's top left corner on the screen.
+  bool Origin(const std::string& window, int* x, int* y) {
+    std::string g = Output("xdotool getwindowgeometry --shell " + window + " | tr '\\n' ' '");
+    return std::sscanf(g.c_str(), "WINDOW=%*d X=%d Y=%d", x, y) == 2;
+  }
+  // The centre of the leftmost white box `minWidth` to `maxWidth` pixels
+  // wide and at least 10 high in a part of the screen: the face of an
+  // enabled edit box. False when there is none.
+  bool WhiteBox(int x, int y, int w, int h, int minWidth, int maxWidth, int* cx, int* cy) {
+    std::vector<unsigned char> rgb = Pixels(x, y, w, h);
+    if (rgb.empty()) return false;
+    auto white = [&](int px, int py) {
+      const unsigned char* c = &rgb[(static_cast<size_t>(py) * w + px) * 3];
+      return c[0] == 0xFF && c[1] == 0xFF && c[2] == 0xFF;
+    };
+    int best = w;
+    for (int py = 0; py + 10 <= h; ++py) {
+      for (int px = 0; px < std::min(w, best); ++px) {
+        if (!white(px, py) || (px > 0 && white(px - 1, py)) || (py > 0 && white(px, py - 1))) continue;
+        int run = 0;
+        while (px + run < w && white(px + run, py)) ++run;
+        if (run < minWidth || run > maxWidth) continue;
+        int rows = 0;
+        while (py + rows < h && white(px, py + rows) && white(px + run - 1, py + rows)) ++rows;
+        if (rows < 10) continue;
+        best = px;
+        *cx = x + px + run / 2;
+        *cy = y + py + rows / 2;
+      }
+    }
+    return best < w;
   }
 };
 
@@ -87,11 +123,23 @@ TEST_F(TakeoffProgramTest, AWallIsTakenOffRowByRowAndALostFormulaShowsInTheStatu
   // The first start's word on the master password goes by itself.
   Sleep(kNoticeMs);
   Shot("e2e-takeoff-opened.png");
-  // The wall's row (the second of the grid), then its length and height.
+  // The wall's row (the second of the grid): one row below the current
+  // cell, wherever the toolbar and the pane have put the grid.
   const std::string status = Signature(0, 682, 1000, 16);
-  Click(main, 120, kFirstRowY + kRowHeight);
+  int wx = 0, wy = 0, left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(Origin(main, &wx, &wy));
+  ASSERT_TRUE(CurrentCell(wx, wy + kBelowToolbar, 1000, 700 - kBelowToolbar, &left, &top, &right, &bottom)) << "no current cell on the screen";
+  // The frame's top edge may run into the column labels' line: the bottom
+  // edge tells the row.
+  const int firstRow = top, firstBottom = bottom;
+  Click(wx + 120, (top + bottom) / 2 + kRowHeight);
   Shot("e2e-takeoff-wall-row.png");
-  Click(main, kLengthBoxX, kLengthBoxY);
+  ASSERT_TRUE(CurrentCell(wx, wy + kBelowToolbar, 1000, 700 - kBelowToolbar, &left, &top, &right, &bottom));
+  EXPECT_EQ(bottom, firstBottom + kRowHeight) << "the click did not reach the wall's row";
+  // Its length: the first of the pane's value boxes, above the grid.
+  int bx = 0, by = 0;
+  ASSERT_TRUE(WhiteBox(wx, wy, 1000, firstRow - wy - 2 * kRowHeight, 50, 100, &bx, &by)) << "no value box";
+  Click(bx, by);
   Type("12");
   Key(main, "Tab");
   Type("8");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/xvfb_display.h"
 #include "support/temp_dir.h"
@@ -120,6 +121,60 @@ class TarvikE2E : public testing::Test {
   std::string Signature(int x, int y, int w, int h) {
     return Output("import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
                   "+" + std::to_string(y) + " -format '%#' info:");
+  }
+
+  // The pixels of a part of the screen, three bytes (red, green, blue) each,
+  // row by row; empty when they cannot be had.
+  std::vector<unsigned char> Pixels(int x, int y, int w, int h) {
+    std::string full = "DISPLAY=" + x_->name() + " import -window root -crop " + std::to_string(w) + "x" +
+                       std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                       " -depth 8 rgb:- 2>/dev/null";
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    FILE* p = popen(full.c_str(), "r");
+    if (!p) return {};
+    size_t got = fread(rgb.data(), 1, rgb.size(), p);
+    pclose(p);
+    if (got != rgb.size()) rgb.clear();
+    return rgb;
+  }
+  // The grid's current cell as the user sees it: the two-pixel black frame
+  // drawn around it, looked for in a part of the screen. Its screen
+  // rectangle (the frame's outer edges) when found.
+  bool CurrentCell(int x, int y, int w, int h, int* left, int* top, int* right, int* bottom) {
+    std::vector<unsigned char> rgb = Pixels(x, y, w, h);
+    if (rgb.empty()) return false;
+    auto dark = [&](int px, int py) {
+      if (px < 0 || py < 0 || px >= w || py >= h) return false;
+      const unsigned char* c = &rgb[(static_cast<size_t>(py) * w + px) * 3];
+      return c[0] <= 0x40 && c[1] <= 0x40 && c[2] <= 0x40;
+    };
+    // A frame edge: two dark columns side by side over one cell's height
+    // (longer lines are the grid's splits, shorter ones are letters).
+    auto edge = [&](int px, int py, int* end) {
+      int e = py;
+      while (e < h && dark(px, e) && dark(px + 1, e)) ++e;
+      *end = e;
+      return e - py >= 10 && e - py <= 40;
+    };
+    for (int py = 0; py < h; ++py) {
+      for (int px = 0; px + 1 < w; ++px) {
+        int end = 0;
+        if (dark(px, py - 1) && dark(px + 1, py - 1)) continue;  // not where the edge starts
+        if (!edge(px, py, &end) || dark(px - 1, (py + end) / 2)) continue;
+        // The right edge: the same rows, joined to the left one by the
+        // frame's dark bottom line.
+        const int mid = (py + end) / 2;
+        for (int qx = px + 12; qx + 1 < w && dark(qx, end - 1); ++qx) {
+          if (!dark(qx, mid) || !dark(qx + 1, mid) || dark(qx + 2, mid)) continue;
+          int qend = 0;
+          if (edge(qx, py, &qend) && std::abs(qend - end) <= 1) {
+            *left = x + px, *top = y + py, *right = x + qx + 2, *bottom = y + end;
+            return true;
+          }
+        }
+      }
+    }
+    return false;
   }
 
   bool skipped_ = false;

@@ -191,6 +191,22 @@ TEST_F(Totaling, LumpSumNetMarkupIsAGrossLumpSumRegroupedInTheFile) {
   EXPECT_STREQ(first.name, "Overhead");
 }
 
+// Putting the markups of a file into their grouped order changes nothing the
+// user made: an estimate only looked at closes without asking.
+TEST_F(Totaling, RegroupingMarkupsFoundOutOfOrderLeavesTheEstimateUnchanged) {
+  Add(Costs{.labor = 1000});
+  Add(Markup(kMarkupTax, "Sales tax", 6));
+  Add(Markup(kMarkupNet, "Overhead", 10));
+  ASSERT_EQ(EstFileSave(h_), kDone);
+  ASSERT_FALSE(EstFileIsChanged(h_));
+  Compute();
+  EXPECT_STREQ(t_.markups[0].name, "Overhead");
+  MarkupRecord first;
+  ASSERT_EQ(RecordRead(h_, kMarkupTable, kMarkupRecordType, 0, &first, sizeof first), kDone);
+  EXPECT_STREQ(first.name, "Overhead");
+  EXPECT_FALSE(EstFileIsChanged(h_));
+}
+
 TEST_F(Totaling, BondSteps) {
   struct Case {
     const char* name;

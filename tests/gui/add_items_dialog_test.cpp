@@ -255,6 +255,7 @@ TEST_F(AddItemsDialogTest, ByAssemblyHandsOverTheSelectedAssemblyAlone) {
     Notify(dlg, kDbListByAssembly, BN_CLICKED);
     EXPECT_GE(Count(dlg, kDiv), 7) << "the assemblies in the first box";
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kDbListTakeoffBox)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kDbListTakeoffLabel)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, kDbListAdd)));
     Pick(dlg, kDiv, 1);
     CheckRadioButton(dlg, kDbListEnglish, kDbListMetric, kDbListMetric);

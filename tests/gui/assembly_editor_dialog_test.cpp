@@ -186,6 +186,12 @@ TEST_F(AssemblyDialogTest, MembersEditedAddedRemovedAndSaved) {
         EXPECT_EQ(Cell(dlg, 2, kMemberColumnCode), "Pick");
         EXPECT_EQ(Cell(dlg, 2, kMemberColumnDescription), "Blocking");
         Type(dlg, 2, kMemberColumnFormula, "Length * 2");
+        // A double click on a code toggles the picked mark.
+        SendMessage(Grid(dlg), SPM_SETCURRENT, 0, MAKELONG(kMemberColumnCode, 0));
+        SendMessage(dlg, WM_COMMAND, kAssyCtlGrid, MAKELPARAM(Grid(dlg), SPN_DBLCLKCELL));
+        EXPECT_EQ(Cell(dlg, 0, kMemberColumnCode), "Pick");
+        SendMessage(dlg, WM_COMMAND, kAssyCtlGrid, MAKELPARAM(Grid(dlg), SPN_DBLCLKCELL));
+        EXPECT_EQ(Cell(dlg, 0, kMemberColumnCode), "0010");
         Click(dlg, IDOK);
         Click(dlg, kAssyCtlDone);
         return true;

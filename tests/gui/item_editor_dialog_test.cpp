@@ -23,6 +23,7 @@
 #include "platform/os/core_init.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/listbox.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_image.h"
@@ -53,7 +54,7 @@ void Tick(HWND, UINT, UINT, DWORD) {
     SendMessage(box, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(GetDlgItem(box, id), BN_CLICKED));
     return;
   }
-  for (const char* caption : {kItemEditorCaption, kUniqueItemCaption})
+  for (const char* caption : {"Tarvik - Choose Item", kItemEditorCaption, kUniqueItemCaption})
     if (HWND dlg = FindWindow(nullptr, caption); dlg && IsWindowVisible(dlg) && g_step < g_steps.size()) {
       if (g_steps[g_step](dlg)) ++g_step;
       return;
@@ -218,6 +219,34 @@ TEST_F(ItemEditorDialogTest, NewItemAcceptedAfterARefusedCodeThenDeleted) {
   ASSERT_EQ(g_messages.size(), 3u);
   EXPECT_EQ(g_messages[0].substr(0, 30), "The Item cannot be saved until");
   EXPECT_EQ(g_messages[1], "You are about to delete the current Item.  Do you wish to continue?");
+}
+
+TEST_F(ItemEditorDialogTest, BrowseReadsTheChosenItem) {
+  g_steps = {
+      [](HWND dlg) {
+        Click(dlg, kItemCtlNext);
+        EXPECT_EQ(Text(dlg, kItemCtlCode), "0020");
+        PostMessage(dlg, WM_COMMAND, kItemCtlBrowse, MAKELPARAM(GetDlgItem(dlg, kItemCtlBrowse), BN_CLICKED));
+        return true;
+      },
+      [](HWND dlg) {  // the choosing form, on the current item; then Wood and Plastics, its second item
+        EXPECT_EQ(SendDlgItemMessage(dlg, kDbListLevelFirst + 3, LB_GETCURSEL, 0, 0), 1) << "on 3310/0020";
+        EXPECT_EQ(SendDlgItemMessage(dlg, kDbListLevelFirst, LB_GETCURSEL, 0, 0), 0) << "its division";
+        SendDlgItemMessage(dlg, kDbListLevelFirst, LB_SETCURSEL, 1, 0);
+        SendMessage(dlg, WM_COMMAND, kDbListLevelFirst, MAKELPARAM(GetDlgItem(dlg, kDbListLevelFirst), LBN_SELCHANGE));
+        SendDlgItemMessage(dlg, kDbListLevelFirst + 3, LB_SETCURSEL, 1, 0);
+        Click(dlg, IDOK);
+        return true;
+      },
+      [](HWND dlg) {
+        EXPECT_EQ(Text(dlg, kItemCtlDescrip), "Blocking");
+        EXPECT_EQ(Chosen(dlg, kItemCtlBoxFirst + 2), "6110 Wood Framing");
+        Click(dlg, IDCANCEL);
+        return true;
+      },
+  };
+  EXPECT_EQ(Run(), kCancelled);
+  EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(ItemEditorDialogTest, ViewOnlyWithoutWriteAccess) {

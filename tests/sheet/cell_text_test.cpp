@@ -79,9 +79,14 @@ TEST_F(CellTextTest, AnItemRowByBindingType) {
   };
   for (const TypeCase& c : cases) {
     CellValue v{};
-    EXPECT_EQ(Cell(c.binding, it, nullptr, &v), c.text) << c.story;
+    // The item is an assembly member here: its formula field is a member
+    // number and names no formula; outside the assembly it names one.
+    EstItem row = it;
+    if (c.binding.type == 32) row.wbs[3] = 0;
+    EXPECT_EQ(Cell(c.binding, row, nullptr, &v), c.text) << c.story;
     EXPECT_EQ(v.kind, c.kind) << c.story;
   }
+  EXPECT_EQ(Cell(B(120, 4, 32, 0), it), "") << "an assembly member's formula field is its member number";
   CellValue v{};
   Cell(B(104, 8, 2, 3), it, nullptr, &v);
   EXPECT_EQ(v.number, 1234.5);

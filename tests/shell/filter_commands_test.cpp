@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "itemdb/item_db_open.h"
@@ -95,14 +96,22 @@ class FilterCommandsTest : public testing::Test {
     EXPECT_TRUE(DialogSteps::Done()) << "steps left: " << DialogSteps::steps.size();
     return c;
   }
+  // The filters the choosers list, in their order: number and name.
+  static std::vector<std::pair<int, std::string>> Listed() {
+    std::vector<std::pair<int, std::string>> out;
+    FilterList(
+        [](void* ctx, int n, const char* name) {
+          static_cast<decltype(out)*>(ctx)->push_back({n, name});
+        },
+        &out);
+    return out;
+  }
   // Selects the entry of filter `number` in a list choice, then presses `button`.
   static DialogSteps::Step Pick(const char* caption, int number, int button) {
     return {caption, [number, button](HWND dlg) {
-              HWND list = GetDlgItem(dlg, kListChoiceList);
-              auto n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-              for (int i = 0; i < n; ++i)
-                if (SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == number)
-                  SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+              auto listed = Listed();
+              for (size_t i = 0; i < listed.size(); ++i)
+                if (listed[i].first == number) SendDlgItemMessage(dlg, kListChoiceList, LB_SETCURSEL, i, 0);
               DialogSteps::Click(dlg, button);
             }};
   }
@@ -155,13 +164,9 @@ TEST_F(FilterCommandsTest, ANewFilterIsSavedListedAndChosen) {
   ASSERT_EQ(RunWith(kCmdMoreFilters, {{kChoose,
                                        [&](HWND dlg) {
                                          HWND list = GetDlgItem(dlg, kListChoiceList);
-                                         auto n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-                                         for (int i = 0; i < n; ++i) {
-                                           char t[64] = "";
-                                           SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                                                       reinterpret_cast<LPARAM>(t));
-                                           listed.push_back(t);
-                                         }
+                                         auto n = static_cast<size_t>(SendMessage(list, LB_GETCOUNT, 0, 0));
+                                         for (const auto& [number, name] : Listed()) listed.push_back(name);
+                                         EXPECT_EQ(n, listed.size()) << "every filter listed";
                                          EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0) << "the sheet's filter 1";
                                        }},
                                       Pick(kChoose, 21, IDOK)}),

@@ -153,8 +153,12 @@ TEST_F(FormulaFileCommandTest, WriteThenReadWithTheQuestionsAnswered) {
   EXPECT_EQ(Slurp(File("estforms.err")), "Error on line 5, Formula text without '#Begin' (?)\r\n");
 }
 
-TEST_F(FormulaFileCommandTest, MergeWithoutCtrlAsksNothingHere) {
-  EXPECT_EQ(DispatchCommand(Main(), kCmdDbMerge, 0, 0), kDone);
+// Without Ctrl, Database > Merge... is the database merge (its own dialog,
+// tested with it), not the formula exchange.
+TEST_F(FormulaFileCommandTest, MergeWithoutCtrlIsNotTheFormulaExchange) {
+  bool write = true;
+  EXPECT_FALSE(FormulaFileCommandWanted(&write));
+  EXPECT_FALSE(write);
   EXPECT_TRUE(boxes.empty());
 }
 

@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
       {100, 111, true, true},   {100, 9500, false, true}, {100, 9501, false, true},
       {204, 215, true, true},   {204, 216, true, true}  , {204, 602, false, true},  {204, 220, false, false},
       {400, 400, true, true},   {400, 419, true, true},   {400, 490, true, true},   {600, 600, false, true},
-      {600, 610, true, true},   {600, 611, true, true},   {798, 798, false, false}, {798, 796, false, false},
+      {600, 610, true, true},   {600, 611, true, true},   {798, 798, true, true},   {798, 796, true, true},
       {710, 710, true, true},   {710, 711, true, true},   {710, 715, true, true},   {710, 712, true, true},   {710, 714, false, false},
       {710, 713, false, false}, {710, 700, true, true}  , {802, 802, false, true},  {802, 803, false, true},
       {802, 801, false, true},  {900, 999, true, true},   {900, 900, true, true},   {421, 421, true, true},
@@ -284,6 +284,13 @@ TEST_F(MainWindowTest, MenuStateFollowsTheEstimateAndTheDatabase) {
           << c.command << (estimate ? " with" : " without") << " an estimate";
     }
   }
+  // The digitizer only in the Item Takeoff view, where the startup left it.
+  ASSERT_EQ(ShellGet()->view, kViewTakeoff);
+  ASSERT_EQ(Run(kCmdViewFirst + kViewSheet), kDone);
+  EXPECT_FALSE(Enabled(Popup(798), 798));
+  EXPECT_TRUE(Enabled(Popup(798), 796));
+  ASSERT_EQ(Run(kCmdViewFirst + kViewTakeoff), kDone);
+
   // Reports: the estimate view's report with an estimate.
   HMENU reports = Popup(802);
   EXPECT_FALSE(GetMenuState(reports, 2, MF_BYPOSITION) & MF_GRAYED);
@@ -623,11 +630,16 @@ TEST_F(MainWindowTest, MessagesUnknownCommandsAndOutOfMemory) {
   };
   // An unknown command from the menu is an internal error; from a control
   // it is ignored; a command of a later part stays unknown.
+  // A menu command without an operation yet, if one is left.
+  UINT unbuilt = 0;
+  for (UINT id = 100; id < 1000 && !unbuilt; ++id)
+    if (GetMenuState(GetMenu(Main()), id, MF_BYCOMMAND) != static_cast<UINT>(-1) && !CommandExists(id)) unbuilt = id;
   const Case cases[] = {{"unknown from the menu", 4321, 0, 1},
                         {"unknown from a control", 4321, 55, 0},
                         {"ignored internal", 122, 0, 0},
-                        {"not built yet", 713, 0, 1}};
+                        {"not built yet", unbuilt, 0, 1}};
   for (const Case& c : cases) {
+    if (c.command == 0) continue;
     boxes.clear();
     DispatchCommand(Main(), c.command, c.control, 0);
     ASSERT_EQ(boxes.size(), c.boxes) << c.name;

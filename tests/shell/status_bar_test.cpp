@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +107,23 @@ TEST_F(StatusBarTest, ErrorModeBeepsAndDropsPaneTextsUntilItIsCleared) {
   EXPECT_EQ(Text(0), "before");
   EXPECT_TRUE(StatusBarTextSet(bar_, 0, "after", false));
   EXPECT_EQ(Text(0), "after");
+}
+
+TEST_F(StatusBarTest, ANoteCoversThePanesQuietlyAndGoesByItself) {
+  StatusBarNoteSet(bar_, "Note: refused", 60);
+  char note[64];
+  EXPECT_TRUE(Send(SBM_GETNOTE, sizeof note, reinterpret_cast<LPARAM>(note)));
+  EXPECT_STREQ(note, "Note: refused");
+  EXPECT_EQ(g_beeps, 0);
+  EXPECT_TRUE(StatusBarTextSet(bar_, 0, "kept meanwhile", false)) << "a note drops no pane text";
+  EXPECT_FALSE(StatusBarInError(bar_));
+  for (int i = 0; i < 100 && Send(SBM_GETNOTE, 0, 0); ++i) {
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    usleep(5000);
+  }
+  EXPECT_FALSE(Send(SBM_GETNOTE, 0, 0)) << "gone after its time";
+  EXPECT_EQ(Text(0), "kept meanwhile");
 }
 
 TEST_F(StatusBarTest, AReleaseInsideThePressedPaneReportsItAndADoubleClickAdds256) {

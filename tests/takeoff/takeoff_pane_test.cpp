@@ -125,6 +125,11 @@ class TakeoffPaneTest : public testing::Test {
     return *reinterpret_cast<TakeoffPaneState**>(GetWindowLongPtr(Pane(), DWL_USER));
   }
 
+  static EstItem Member(const char* description, const char* unit, int16_t assembly, int32_t member) {
+    EstItem item = MakeItem(description, unit, member);
+    std::memcpy(reinterpret_cast<uint8_t*>(&item) + kOffAssemblyIndex, &assembly, sizeof assembly);
+    return item;
+  }
   static EstItem MakeItem(const char* description, const char* unit, int32_t formula, double quantity = 0) {
     EstItem item = NewItem();
     item.minorSection = 3300;
@@ -135,8 +140,9 @@ class TakeoffPaneTest : public testing::Test {
     return item;
   }
   // An assembly in the estimate's assembly list: its index.
-  static int16_t Assembly(const char* name) {
+  static int16_t Assembly(const char* name, const char* code = "") {
     EstItem a = MakeItem(name, "sqft", 0);
+    std::snprintf(a.itemCode, sizeof a.itemCode, "%s", code);
     ItemClearSums(&a, kAssemblyRecordType);
     // Entry 0 is "(No Assembly)": the record's own index, as adding one writes it.
     int16_t own = static_cast<int16_t>(TableCount(ShellGet()->doc.handle, kTableLists, kAssemblyListType));
@@ -370,6 +376,49 @@ TEST_F(TakeoffPaneTest, UnitQuestionsConvertAddAsItIsOrCancel) {
     }
     EXPECT_NEAR(Quantity(c.name), c.quantity, 1e-9) << c.name;
   }
+}
+
+// ---- Assemblies --------------------------------------------------------------------------------------------------
+
+// "PART1" of the sample database: Length * Height - Openings, and members
+// 1 (studs, the same), 2 (board, 2.2 times it) and 6 (base, 2 * Length).
+TEST_F(TakeoffPaneTest, OneAddOnAnAssemblyRowAddsEveryMemberItsOwnExpression) {
+  int16_t part = Assembly("Partition", "PART1");
+  int16_t other = Assembly("Other");
+  Add({Member("M1 studs", "sqft", part, 1), Member("M2 board", "sqyd", part, 2), Member("M3 base", "lnft", part, 6),
+       Member("M4 elsewhere", "sqft", other, 1), Member("M5 studs again", "sqft", part, 1)});
+  ASSERT_EQ(Row("M1 studs"), Row("Partition") + 1) << "the members under their assembly's row";
+  ASSERT_EQ(Row("M3 base"), Row("Partition") + 3);
+  Select("Partition");
+  EXPECT_TRUE(Visible(kPaneMemberChooser));
+  EXPECT_FALSE(Visible(kPaneFormulaChooser));
+  EXPECT_EQ(StatusError(), "");
+  EXPECT_EQ(Text(kPaneVarNameFirst), "Length");
+  ASSERT_TRUE(Enabled(kPaneAdd));
+  Type(1, "10");
+  Type(2, "8");
+  EXPECT_EQ(Text(kPaneResult), "80.0000");
+  answers = {IDYES};
+  boxes.clear();
+  Click(kPaneAdd);
+  EXPECT_DOUBLE_EQ(Quantity("Partition"), 80);
+  EXPECT_DOUBLE_EQ(Quantity("M1 studs"), 80);
+  EXPECT_NEAR(Quantity("M2 board"), 176.0 / 9, 1e-5) << "converted after the question (the table's factor)";
+  EXPECT_DOUBLE_EQ(Quantity("M3 base"), 20);
+  ASSERT_EQ(boxes.size(), 1u);
+  char want[300];
+  MessageFormat(want, sizeof want, kMsgUnitConvertMember, 2, "sqyd", "sqft");
+  EXPECT_EQ(boxes[0].text, want) << "the member number the row carries";
+  EXPECT_DOUBLE_EQ(Quantity("M4 elsewhere"), 0) << "another assembly's row ends the loop";
+  EXPECT_DOUBLE_EQ(Quantity("M5 studs again"), 0) << "rows after it are not reached";
+  // The assembly's own formula is current again, with the same values.
+  EXPECT_EQ(Text(kPaneResult), "80.0000");
+  EXPECT_DOUBLE_EQ(State()->baseQuantity, 80);
+  // A member row shows its own expression.
+  Select("M2 board");
+  Type(1, "10");
+  Type(2, "8");
+  EXPECT_EQ(Text(kPaneResult), "176.0000");
 }
 
 // ---- Moving -------------------------------------------------------------------------------------------------------

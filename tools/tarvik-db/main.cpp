@@ -5,6 +5,8 @@
 //   tarvik-db export PATH DIR                the database as CSV files into DIR
 //   tarvik-db check PATH                     the database's invariants; one line per problem
 //   tarvik-db dump PATH                      the database as JSON on standard output
+//   tarvik-db update-prices PATH FILE --column N [--log]   material prices from a price update file
+//   tarvik-db merge SOURCE DEST              the database SOURCE merged into DEST
 //
 // PATH names the database without extension (".db" or ".dbd" is dropped), or
 // is a connection string of a database on a server
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "db_tool_commands.h"
 #include "itemdb/db_check.h"
 #include "itemdb/db_dump.h"
 #include "itemdb/db_export.h"
@@ -41,7 +44,9 @@ int Usage() {
                "       tarvik-db import [--dry-run] PATH DIR\n"
                "       tarvik-db export PATH DIR\n"
                "       tarvik-db check PATH\n"
-               "       tarvik-db dump PATH\n");
+               "       tarvik-db dump PATH\n"
+               "       tarvik-db update-prices PATH FILE --column N [--log]\n"
+               "       tarvik-db merge SOURCE DEST\n");
   return 2;
 }
 
@@ -177,6 +182,8 @@ int CommandDump(const std::string& name) {
 int Run(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string command = argv[1];
+  if (command == "update-prices") return ToolUpdatePrices(argc, argv);
+  if (command == "merge") return ToolMerge(argc, argv);
   if (command == "import") {
     bool commit = true;
     int i = 2;
