@@ -160,7 +160,9 @@ int ExtensionLoad(const char* key, ExtensionSlot* slot) {
     return 0;
   }
   SettingWrite(key, path);
-  return slot->module != 0 ? 1 : 0;
+  // A started program counts as available: its slot keeps the defaults, so
+  // showing it does nothing.
+  return 1;
 }
 
 void ExtensionUnload(ExtensionSlot* slot, int16_t flag) {
