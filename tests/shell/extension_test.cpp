@@ -119,7 +119,11 @@ TEST_F(ExtensionTest, LoadingTable) {
       {"path longer than the key holds", tooLong, "", 0, MessageText(kMsgProgramStartFailed, tooLong.c_str()), tooLong,
        false},
       {"empty key, dialog cancelled", "", "", 0, "", "", false},
-      {"empty key, dialog picks a module", "", TestModule("complete.so"), 1, "", TestModule("complete.so"), true},
+      {"empty key, dialog picks a module in the module folder", "", TestModule("complete.so"), 1, "", "complete.so",
+       true},
+      {"empty key, dialog picks a module elsewhere", "",
+       std::string(TARVIK_TEST_MODULE_DIR) + "/../test-modules/complete.so", 1, "",
+       std::string(TARVIK_TEST_MODULE_DIR) + "/../test-modules/complete.so", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
