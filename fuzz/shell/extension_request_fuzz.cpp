@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,7 +35,7 @@ void Open() {
 void Setup() {
   CoreInit();
   const char* tmp = std::getenv("TMPDIR");
-  g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvik-request-fuzz-" + std::to_string(getpid()) + ".est";
+  g_path = std::string(tmp && *tmp ? tmp : P_tmpdir) + "/tarvik-request-fuzz-" + std::to_string(getpid()) + ".est";
   EstFileHandle* h = nullptr;
   if (EstFileOpen(g_path.c_str(), 0, OF_CREATE | OF_READWRITE, &h) != kDone) std::abort();
   if (EstimateInitialize(h) != kDone || EstFileClose(h, true) != kDone) std::abort();

@@ -129,14 +129,18 @@ int ExtensionLoad(const char* key, ExtensionSlot* slot) {
   SettingRead(key, "", chosen, sizeof chosen);
   bool fits = std::strlen(chosen) <= kModulePathChars;
   if (!chosen[0]) {
-    // The dialog starts in the module folder.
-    char dir[4096];
+    // The dialog starts in the module folder; a file picked there is kept
+    // by its name, so that the key stays short and follows the folder.
+    char dir[4096] = "";
+    size_t n = 0;
     if (ModuleDir(dir, sizeof dir)) {
+      n = std::strlen(dir);
+      if (n + 1 < sizeof dir && n > 0 && dir[n - 1] != '/') std::memcpy(dir + n++, "/", 2);
       TextCopy(chosen, sizeof chosen, dir);
-      size_t n = std::strlen(chosen);
-      if (n + 1 < sizeof chosen && n > 0 && chosen[n - 1] != '/') std::memcpy(chosen + n, "/", 2);
     }
     if (ChooseFile(static_cast<uintptr_t>(ShellGet()->main), false, chosen, sizeof chosen, kFilterAll) == 0) return 0;
+    if (n > 0 && std::strncmp(chosen, dir, n) == 0 && chosen[n] && !std::strchr(chosen + n, '/'))
+      std::memmove(chosen, chosen + n, std::strlen(chosen + n) + 1);
     fits = std::strlen(chosen) <= kModulePathChars;
   }
   TextCopy(path, sizeof path, chosen);
@@ -160,7 +164,9 @@ int ExtensionLoad(const char* key, ExtensionSlot* slot) {
     return 0;
   }
   SettingWrite(key, path);
-  return slot->module != 0 ? 1 : 0;
+  // A started program counts as available: its slot keeps the defaults, so
+  // showing it does nothing.
+  return 1;
 }
 
 void ExtensionUnload(ExtensionSlot* slot, int16_t flag) {

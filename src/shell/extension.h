@@ -35,7 +35,8 @@ inline constexpr char kExtensionCalculatorKey[] = "CalcCommand";
 ExtensionSlot* ExtensionSlotGet(int which);
 
 // Makes the module named by settings key `key` available in `slot`: 1 when
-// it is bound (at once when it already was), 0 when not. An empty key lets
+// it is bound (at once when it already was) or was started as a program, 0
+// when not. An empty key lets
 // the user pick the file (cancelling changes nothing). Failures are shown
 // here; the key is written back (emptied when binding failed).
 int ExtensionLoad(const char* key, ExtensionSlot* slot);

@@ -114,12 +114,16 @@ TEST_F(ExtensionTest, LoadingTable) {
       {"without EeErrString", "no_errstring.so", "", 0, MessageText(kMsgExtensionInvalid), "", false},
       {"registration refused", "refuse.so", "", 0, MessageText(600), "", false},
       {"create gives 0", "create_zero.so", "", 0, MessageOutOfMemoryText(kOutOfMemory), "", false},
-      {"plain program", "program", "", 0, "", "program", false},
+      {"plain program", "program", "", 1, "", "program", false},
       {"missing file", "missing.so", "", 0, MessageText(kMsgProgramStartFailed, "missing.so"), "missing.so", false},
       {"path longer than the key holds", tooLong, "", 0, MessageText(kMsgProgramStartFailed, tooLong.c_str()), tooLong,
        false},
       {"empty key, dialog cancelled", "", "", 0, "", "", false},
-      {"empty key, dialog picks a module", "", TestModule("complete.so"), 1, "", TestModule("complete.so"), true},
+      {"empty key, dialog picks a module in the module folder", "", TestModule("complete.so"), 1, "", "complete.so",
+       true},
+      {"empty key, dialog picks a module elsewhere", "",
+       std::string(TARVIK_TEST_MODULE_DIR) + "/../test-modules/complete.so", 1, "",
+       std::string(TARVIK_TEST_MODULE_DIR) + "/../test-modules/complete.so", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,8 +195,10 @@ TEST_F(ExtensionTest, ShowFailureUsesTheModulesOwnText) {
 
 TEST_F(ExtensionTest, PlainProgramIsStartedOnEveryLoad) {
   ASSERT_TRUE(SettingWrite("DigiCommand", "program"));
-  EXPECT_EQ(ExtensionLoad("DigiCommand", &slot_), 0);
-  EXPECT_EQ(ExtensionLoad("DigiCommand", &slot_), 0);
+  EXPECT_EQ(ExtensionLoad("DigiCommand", &slot_), 1);
+  EXPECT_EQ(slot_.module, 0) << "a program never occupies its slot";
+  EXPECT_EQ(ExtensionShow(&slot_, nullptr), kNotDone) << "and showing it does nothing";
+  EXPECT_EQ(ExtensionLoad("DigiCommand", &slot_), 1);
   for (int i = 0; i < 200 && Log() != "started\nstarted\n"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Log(), "started\nstarted\n");

@@ -31,14 +31,14 @@ TEST(ModulePath, LibraryByItsEndingWithoutRegardToCase) {
 }
 
 TEST(ModulePath, AbsoluteAsWrittenRelativeInTheModuleFolderTooLongRefused) {
-  setenv("TARVIK_MODULE_DIR", "/opt/x/modules", 1);
+  setenv("TARVIK_MODULE_DIR", "/shop/modules", 1);
   char out[512];
-  ASSERT_TRUE(ModulePathResolve("/usr/lib/digi.so", out, sizeof out));
-  EXPECT_STREQ(out, "/usr/lib/digi.so");
+  ASSERT_TRUE(ModulePathResolve("/elsewhere/digi.so", out, sizeof out));
+  EXPECT_STREQ(out, "/elsewhere/digi.so");
   ASSERT_TRUE(ModulePathResolve("calc.so", out, sizeof out));
-  EXPECT_STREQ(out, "/opt/x/modules/calc.so");
+  EXPECT_STREQ(out, "/shop/modules/calc.so");
   ASSERT_TRUE(ModulePathResolve("../escape.so", out, sizeof out));  // still under the folder, never searched
-  EXPECT_STREQ(out, "/opt/x/modules/../escape.so");
+  EXPECT_STREQ(out, "/shop/modules/../escape.so");
   std::string fits(123, 'a'), tooLong(124, 'a');
   EXPECT_TRUE(ModulePathResolve(fits.c_str(), out, sizeof out));
   EXPECT_FALSE(ModulePathResolve(tooLong.c_str(), out, sizeof out));
