@@ -260,6 +260,7 @@ void BM_UnitProductivityPdf_Paired(benchmark::State& state) {
   state.counters["ratio"] = ratios[ratios.size() / 2];
   state.counters["ratio_min"] = ratios.front();
   state.counters["ratio_max"] = ratios.back();
+  state.counters["product_ms"] = 1000 * product / static_cast<double>(ratios.size());
   state.counters["peer_ms"] = 1000 * peer / static_cast<double>(ratios.size());
   state.counters["lines"] = static_cast<double>(g_lines.size());
 }
