@@ -137,8 +137,8 @@ void PeerMake(const std::string& path, int first) {
 void Setup() {
   if (!g_dir.empty()) return;
   CoreInit();
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-merge-bench-XXXXXX";
+  // The system's temporary directory (TMPDIR when set).
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tarvik-merge-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) Fail("mkdtemp");
   g_dir = tmpl;
   std::atexit(RemoveAll);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "../platform/dbengine/paired_ratio.h"
@@ -55,8 +56,8 @@ sqlite3* g_peer = nullptr;
 void Setup() {
   if (!g_dir.empty()) return;
   CoreInit();
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-price-bench-XXXXXX";
+  // The system's temporary directory (TMPDIR when set).
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tarvik-price-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) Fail("mkdtemp");
   g_dir = tmpl;
   std::atexit(RemoveAll);

@@ -54,8 +54,8 @@ void RemoveAll() {
 
 // 100,000 items with every column the report prints, in 1,000 sections.
 void DatabaseMake() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-dbreport-bench-XXXXXX";
+  // The system's temporary directory (TMPDIR when set).
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tarvik-dbreport-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) abort();
   g_dir = tmpl;
   std::atexit(RemoveAll);

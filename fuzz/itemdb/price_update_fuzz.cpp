@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,8 @@ std::vector<DbItem> g_base;
 
 void Setup() {
   CoreInit();
-  const char* base = getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarvik-price-fuzz-XXXXXX";
+  // The system's temporary directory (TMPDIR when set).
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tarvik-price-fuzz-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) abort();
   g_dir = tmpl;
   atexit(RemoveDir);
