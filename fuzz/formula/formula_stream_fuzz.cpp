@@ -164,6 +164,8 @@ int OwnFormLength(const FormulaView& v) {
   auto name = [&](uint8_t t) {
     if (t == kTokPi || FormulaTokenIsFunction(t) || keyword(t)) return true;
     if (!FormulaTokenIsVariable(t) || (FormulaViewFlags(v) & kFormulaShortNames)) return false;
+    // A variable past the sixth has no entry to read: it prints as "$?".
+    if (t >= kTokFirstVariable + kFormulaVariables) return false;
     char text[kFormulaNameSize];
     FormulaViewVarName(v, t - kTokFirstVariable + 1, text);
     return text[0] != '\0';
