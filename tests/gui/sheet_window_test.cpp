@@ -215,8 +215,9 @@ TEST_F(SheetWindowTest, FiltersMenuAppliesInTheSheetAndIsKeptInOtherViews) {
       const bool item = GetMenuState(GetMenu(Main()), command, MF_BYCOMMAND) != static_cast<UINT>(-1);
       EXPECT_EQ(Checked(command), item && other == shown) << n << " " << other;
     }
-    EXPECT_FALSE(Enabled(421, 480));
-    EXPECT_FALSE(Enabled(421, 481));
+    // More Filters and Edit Filters are there once filter editing exists.
+    EXPECT_EQ(Enabled(421, 480), CommandExists(480));
+    EXPECT_EQ(Enabled(421, 481), CommandExists(481));
   }
   // Chosen on the Totals Page or in the Item Takeoff view: kept until the
   // Estimate Sheet shows again.
