@@ -25,6 +25,7 @@
 #include "formula/formula_eval.h"
 #include "formula/formula_view.h"
 #include "itemdb/formula_records.h"
+#include "itemdb/item_db_open.h"
 #include "platform/os/core_init.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -53,7 +54,6 @@ constexpr int kMoveItems = 15872;
 void Drain() {
   MSG m;
   for (int i = 0; i < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
-    if (i > 9990) std::fprintf(stderr, "message %x to %u\n", m.message, static_cast<unsigned>(m.hwnd));
     if (m.message == WM_QUIT) break;
     if (Shell* s = ShellGet(); s->pane && TakeoffPaneKeyFilter(s->pane, &m)) continue;
     TranslateMessage(&m);
@@ -102,6 +102,9 @@ void Start(int items) {
   cl.noSplash = true;
   if (StartupRun(cl) != -1) abort();
   Drain();
+  // In this optimized build the database is found closed once startup ends
+  // (not so in the test build); it is opened again here.
+  if (!ItemDbIsOpen() && ItemDbStartupOpen() != kDone) abort();
   if (DispatchCommand(ShellGet()->main, kCmdFileNew, 0, 0) != kDone) abort();
   std::vector<EstItem> all;
   for (int i = 0; i < items; ++i) all.push_back(Item(i));
