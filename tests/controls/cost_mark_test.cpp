@@ -114,7 +114,7 @@ TEST(CostMarkBitmap, ARowShowsTheCellsOfItsCostKindsOverItsBackground) {
     DRAWITEMSTRUCT d{};
     d.hDC = dc;
     d.itemID = 0;
-    d.itemState = c.selected ? ODS_SELECTED : 0;
+    d.itemState = c.selected ? static_cast<UINT>(ODS_SELECTED) : 0u;
     d.rcItem = RECT{0, 0, 200, rowHeight};
     DbListItemDraw(d, &list, nullptr);
 
