@@ -3,26 +3,40 @@
 
 #include <cstring>
 
+#include "controls/cost_mark_bitmap.h"
+#include "platform/os/resource.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
 
 namespace {
 
-// The cost mark: five cells, one per cost kind the item has.
-constexpr COLORREF kMarkColors[5] = {RGB(200, 40, 40), RGB(40, 120, 200), RGB(230, 160, 20), RGB(40, 160, 60),
-                                     RGB(130, 60, 170)};
-constexpr int kMarkCell = 5;
+// The cost mark: the cells of bitmap 99 for the cost kinds the item has
+// (bit i for cell i), each laid over the row through its mask so that the
+// row's background, selected or not, shows around the letters.
+constexpr int kMarkCell = kCostMarkCellWidth;
 
 void CostMarkDraw(HDC dc, int x, const RECT& r, uint8_t mark) {
-  int top = r.top + 2, bottom = r.bottom - 2;
-  for (int i = 0; i < 5; ++i) {
-    if (!(mark & (1 << i))) continue;
-    RECT cell{x + i * kMarkCell, top, x + i * kMarkCell + kMarkCell - 1, bottom};
-    HBRUSH b = CreateSolidBrush(kMarkColors[i]);
-    FillRect(dc, &cell, b);
-    DeleteObject(b);
+  if (!(mark & 0x1F)) return;
+  HBITMAP bitmap = CostMarkBitmapCreate(MAKEINTRESOURCE(kCostMarkBitmap));
+  HDC mem = bitmap ? CreateCompatibleDC(dc) : 0;
+  if (!mem) {
+    if (bitmap) DeleteObject(bitmap);
+    return;
   }
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  int y = r.top + (r.bottom - r.top - kCostMarkCellHeight) / 2;
+  if (y < r.top) y = r.top;
+  int cy = r.bottom - y < kCostMarkCellHeight ? r.bottom - y : kCostMarkCellHeight;
+  for (int i = 0; i < kCostMarkCells; ++i) {
+    if (!(mark & (1 << i))) continue;
+    int sx = i * kCostMarkCellWidth;
+    BitBlt(dc, x + sx, y, kCostMarkCellWidth, cy, mem, sx, 0, SRCAND);
+    BitBlt(dc, x + sx, y, kCostMarkCellWidth, cy, mem, sx, kCostMarkCellHeight, SRCPAINT);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
 }
 
 }  // namespace
