@@ -563,3 +563,34 @@ TEST_F(WindowTest, TrackingLineCrossesToolkitChildren) {
 }
 
 }  // namespace
+
+TEST_F(WindowTest, ParentPictureShowsAroundAndUnderItsChildren) {
+  HWND h = Top("TestWnd", WS_POPUP | WS_VISIBLE);
+  HWND child = Child(h, 1, 50, 20, 60, 60);
+  Drain();
+  HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+  HDC dc = GetDC(h);
+  RECT all{0, 0, 300, 200};
+  FillRect(dc, &all, red);
+  ReleaseDC(h, dc);
+  dc = GetDC(child);
+  RECT inner{0, 0, 60, 60};
+  FillRect(dc, &inner, blue);
+  ReleaseDC(child, dc);
+  DeleteObject(red);
+  DeleteObject(blue);
+  // The parent's part is the window less the child: every piece of it shows.
+  struct Spot {
+    int x, y;
+    QRgb want;
+  };
+  const Spot spots[] = {{80, 50, 0x0000FFu},   {50, 20, 0x0000FFu}, {109, 79, 0x0000FFu}, {49, 50, 0xFF0000u},
+                        {110, 50, 0xFF0000u},  {80, 19, 0xFF0000u}, {80, 80, 0xFF0000u},  {0, 0, 0xFF0000u},
+                        {299, 199, 0xFF0000u}, {299, 0, 0xFF0000u}, {0, 199, 0xFF0000u}};
+  QImage img = Widget(h)->grab().toImage();
+  for (const Spot& s : spots) EXPECT_EQ(img.pixel(s.x, s.y) & 0xFFFFFFu, s.want) << s.x << "," << s.y;
+  // Hidden, the child no longer covers the parent's kept picture.
+  ShowWindow(child, SW_HIDE);
+  img = Widget(h)->grab().toImage();
+  EXPECT_EQ(img.pixel(80, 50) & 0xFFFFFFu, 0xFF0000u);
+}

@@ -46,8 +46,10 @@ void WndWidget::paintEvent(QPaintEvent* e) {
   }
   if (w->surface && !client.isEmpty()) {
     SurfaceFlush(w->surface.get());
-    QRect target = e->rect() & client;
-    if (!target.isEmpty()) p.drawImage(target, w->surface->image, target.translated(-client.topLeft()));
+    // Rectangle by rectangle: the event's region leaves out the children, so
+    // what they cover is neither copied here nor copied twice.
+    for (const QRect& target : e->region() & client)
+      p.drawImage(target, w->surface->image, target.translated(-client.topLeft()));
   }
 }
 
