@@ -41,6 +41,7 @@
 #include "platform/ui/message_queue.h"
 #include "reports/print_job.h"
 #include "reports/report.h"
+#include "reports/report_floor.h"
 #include "reports/report_sheet.h"
 #include "reports/report_text.h"
 #include "sheet/filter.h"
@@ -120,21 +121,13 @@ PrintContext Defined() {
   return pc;
 }
 
-std::string DateText() {
-  LocalTime t{};
-  LocalTimeBreak(TimeNow(), &t);
-  char date[32];
-  LocalTimeShortDate(t, date, sizeof date);
-  return date;
-}
-
 // ---- Text files ----
 
 double ProductText() {
   auto t0 = std::chrono::steady_clock::now();
   PrintContext pc = Defined();
   std::string path = OutPath("report_bench_product.txt");
-  if (ReportTextStart(&pc, path.c_str(), DateText().c_str(), nullptr) != kDone) abort();
+  if (ReportTextStart(&pc, path.c_str(), ReportFloorDate().c_str(), nullptr) != kDone) abort();
   if (ReportLinesPrint(g_h, kReport, &pc, kReportTextSink) != kDone) abort();
   if (ReportTextEnd(&pc) != kDone) abort();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -153,101 +146,22 @@ double PeerText(const std::string& bytes) {
 
 // ---- PDFs ----
 
-struct Geometry {
-  int pageWidth, pageHeight, left, top, charWidth, lineHeight;
-} g_geo{};
+ReportFloorGeometry g_geo{};
 
 double ProductPdf() {
   g_pdf = OutPath("report_bench_product.pdf");
   auto t0 = std::chrono::steady_clock::now();
   PrintContext pc = Defined();
   if (!PrintStart(0, &pc)) abort();
-  g_geo = Geometry{pc.pageWidth, pc.pageHeight, pc.leftMargin, pc.topMargin, pc.charWidth, pc.lineHeight};
+  g_geo = ReportFloorGeometry{pc.pageWidth, pc.pageHeight, pc.leftMargin, pc.topMargin, pc.charWidth, pc.lineHeight};
   const ReportSink sink = {&PrintLine, &PrintRule};
   if (ReportLinesPrint(g_h, kReport, &pc, sink) != kDone) abort();
   PrintEnd(&pc);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The kept lines drawn by hand: fields in their column boxes, clipped,
-// aligned one pixel inside; rules; the header on every page.
 double PeerPdf(const PrintContext& def) {
-  auto t0 = std::chrono::steady_clock::now();
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setResolution(600);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setFullPage(false);
-  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-  printer.setOutputFileName(QString::fromLocal8Bit(OutPath("report_bench_peer.pdf").c_str()));
-  QPainter p(&printer);
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(83);
-  font.setWeight(QFont::Bold);
-  p.setFont(font);
-  p.setPen(QPen(Qt::black, 2));
-  int right = g_geo.pageWidth - g_geo.left, lh = g_geo.lineHeight, y = g_geo.top, page = 1;
-  std::string date = DateText();
-  auto fields = [&](const char* text, const std::vector<int16_t>& widths) {
-    PrintBox boxes[kPrintMaxColumns];
-    int columns = static_cast<int>(widths.size());
-    PrintColumnBoxes(widths.data(), columns, g_geo.charWidth, g_geo.left, right, boxes);
-    PrintField f[kPrintMaxColumns];
-    int n = std::min(PrintFieldsSplit(text, f), columns);
-    for (int k = 0; k < n; ++k) {
-      if (widths[k] == 0 || f[k].length == 0) continue;
-      QRect box(boxes[k].left, y, boxes[k].right - boxes[k].left, lh);
-      p.setClipRect(box);
-      QString s = QString::fromLatin1(f[k].text, f[k].length);
-      if (boxes[k].rightAligned)
-        p.drawText(box.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, s);
-      else
-        p.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
-    }
-    p.setClipping(false);
-  };
-  std::vector<int16_t> defWidths(def.widths, def.widths + def.columns);
-  auto header = [&] {
-    QRect line(g_geo.left, y, right - g_geo.left, lh);
-    p.drawText(line, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(def.title));
-    p.drawText(line, Qt::AlignRight | Qt::AlignTop, QString::fromLatin1(date.c_str()));
-    y += lh;
-    line.moveTop(y);
-    p.drawText(line, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Page %1").arg(page));
-    y += 2 * lh;
-    p.drawLine(g_geo.left, y + lh / 2, right, y + lh / 2);
-    y += lh;
-    fields(def.header, defWidths);
-    y += lh;
-    int mid = y + lh / 2, tenth = lh / 10;
-    for (int yy : {mid - tenth - 2, mid - tenth, mid - tenth + 2, mid + tenth}) p.drawLine(g_geo.left, yy, right, yy);
-    y += lh;
-  };
-  header();
-  for (size_t i = 0; i < g_lines.size(); ++i) {
-    if (y + lh >= g_geo.pageHeight - g_geo.top) {
-      printer.newPage();
-      ++page;
-      y = g_geo.top;
-      header();
-    }
-    const std::string& line = g_lines[i];
-    if (line[0] == '\x01') {
-      int first = 0, last = 0;
-      sscanf(line.c_str() + 1, "%d,%d", &first, &last);
-      PrintBox boxes[kPrintMaxColumns];
-      const std::vector<int16_t>& w = g_widths[i];
-      PrintColumnBoxes(w.data(), static_cast<int>(w.size()), g_geo.charWidth, g_geo.left, right, boxes);
-      int32_t x0 = 0, x1 = 0;
-      if (PrintRuleSpan(boxes, static_cast<int>(w.size()), first, last, &x0, &x1))
-        p.drawLine(x0, y + lh / 2, x1, y + lh / 2);
-    } else {
-      fields(line.c_str(), g_widths[i]);
-    }
-    y += lh;
-  }
-  p.end();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return ReportFloorPdf(def, g_geo, g_lines, g_widths, OutPath("report_bench_peer.pdf"));
 }
 
 void Report(benchmark::State& state, std::vector<double>& ratios, double product, double peer) {
@@ -350,7 +264,7 @@ double ProductSheetPdf(SheetJob* job) {
   PrintContext pc = SheetDefined(*job);
   if (ItemCacheFlush(job->h) != kDone) abort();
   if (!PrintStart(0, &pc)) abort();
-  g_geo = Geometry{pc.pageWidth, pc.pageHeight, pc.leftMargin, pc.topMargin, pc.charWidth, pc.lineHeight};
+  g_geo = ReportFloorGeometry{pc.pageWidth, pc.pageHeight, pc.leftMargin, pc.topMargin, pc.charWidth, pc.lineHeight};
   const ReportSink sink = {&PrintLine, &PrintRule};
   if (ReportSheetPrint(&job->content, job->count, &pc, sink) != kDone) abort();
   PrintEnd(&pc);
